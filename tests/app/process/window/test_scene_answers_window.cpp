@@ -2,13 +2,15 @@
 // a press and release on a bar button does the button's action and leaves the page waiting, a
 // held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
 // being read, a link's sprite that moves sends the window a mouse move for its hover look, the
-// frame ends on the back buffer, and a script's _capture keeps refreshing its picture.
+// frame ends on the back buffer, a script's _capture keeps refreshing its picture, two wheel
+// notches in one poll advance once, and the auto mode waits for a playing voice.
 #include "app/main_window.h"
 #include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "menus/system_menus.h"
 #include "graphics/sprite/sprite_file.h"
 #include "graphics/texture.h"
 #include "input_audio/input/device_tables.h"
@@ -21,6 +23,11 @@
 #include "script_scene/message/page_waits.h"
 #include "script_scene/objects/motion.h"
 #include "script_scene/objects/script_objects.h"
+#include "script_scene/voice/voices.h"
+#include "script_scene/message/script_input.h"
+#include "input_audio/sound/dsound_device.h"
+#include "app/dialogs/settings_values.h"
+#include "tests/input_audio/wave_fixture.h"
 #include "app/process/scene.h"
 #include "app/process/script_process_local.h"
 #include "script/scene_reset.h"
@@ -341,23 +348,28 @@ TEST_F(SceneAnswersWindow, TheBacklogLetsGoOfTheHoveredLinkAndFindsItAgain)
 }
 
 // The bar's answers to the player on a waiting page: AUTO and LOG laid out at the bottom, the
-// pointer where each case puts it, one frame of the script process.
+// pointer where each case puts it, one frame of the script process. A bar that slides in and out
+// (the setting) holds a slide below 90 % through the frame; a fixed bar is fully in.
 TEST_F(SceneAnswersWindow, TheBarAnswersKeysAndPressesAsItsStateAllows)
 {
     for (int i = 0; i < 5; ++i)
         RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
-    ShowWaitingPage();
     ButtonBar& bar = GetButtonBar();
     bar.rects[kButtonAuto] = ButtonRect{900, 680, 960, 710};
     bar.rects[kButtonLog] = ButtonRect{1000, 680, 1060, 710};
     input::InputState& in = input::GetInputState();
     const std::uint32_t auto_move = shell::settings().CursorAutoMove;
+    const std::int32_t auto_hide = GetMessageSettings().button_auto_hide;
     WatchSystemSoundsForTests(note_sound);
     auto screen = [](LONG x, LONG y) {
         POINT p{x, y};
         ClientToScreen(test_window(), &p);
         return p;
     };
+    const ScriptPointer on_auto{930, 695, true};
+    const ScriptPointer on_log{1030, 695, true};
+    // Off the bar, the pointer stands above the button it left.
+    const POINT above_auto{930, 656};
     struct case_t {
         const char* what;
         ScriptPointer pointer;
@@ -367,17 +379,32 @@ TEST_F(SceneAnswersWindow, TheBarAnswersKeysAndPressesAsItsStateAllows)
         bool log_enabled;
         std::uint32_t cursor_auto_move;
         std::vector<std::wstring> sounds;
+        int32_t automatic;   // the auto mode afterwards
+        bool page_waits;     // the page still waits for the player
+        bool shown;          // the message window is still shown
         bool moved;          // the system pointer was set
         POINT to;            // in client pixels
     } cases[] = {
-        {"a press on the disabled LOG", {1030, 695, true}, 0, 1.0, 1, false, 0, {L"se003"}, false, {}},
-        {"Right away from the bar: the nearest button", {1050, 400, true}, VK_RIGHT, 1.0, 1, true, 0, {}, true,
-         {1030, 695}},
-        {"Right on the last button wraps, even with the glide on", {1030, 695, true}, VK_RIGHT, 1.0, 1, true, 1, {},
-         true, {930, 695}},
+        {"a press on the disabled LOG", on_log, 0, 1.0, 1, false, 0, {L"se003"}, 0, true, true, false, {}},
+        {"Right away from the bar: the nearest button", {1050, 400, true}, VK_RIGHT, 1.0, 1, true, 0, {}, 0, true,
+         true, true, {1030, 695}},
+        {"Right on the last button wraps, even with the glide on", on_log, VK_RIGHT, 1.0, 1, true, 1, {}, 0, true,
+         true, true, {930, 695}},
+        {"Enter on AUTO", on_auto, VK_RETURN, 1.0, 1, true, 0, {L"se001"}, 1, false, true, true, above_auto},
+        // The key is the page's then: it ends the page, and the pointer leaves the bar.
+        {"Enter on AUTO with the default pointer shape", on_auto, VK_RETURN, 1.0, 0, true, 0, {}, 0, false, false,
+         true, above_auto},
+        {"Enter on AUTO while the bar is half in", on_auto, VK_RETURN, 0.5, 1, true, 0, {}, 0, false, false, true,
+         above_auto},
+        {"Escape on AUTO", on_auto, VK_ESCAPE, 1.0, 1, true, 0, {L"se002"}, 0, true, true, true, above_auto},
+        // The key hides the window then.
+        {"Escape on AUTO while the bar is half in", on_auto, VK_ESCAPE, 0.5, 1, true, 0, {}, 0, true, false, false,
+         {}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
+        ShowWaitingPage();
+        GetMessageSettings().button_auto_hide = c.progress < 1 ? 1 : 0;
         bar.progress = c.progress;
         SystemFlag(kDisableLog) = c.log_enabled ? 0 : 1;
         SystemFlag(kMsgAutoMode) = 0;
@@ -395,26 +422,111 @@ TEST_F(SceneAnswersWindow, TheBarAnswersKeysAndPressesAsItsStateAllows)
         else
             in.keys[c.key] = 0x80;
         Step();
+        EXPECT_EQ(c.progress < 0.9, bar.progress < 0.9) << "the slide is " << bar.progress;
         in.mouseNow.buttons[0] = in.mousePrev.buttons[0] = 0;
         if (c.key != 0)
             in.keys[c.key] = in.prevKeys[c.key] = 0;
+        const bool page_waits = GetPageWaits().click_wait == 1;
+        const bool shown = CurrentMessageWindow().state == 2;
         Step();
         // A hover's cursor sound ("se004") may follow the pointer's move.
         std::erase(g_sounds, std::wstring(L"se004"));
         EXPECT_EQ(g_sounds, c.sounds);
-        EXPECT_EQ(SystemFlag(kMsgAutoMode), 0) << "AUTO acted";
+        EXPECT_EQ(SystemFlag(kMsgAutoMode), c.automatic) << "AUTO acted or did not";
         EXPECT_FALSE(IsBacklogOpen()) << "LOG acted";
-        EXPECT_EQ(GetPageWaits().click_wait, 1) << "the page ended";
+        EXPECT_EQ(page_waits, c.page_waits);
+        EXPECT_EQ(shown, c.shown);
         POINT now{};
         GetCursorPos(&now);
         const POINT expected = c.moved ? screen(c.to.x, c.to.y) : away;
         EXPECT_EQ(now.x, expected.x);
         EXPECT_EQ(now.y, expected.y);
         SystemFlag(kDisableLog) = 0;
+        SetSystemFlag(kMsgAutoMode, 0);
         CloseBacklog();
     }
     WatchSystemSoundsForTests(nullptr);
     shell::settings().CursorAutoMove = auto_move;
+    GetMessageSettings().button_auto_hide = auto_hide;
+}
+
+// MENU whose system menu cannot be toggled is refused with one "se003", from the bar's input
+// and from any other caller.
+TEST_F(SceneAnswersWindow, AFailedMenuToggleIsRefusedOnce)
+{
+    WatchSystemSoundsForTests(note_sound);
+    using sounds = std::vector<std::wstring>;
+    SystemFlag(kDisableSystemMenu) = 1;
+    g_sounds.clear();
+    EXPECT_FALSE(ButtonAction(kButtonMenu, true));
+    EXPECT_EQ(g_sounds, sounds{L"se003"});
+    EXPECT_EQ(ToplevelMenuCount(), 0);
+    SystemFlag(kDisableSystemMenu) = 0;
+    g_sounds.clear();
+    EXPECT_FALSE(ButtonAction(kButtonMenu, false)) << "MENU acted for a caller that is not the player";
+    EXPECT_EQ(g_sounds, sounds{L"se003"});
+    EXPECT_EQ(ToplevelMenuCount(), 0);
+    WatchSystemSoundsForTests(nullptr);
+}
+
+// Two notches of the wheel toward the player in one poll of the input device advance the page
+// once: the wheel's sum rests again and the next page waits.
+TEST_F(SceneAnswersWindow, TwoWheelNotchesInOnePollAdvanceOnce)
+{
+    ASSERT_EQ(DIApplication::Initialize(test_window()), S_OK);
+    input::InputState& in = input::GetInputState();
+    ASSERT_GT(in.wheelHalf, 0);
+    SetActiveWindow(test_window());
+    ASSERT_EQ(GetActiveWindow(), test_window()) << "the wheel acts only in the active game window";
+    ShowWaitingPage();
+    ResetScriptWheel();
+    in.mouseNow.wheel = -2 * in.wheelDelta;
+    Step();
+    in.mouseNow.wheel = 0;
+    EXPECT_EQ(GetPageWaits().click_wait, 0) << "two notches did not advance the page";
+    EXPECT_EQ(GetScriptInputState().wheel_accumulator, in.wheelHalfLess) << "the wheel's sum kept a notch";
+    // The next page is shown and waits; the second notch of that poll does not end it.
+    ShowWaitingPage();
+    Step(3);
+    EXPECT_EQ(GetPageWaits().click_wait, 1) << "the second notch advanced the next page";
+    DIApplication::Release();
+}
+
+// In the auto mode the page's countdown stands still while a voice plays and runs out once it has
+// ended.
+TEST_F(SceneAnswersWindow, TheAutoModeWaitsForThePlayingVoice)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"auto_mode_voice");
+    CreateDirectoryW((folder + L"\\voice").c_str(), nullptr);
+    ASSERT_TRUE(marovel::test::write_file(folder + L"\\voice\\Me0001.wav",
+                                          marovel::test::make_wave(1, 22050, 16, marovel::test::sine_samples(0.4))));
+    ASSERT_EQ(DirectSound::Initialize(test_window()), S_OK);
+    marovel::test::use_program_folder(folder);
+    const std::uint32_t interval = GetMessageSettings().auto_interval;
+    GetMessageSettings().auto_interval = 50;
+    ShowWaitingPage();
+    SetSystemFlag(kMsgAutoMode, 1);
+    ASSERT_EQ(PlayVoice(L"Me0001"), 1);
+    ASSERT_TRUE(IsVoicePlaying()) << "no voice to wait for";
+    // The page's click wait becomes the countdown, which the voice holds.
+    Step(10);
+    const bool held = IsVoicePlaying();
+    EXPECT_EQ(GetPageWaits().click_wait, 0);
+    EXPECT_DOUBLE_EQ(GetPageWaits().auto_countdown, 50.0) << "the countdown ran while the voice played";
+    EXPECT_EQ(CurrentMessageWindow().line_count, 2) << "the page went on under the voice";
+    const DWORD start = GetTickCount();
+    while (IsVoicePlaying() && GetTickCount() - start < 3000)
+        Sleep(20);
+    ASSERT_FALSE(IsVoicePlaying());
+    Step(5);
+    EXPECT_TRUE(held) << "the voice ended before the frames ran";
+    EXPECT_DOUBLE_EQ(GetPageWaits().auto_countdown, 0.0) << "the countdown did not run out after the voice";
+    EXPECT_EQ(CurrentMessageWindow().line_count, -1) << "the page did not go on after the voice";
+    SetSystemFlag(kMsgAutoMode, 0);
+    StopAllVoices();
+    GetMessageSettings().auto_interval = interval;
+    marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
+    DirectSound::Finalize();
 }
 
 TEST_F(SceneAnswersWindow, TheFrameEndsOnTheBackBuffer)
