@@ -3,9 +3,15 @@
 // held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
 // being read, a link's sprite that moves sends the window a mouse move for its hover look, the
 // frame ends on the back buffer, a script's _capture keeps refreshing its picture, two wheel
-// notches in one poll advance once, and the auto mode waits for a playing voice.
+// notches in one poll advance once, the auto mode waits for a playing voice, and a choice over
+// the camp lies on the blurred screen.
 #include "app/main_window.h"
 #include "app/shell_globals.h"
+#include "app/toolkit_link.h"
+#include "engine/core/core.h"
+#include "engine/core/registry.h"
+#include "engine/process/mode_process.h"
+#include "ui/legacy/menu.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/folders.h"
@@ -578,6 +584,77 @@ TEST_F(SceneAnswersWindow, AScriptsCaptureBecomesALayerThatKeepsRefreshing)
     // _snapshot_for_save takes the save thumbnail from the screen.
     ASSERT_TRUE(run("_snapshot_for_save()"));
     EXPECT_NE(SaveSnapshotTexture(), nullptr);
+}
+
+// The camp's core over the scene: a game core that draws what lies beneath the menus.
+class CampCore : public tovel::core::stepping::core_t {
+public:
+    using tovel::core::stepping::core_t::core_t;
+};
+
+// A choice the script shows while the camp's core is the current core lies on the blurred copy of
+// the screen: under the menu the edge of a black and a white half turns grey, as it does not over
+// a core that draws nothing beneath the menus.
+TEST_F(SceneAnswersWindow, AChoiceOverTheCampLiesOnTheBlur)
+{
+    ClearScriptObjects(nullptr);
+    ASSERT_EQ(CreateColorLayer(L"BG", 0xFFFFFFFF, 0, int(kWidth), int(kHeight)), S_OK);
+    ASSERT_EQ(CreateColorLayer(L"HALF", 0xFF000000, 1, int(kWidth) / 2, int(kHeight)), S_OK);
+    auto camp = tovel::pre_shared::make<CampCore>(nullptr, nullptr);
+    tovel::core::core_registry_enter(camp);
+    ScriptContext* c = GetScriptContext();
+    const std::string choose = "_select(1, false, 0, 'Take the left road', 'Take the right road')";
+    CProcess* script = GetTopProcess();
+    ASSERT_NE(script, nullptr);
+    struct seen_t {
+        bool backdrop = false;
+        uint32_t white_side = 0;    // the first white pixel right of the edge, inside the menu
+        uint32_t black_side = 0;    // the last black pixel left of it
+        uint32_t outside = 0;       // beside the menu, right of the edge
+    };
+    auto shown = [&](bool core_backdrop) {
+        seen_t seen;
+        camp->set_background(core_backdrop);
+        EXPECT_TRUE(RunScriptBuffer(c->state, c->error_handler, choose.data(), choose.size(), L"test chunk"));
+        EXPECT_FALSE(CMenu::List().empty()) << "no choice";
+        if (CMenu::List().empty())
+            return seen;
+        CMenu* menu = CMenu::List().back();
+        seen.backdrop = (menu->flags & MENU_BACKDROP) != 0;
+        // The choice fades in over a few frames of the game's own order.
+        for (int i = 0; i < 30; ++i) {
+            shell::ToolkitFrameUpdate(1.0 / 60);
+            RunProcessPass(1.0 / 60);
+        }
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        device->BeginScene();
+        script->Draw();
+        shell::ToolkitFrameDraw();
+        device->EndScene();
+        const std::vector<uint32_t> pixels = marovel::test::read_back_buffer(kWidth, kHeight);
+        const RECT r = menu->content_rect;
+        const int y = (r.top + r.bottom) / 2;
+        EXPECT_LT(r.left, LONG(kWidth / 2) - 8);
+        EXPECT_GT(r.right, LONG(kWidth / 2) + 8);
+        seen.white_side = pixels[size_t(y) * kWidth + kWidth / 2] & 0xFF;
+        seen.black_side = pixels[size_t(y) * kWidth + kWidth / 2 - 1] & 0xFF;
+        seen.outside = pixels[size_t(y) * kWidth + size_t(r.right) + 40] & 0xFF;
+        delete menu;
+        return seen;
+    };
+    const seen_t plain = shown(false);
+    const seen_t blurred = shown(true);
+    EXPECT_FALSE(plain.backdrop) << "a core without its backdrop";
+    EXPECT_TRUE(blurred.backdrop) << "the choice over the camp has no backdrop";
+    EXPECT_EQ(plain.outside, 0xFFu);
+    EXPECT_EQ(blurred.outside, 0xFFu) << "the blur reached past the menu";
+    EXPECT_EQ(plain.white_side, 0xFFu);
+    EXPECT_EQ(plain.black_side, 0u);
+    // Each half bleeds into the other across the edge.
+    EXPECT_LT(blurred.white_side + 64, plain.white_side) << "the white side stayed sharp: " << blurred.white_side;
+    EXPECT_GT(blurred.black_side, plain.black_side + 32) << "the black side stayed sharp: " << blurred.black_side;
+    camp.reset();
+    ClearScriptObjects(nullptr);
 }
 
 // The centre pixel of the back buffer after the scene alone is drawn.
