@@ -7,6 +7,8 @@
 #include "camp/menus/row_lists.h"
 #include "camp_test_support.h"
 #include "data/game_state.h"
+#include "ui/menu2/menu2.h"
+#include "ui/widget/menu.h"
 
 using namespace camp_test;
 using tovel::camp::io_t;
@@ -507,5 +509,64 @@ TEST_F(Itemlike, BelongingsRowCountsFollowPagingAndTheSortRow)
         plugin.paged = c.paged;
         plugin.on_rebuild(c.sort_row);
         EXPECT_EQ(plugin.row_count(), c.rows) << int(c.paged) << c.sort_row;
+    }
+}
+
+// The action menu of a belongings row moves up by the row's place among the rows shown, not in the
+// whole list: scrolled by ten rows, the 25th entry on the 15th shown row lifts it fully, the 11th
+// on the first shown row not at all, and the 15th on the fifth shown row by four fourteenths.
+// (The lift of n commands is (n - 1) x 24 pixels at most: Use and Back lift it by 24.)
+TEST_F(Itemlike, TheActionMenuOfAScrolledBelongingsListMovesUpByTheShownRow)
+{
+    // The camp again, with its menus made by the toolkit.
+    command.reset();
+    system.reset();
+    tovel::camp::release_camp();
+    tovel::camp::set_toolkit_menus(true);
+    system = start();
+    command = make_node<test_menu_t>(*system, nullptr, L"command", true);
+    const tovel::info::unitinf_t herb = data_test::plain_item(0x0A000001, 1);
+    write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb});
+    auto& bag = tovel::data::bag().edit();
+    bag.limit = -1;
+    bag.entries.clear();
+    for (int i = 0; i < 30; ++i) {
+        tovel::data::item_t e;
+        e.id = herb.id;
+        e.info = tovel::tables::btUnit.find(herb.id);
+        e.count = 1;
+        e.flags = tovel::data::item_identified;
+        bag.entries.push_back(e);
+    }
+    tovel::inputter::state_t state;
+    state.accept_input = 1;
+    // The whole bag in one list of fifteen shown rows (not page by page), as the game opens it.
+    auto plugin = std::make_unique<tovel::camp::belongings_menu_t::plugin_t>(*system, 34);
+    plugin->paged = 0;
+    auto list = tovel::camp::open_submenu(*command, state, std::move(plugin),
+                                          [](itemlike_menu_t& menu, const tovel::camp::itemlike_data_t& data,
+                                             tovel::inputter::state_t& input, bool) { return data.confirm(menu, input); });
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->menu);
+    ASSERT_GE(list->rows.size(), 30u);
+    menu2::CMenu2& grid = list->menu->grid();
+    grid.SetFixedCellSize(200, 20);
+    struct case_t {
+        std::int32_t entry, scrolled, shown_row, lift;
+    } cases[] = {{24, 10, 14, -24}, {10, 10, 0, 0}, {14, 10, 4, -6}, {14, 0, 14, -24}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.entry);
+        grid.SetCursor(menu2::GridT{grid.GetColumnCount() - 1, c.entry}, true);
+        grid.SetScroll(0, float(20 * c.scrolled));
+        ASSERT_EQ(tovel::camp::visible_cursor_row(*list), c.shown_row);
+        const auto anchor = tovel::camp::row_anchor(*list, 0);
+        state.accept_input = 1;
+        list->decide(list->rows[std::size_t(c.entry)], list->rows[std::size_t(c.entry)].value, state, false);
+        auto actions = std::dynamic_pointer_cast<tovel::camp::belongings_menu_t>(tovel::camp::focused_menu());
+        ASSERT_TRUE(actions) << "no action menu";
+        ASSERT_EQ(actions->commands.size(), 2u) << "Use and Back";
+        EXPECT_EQ(actions->cursor_row, c.shown_row);
+        EXPECT_FLOAT_EQ(actions->layout.y, float(anchor.second + c.lift));
+        tovel::camp::remove_node(*actions);
     }
 }
