@@ -505,7 +505,7 @@ TEST_F(SceneAnswersWindow, TheAutoModeWaitsForThePlayingVoice)
     const std::wstring folder = marovel::test::scratch_folder(L"auto_mode_voice");
     CreateDirectoryW((folder + L"\\voice").c_str(), nullptr);
     ASSERT_TRUE(marovel::test::write_file(folder + L"\\voice\\Me0001.wav",
-                                          marovel::test::make_wave(1, 22050, 16, marovel::test::sine_samples(0.4))));
+                                          marovel::test::make_wave(1, 22050, 16, marovel::test::sine_samples(1.5))));
     ASSERT_EQ(DirectSound::Initialize(test_window()), S_OK);
     marovel::test::use_program_folder(folder);
     const std::uint32_t interval = GetMessageSettings().auto_interval;
@@ -521,7 +521,7 @@ TEST_F(SceneAnswersWindow, TheAutoModeWaitsForThePlayingVoice)
     EXPECT_DOUBLE_EQ(GetPageWaits().auto_countdown, 50.0) << "the countdown ran while the voice played";
     EXPECT_EQ(CurrentMessageWindow().line_count, 2) << "the page went on under the voice";
     const DWORD start = GetTickCount();
-    while (IsVoicePlaying() && GetTickCount() - start < 3000)
+    while (IsVoicePlaying() && GetTickCount() - start < 6000)
         Sleep(20);
     ASSERT_FALSE(IsVoicePlaying());
     Step(5);
