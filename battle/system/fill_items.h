@@ -1,6 +1,6 @@
 // New floor items of a battle: the item-property generators of the battle as the item rolls'
 // word sources, a new item entry made for a record and a floor row, and the compiled-in bonus
-// item ids (bonus A eight, bonus B two).
+// item ids (bonus A eight, bonus B two) with their persistent rolls.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ class system_t;
 
 extern const int32_t bonus_a_ids[8];
 extern const int32_t bonus_b_ids[2];
+// One bonus roll (0 bonus A, 1 bonus B): the chance with streak correction drawn from that
+// bonus's persistent drop seed, whose generator state and streak it advances (so they are saved).
+bool roll_bonus(int which, double chance);
 
 data::item_generators_t battle_item_generators(system_t& battle);
 data::item_t new_floor_item(system_t& battle, const info::unitinf_t& record, const info::floorinf_t* floor);
