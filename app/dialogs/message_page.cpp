@@ -8,6 +8,7 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "foundation/transcode/grapheme.h"
 #include "app/dialogs/message_font.h"
+#include "app/dialogs/message_preview.h"
 #include "locale/fonts/font_desc.h"
 #include "app/shell_globals.h"
 #include "foundation/strings/checked_format.h"
@@ -60,25 +61,6 @@ static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
 // 12 shows a message at once.
 double character_interval(int speed) { return CharDrawTimeOfSpeed(speed); }
 
-// The number of graphemes of the sample (a base character with its combining marks, a surrogate
-// pair, counted once); with units_of_first, the code units of its first `first` graphemes.
-int count_characters(const std::wstring& s, std::size_t* units_of_first = nullptr, int first = 0)
-{
-    int count = 0;
-    std::size_t units = s.size();
-    ForEachGrapheme(s.c_str(), static_cast<int>(s.size()), [&](const GRAPHEME::SSEGMENT& g) {
-        if (units_of_first && count == first) {
-            units = static_cast<std::size_t>(g.begin);
-            return false;
-        }
-        ++count;
-        return true;
-    });
-    if (units_of_first)
-        *units_of_first = units;
-    return count;
-}
-
 void update_preview(HWND page)
 {
     const DWORD now = timeGetTime();
@@ -86,7 +68,7 @@ void update_preview(HWND page)
     g_preview.started = true;
     g_preview.last = now;
     const std::wstring sample = dialogs_local::text(182, L"This Is a Sample Message Display.");
-    const int total = count_characters(sample);
+    const int total = CountSampleGraphemes(sample);
     const double interval = character_interval(GetMessageSettings().text_speed);
     if (interval <= 0.0) {
         g_preview.shown = total;
@@ -107,7 +89,7 @@ void update_preview(HWND page)
         }
     }
     std::size_t units = 0;
-    count_characters(sample, &units, g_preview.shown);
+    CountSampleGraphemes(sample, &units, g_preview.shown);
     SetDlgItemTextW(page, IDC_MSG_SPEED_SAMPLE, sample.substr(0, units).c_str());
 }
 
@@ -300,4 +282,21 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     default:
         return FALSE;
     }
+}
+
+int CountSampleGraphemes(const std::wstring& s, std::size_t* units_of_first, int first)
+{
+    int count = 0;
+    std::size_t units = s.size();
+    ForEachGrapheme(s.c_str(), static_cast<int>(s.size()), [&](const GRAPHEME::SSEGMENT& g) {
+        if (units_of_first && count == first) {
+            units = static_cast<std::size_t>(g.begin);
+            return false;
+        }
+        ++count;
+        return true;
+    });
+    if (units_of_first)
+        *units_of_first = units;
+    return count;
 }

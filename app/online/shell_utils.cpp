@@ -1,9 +1,6 @@
 #include "app/online/shell_utils.h"
 
-#include "foundation/files/file_load.h"
-#include "foundation/files/folders.h"
 #include "foundation/platform/dpi.h"
-#include "foundation/transcode/writer.h"
 
 float GetTopLevelDpiScale(HWND window)
 {
@@ -15,23 +12,4 @@ float GetTopLevelDpiScale(HWND window)
         current = parent;
     }
     return GetWindowDpiScale(current).x;
-}
-
-std::string WideToAnsiString(const wchar_t* text)
-{
-    std::string out;
-    if (!text || !*text)
-        return out;
-    TRANS_CODE::StringWriter<char> writer(out);
-    TRANS_CODE::WideText source{CP_THREAD_ACP, text, int(wcslen(text)), 0};
-    TRANS_CODE::WriteFromWide(source, writer, true);
-    return out;
-}
-
-std::wstring LoadLocalizedTextFile(const wchar_t* path, UINT default_code_page, const std::regex* pattern)
-{
-    if (!path)
-        return {};
-    LocalizedPath resolved = ResolveLocalizedName(path, nullptr);
-    return DecodeTextFile(resolved.text ? resolved.text : path, default_code_page, pattern);
 }

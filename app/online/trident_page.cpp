@@ -233,7 +233,7 @@ private:
         try {
             if (self->busy())
                 return;
-            self->apply_zoom();
+            ApplyInformationZoom(self);
         } catch (...) {
         }
         stop_timer(self->zoom_timer_);
@@ -321,14 +321,14 @@ private:
             break;
         case DISPID_NAVIGATECOMPLETE:
         case DISPID_NAVIGATECOMPLETE2:
-            apply_zoom();
+            ApplyInformationZoom(this);
             if (browser_ && network_allowed() && finish_timer_ == 0)
                 finish_timer_ = StartCallbackTimer(&CWebEventForTrident::finish_tick,
                                                    reinterpret_cast<std::uintptr_t>(this));
             break;
         case DISPID_NAVIGATEERROR:
             base_zoom_ = 1.0f;
-            apply_zoom();
+            ApplyInformationZoom(this);
             if (DebugLogEnabled) {
                 debug_printf("[Infomation Navigate error]");
                 long status = 0;

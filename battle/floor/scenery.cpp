@@ -138,8 +138,7 @@ bool implement_t::load_floor_env(scenery_loader_t& work, const xorshift128_t& se
                                  const char* path)
 {
     const auto [folder, name] = split_data_path(path);
-    const std::string joined = folder + "\\" + name;
-    field_info = find_field_info(joined.c_str());
+    field_info = find_field_info(field_key_of_path(path).c_str());
     bool result = true;
 
     if (!work.load_environment(folder + "\\" + name + "_env.txt")) {

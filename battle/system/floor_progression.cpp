@@ -143,9 +143,4 @@ bool system_t::next_floor(bool first, bool second, bool third)
     return advance_floor(first, second, third, debug_maze);
 }
 
-bool system_t::enter_floor_row(const info::floorinf_t& row)
-{
-    return battle::enter_floor_row(row, debug_maze);
-}
-
 } // namespace tovel::battle

@@ -11,7 +11,10 @@
 #include "battle/system/fill_items.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
+#include "engine/random/streak_remap.h"
 #include "data/drops.h"
+#include "data/formulas.h"
+#include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/info_rules.h"
 #include "data/item_rolls.h"
@@ -22,6 +25,17 @@ namespace tovel::battle {
 const int32_t bonus_a_ids[8] = {0x6300001, 0x6300002, 0x6300003, 0x6300004,
                                 0x6300005, 0x6300006, 0x6300007, 0x6300008};
 const int32_t bonus_b_ids[2] = {0x620000A, 0x620000B};
+
+bool roll_damped_chance(data::drop_seed_t& state, double chance)
+{
+    logic::xorshift64_t engine(state.seed);
+    data::streak_state_t streak{state.flag, state.counter};
+    const bool hit = data::roll_with_streak(streak, chance, [&engine] { return engine(); }, &streak_remap);
+    state.seed = engine.state();
+    state.flag = streak.last;
+    state.counter = streak.streak;
+    return hit;
+}
 
 namespace {
 
@@ -171,9 +185,9 @@ bool system_t::add_initial_items(bool use_maximum)
     const int32_t variant = floor_variant(row);
     const double chance_a = difficulty_float(difficulty, 140 + size_t(variant) * 4);
     const double chance_b = difficulty_float(difficulty, 156 + size_t(variant) * 4);
-    if (chance_a > 0.0 && logic::rule_roll_pair(logic::rule_stream::drop_items, chance_a, false))
+    if (chance_a > 0.0 && roll_damped_chance(data::drop_seeds().edit()[0], chance_a))
         place(tables::btUnit.find(bonus_a_ids[logic::xorshift64_below(generators.ritem, 8)]));
-    if (chance_b > 0.0 && logic::rule_roll_pair(logic::rule_stream::drop_items, chance_b, false))
+    if (chance_b > 0.0 && roll_damped_chance(data::drop_seeds().edit()[1], chance_b))
         place(tables::btUnit.find(bonus_b_ids[logic::xorshift64_below(generators.ritem, 2)]));
 
     const int32_t difficulty_id = difficulty ? difficulty->id : 0;

@@ -614,8 +614,6 @@ public:
     // _BTL_NextFloor: moves the persistent floor integers on (a branch floor, back from one, or
     // the next floor row); false when nothing changed.
     bool next_floor(bool first, bool second, bool third);
-    // Makes the row the current floor in the persistent integers.
-    bool enter_floor_row(const info::floorinf_t& row);
     // The debug console's maze value: above 0 a kept floor of type 2 is entered as type 3.
     int32_t debug_maze = 0;
     // The floor made by the battle's own holder and the rules' view of it.

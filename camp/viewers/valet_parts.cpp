@@ -11,6 +11,7 @@
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/info_records.h"
+#include "data/level.h"
 #include "data/game_state.h"
 #include "data/valets.h"
 #include "foundation/strings/shared_string.h"
@@ -148,8 +149,14 @@ std::shared_ptr<void> valet_status_card(system_t& system, std::int32_t valet_id)
     std::wstring body = line;
     if (const info::unitinf_t* record = tables::btUnit.find(valet_id)) {
         static const wchar_t* const names[4] = {L"HP", L"ATK", L"DEF", L"SPD"};
-        double stats[4] = {0, 0, 0, 0};
-        data::compute_level_stats(level, {}, *record, stats);
+        double at_level[4] = {0, 0, 0, 0};
+        data::compute_level_stats(level, {}, *record, at_level);
+        // The card shows what the companion brings to a battle: its own and its youkon's passives
+        // on top of the level's stats.
+        const std::vector<data::skill_list_element_t> skills =
+            data::collect_master_ranges(valet_id, level, data::valet_youriki_rank(valet_id));
+        double stats[4];
+        data::stats_with_passives(at_level, *record, skills, stats);
         for (int i = 0; i < 4; ++i) {
             std::swprintf(line, 128, L"\n%-4ls %4lld", names[i], static_cast<long long>(std::llround(stats[i])));
             body += line;

@@ -4,6 +4,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/strings/string_cast.h"
 #include "locale/language/localized_texts.h"
+#include "locale/language/text_files.h"
 #include "script/script_engine.h"
 
 #include <windows.h>
@@ -202,7 +203,7 @@ std::vector<VariableDeclaration> ParseVariableDeclarations(const std::wstring& t
         if (name == L"end")
             break;
         VariableDeclaration row;
-        row.name = wide_to_narrow_string(name.c_str(), int(name.size()));
+        row.name = WideToAnsiString(name.c_str());
         // The comment is on the declaration's own line; a line without one gets none.
         while (pos < n && text[pos] != L'/' && text[pos] != L'\r' && text[pos] != L'\n')
             ++pos;
@@ -223,7 +224,7 @@ std::vector<VariableDeclaration> LoadVariableDeclarations(const std::wstring& pa
 {
     static const std::regex pattern(R"(^\s*//\s*codepage\s+(\d+).*$)");
     const std::wstring file = path.empty() ? script_file_path() : path;
-    const std::wstring text = DecodeTextFile(file.c_str(), 65001, &pattern);
+    const std::wstring text = LoadLocalizedTextFile(file.c_str(), 65001, &pattern);
     const wchar_t* heading = get_localized_text(LocalizedTextSystem, 224);
     return ParseVariableDeclarations(text, heading ? heading : L"");
 }

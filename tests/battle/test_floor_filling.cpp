@@ -662,6 +662,47 @@ TEST_F(FloorItems, BonusChanceOneAlwaysZeroNever)
     }
 }
 
+// The bonus rolls draw from their saved drop seeds with the streak correction: an even chance
+// after three equal outcomes gives the other one without a draw, whatever the seed; after a
+// shorter streak the seed's draw decides and the seed moves on. Each roll keeps its own streak
+// and leaves the other bonus's seed alone.
+TEST_F(FloorItems, BonusRollsFollowTheirSavedSeedAndStreak)
+{
+    item_row(1, 1, {{8, {1, 1}}});
+    set_float(difficulty, 140, 0.5f);
+    constexpr uint64_t seed = 0x0123456789ABCDEFull;
+    struct case_t {
+        bool last;
+        int32_t streak;
+        bool forced;
+        bool hit; // when forced
+    } cases[] = {{true, 3, true, false}, {false, 3, true, true}, {true, 1, false, false}};
+    for (const case_t& c : cases) {
+        system_t& s = start();
+        tovel::data::drop_seeds_t& seeds = tovel::data::drop_seeds().edit();
+        seeds[0] = {seed, c.last, c.streak};
+        const uint64_t other = seeds[1].seed;
+        tovel::data::drop_seeds().blob();
+        s.add_initial_items(false);
+        int bonus = 0;
+        for (int32_t id : object_ids(s))
+            bonus += id >= 0x6300001 && id <= 0x6300008;
+        const bool hit = bonus > 0;
+        const tovel::data::drop_seeds_t& after = tovel::data::drop_seeds().get();
+        EXPECT_FALSE(tovel::data::drop_seeds().blob_valid()) << "the roll's state is saved again";
+        if (c.forced) {
+            EXPECT_EQ(hit, c.hit) << c.last;
+            EXPECT_EQ(after[0].seed, seed) << "a forced outcome takes no draw";
+        } else {
+            EXPECT_NE(after[0].seed, seed) << "the draw moves the seed on";
+        }
+        EXPECT_EQ(after[0].flag, hit);
+        EXPECT_EQ(after[0].counter, hit == c.last ? c.streak + 1 : 1);
+        EXPECT_EQ(after[1].seed, other) << "bonus B has no chance here";
+        end_battle();
+    }
+}
+
 // ---- enemies and reserves ----
 
 TEST_F(FloorStops, UnitStopsStandOnTheField)

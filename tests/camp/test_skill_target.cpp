@@ -32,6 +32,10 @@ protected:
                                                                    data_test::unit_record(0x10000001, 1)});
         write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{effect_skill(tovel::camp::summon_skill_id, 0, 0, 0),
                                                                      effect_skill(tovel::camp::food_to_sweets_skill_id, 0, 0, 0)});
+        // A stat passive of the first companion's own record: +7 maximum HP.
+        tovel::info::passiveinf_t hardy = data_test::passive(0x10000001, 1, 7.0f);
+        hardy.param = 0;
+        write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{hardy});
         write_texts(L"btTextSystem", {{0, {{131, {"Lv %d"}}}}});
         auto& valets = tovel::data::valets().edit();
         for (const std::int32_t id : {0x10000001, 0x10000002, 0x10000003}) {
@@ -99,7 +103,7 @@ TEST_F(SkillTarget, SummonRowsFollowTheBattle)
 }
 
 // The balloon of a summoning row is the valet's status card: name, level, the stats of its unit
-// record (none without one) and its youkon.
+// record with its passives (none without a record) and its youkon.
 TEST_F(SkillTarget, SummonRowsShowTheValetsStatusCard)
 {
     auto menu = summon(std::make_shared<recording_io_t>());
@@ -112,7 +116,7 @@ TEST_F(SkillTarget, SummonRowsShowTheValetsStatusCard)
         std::size_t row;
         const wchar_t* starts;
         bool stats;
-    } cases[] = {{0, L"Lv 1\nHP", true}, {1, L"Lv 2\nYoukon 0/", false}};
+    } cases[] = {{0, L"Lv 1\nHP      7\nATK", true}, {1, L"Lv 2\nYoukon 0/", false}};
     for (const auto& c : cases) {
         std::vector<std::shared_ptr<void>> out;
         rows[c.row]->balloon_text(out);

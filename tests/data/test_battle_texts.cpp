@@ -108,11 +108,14 @@ TEST_F(BattleTexts, ItemNamesWithWordsLevelsAndLocks)
     write_table<tovel::info::unitinf_t>(L"btUnit", {sword, mail, hidden});
     write_texts(L"btText",
                 {{0,
-                  {{267, {"w0", "w1", "w2", "Late1", "w4", "First1"}},
-                   {269, {"v0", "v1", "v2", "Late3", "v4", "First3"}},
+                  {{267, {"w0", "w1", "w2", "Late1", "AltLate1", "First1", "AltFirst1"}},
+                   {269, {"v0", "v1", "v2", "Late3", "AltLate3", "First3", "AltFirst3"}},
                    {268, {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "Mark"}},
                    {105, {"???", "u1", "u2", "u3", "Unknown %s %n"}}}},
-                 {1, {{0x21000001, {"Sword"}}, {0x21000002, {"Mail"}}, {0x21000050, {"Armour"}}}}});
+                 {1,
+                  {{0x21000001, {"Sword", "d1", "AltSword", "SpecialSword", "Special1"}},
+                   {0x21000002, {"Mail"}},
+                   {0x21000050, {"Armour"}}}}});
     item_t s(tovel::tables::btUnit.find(0x21000001), 2);
     s.appends[0] = 1;
     s.appends[1] = 3;
@@ -122,6 +125,12 @@ TEST_F(BattleTexts, ItemNamesWithWordsLevelsAndLocks)
     s.owner = 10;
     s.flags |= item_locked;
     EXPECT_EQ(str(compose_long_name(s, true)), L"{00}[ff8080]First1Sword-Late3 -2[]");
+    // The alternative name: its own word variants, no separator between two different variants,
+    // no decoration or level, and the special name while append 1 gives a special description.
+    EXPECT_EQ(str(compose_text_alt(s)), L"AltFirst1SpecialSword-AltLate3");
+    s.appends[0] = 3;
+    s.appends[1] = 0;
+    EXPECT_EQ(str(compose_text_alt(s)), L"AltFirst3AltSword") << "no special description for append 3";
 
     item_t m(tovel::tables::btUnit.find(0x21000002), 2);
     m.flags |= item_mark;

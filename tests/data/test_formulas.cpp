@@ -205,6 +205,43 @@ TEST_F(Formulas, TransferMovesMarkedConditionsUnlessExcluded)
     EXPECT_TRUE(t.target_snapshot.empty() && t.source_snapshot.empty());
 }
 
+// The chance with streak correction: sure chances draw nothing, a long enough streak (as the
+// remap says) forces the outcome away from the last one, everything else is the draw; the state
+// counts the run of equal outcomes.
+TEST_F(Formulas, StreakCorrectedChance)
+{
+    // A remap that calls for a correction from a streak of 2 and leaves the chance as it is.
+    const streak_remap_fn from_two = [](double&, uint32_t streak) { return streak >= 2; };
+    struct row_t {
+        const char* name;
+        streak_state_t before;
+        double p;
+        std::deque<uint32_t> words; // the draw's two words (low, high): high 0 draws 0, all ones near 1
+        streak_remap_fn remap;
+        bool result;
+        streak_state_t after;
+        int drawn;
+    } rows[] = {
+        {"never", {false, 0}, 0.0, {}, from_two, false, {false, 1}, 0},
+        {"always, after a run of misses", {false, 4}, 1.0, {}, from_two, true, {true, 1}, 0},
+        {"a low chance after two hits", {true, 2}, 0.3, {}, from_two, false, {false, 1}, 0},
+        {"a high chance after two misses", {false, 2}, 0.7, {}, from_two, true, {true, 1}, 0},
+        {"an even chance turns the outcome", {true, 3}, 0.5, {}, from_two, false, {false, 1}, 0},
+        {"a low chance after misses draws", {false, 2}, 0.3, {0u, 0u}, from_two, true, {true, 1}, 2},
+        {"a high chance after hits draws", {true, 2}, 0.7, {0xFFFFFFFFu, 0xFFFFFFFFu}, from_two, false, {false, 1}, 2},
+        {"a short streak draws", {true, 1}, 0.3, {0u, 0x40000000u}, from_two, true, {true, 2}, 2},
+        {"no remap, the draw alone", {true, 9}, 0.5, {0u, 0x7FFFFFFFu}, nullptr, true, {true, 10}, 2},
+    };
+    for (const row_t& r : rows) {
+        scripted_words_t g{r.words};
+        streak_state_t state = r.before;
+        EXPECT_EQ(roll_with_streak(state, r.p, g.fn(), r.remap), r.result) << r.name;
+        EXPECT_EQ(state.last, r.after.last) << r.name;
+        EXPECT_EQ(state.streak, r.after.streak) << r.name;
+        EXPECT_EQ(g.taken, r.drawn) << r.name;
+    }
+}
+
 TEST_F(Formulas, RequirementTriples)
 {
     struct row_t {
@@ -338,4 +375,128 @@ TEST(PassiveKinds, ItemKindsAndMapMembership)
     map.emplace(60, std::pair<passive_t, uint32_t>{passive_t{}, 2u});
     EXPECT_TRUE(int_hash_contains(60, map));
     EXPECT_FALSE(int_hash_contains(61, map));
+}
+
+namespace {
+
+// The item side of a unit's passive map as the battle and the camp read it: items in the bag,
+// the map fetched through the unit's id.
+class ItemPassives : public GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"itempassives"; }
+    static constexpr int32_t player = 10, companion = 11;
+    static constexpr int32_t herb_id = 0x21000011, charm_id = 0x21000012, blade_id = 0x21000013,
+                             mail_id = 0x21000014, plain_mail_id = 0x21000015;
+    static constexpr int32_t shared_kind = 50, own_kind = 55;
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        const uint8_t by_possession = 0x41, shareable = 0x21, two_slots = 0x09;
+        write_table<tovel::info::unitinf_t>(
+            L"btUnit", {plain_item(herb_id, 9, by_possession), equipment(charm_id, 9, by_possession),
+                        equipment(blade_id, 7, shareable), equipment(mail_id, 8, two_slots),
+                        equipment(plain_mail_id, 8)});
+        std::vector<tovel::info::passiveinf_t> records = {passive(herb_id, 2), passive(charm_id, 2),
+                                                          passive(blade_id, own_kind), passive(blade_id, shared_kind),
+                                                          passive(mail_id, 3)};
+        records[3].passive_flags = 0x02;
+        // One record under every append id of both kinds, the mark ids and the no-passive id.
+        for (uint32_t mark : {0x800000u, 0x400000u}) {
+            for (uint32_t base : {0x24010002u, 0x24000001u, 0x24000002u, 0x24000003u, 0x24000004u, 0x24000006u,
+                                  0x24000005u, 0x24000008u, 0x24010001u})
+                records.push_back(passive(int32_t(mark | base), 95));
+        }
+        records.push_back(passive(-1, 95));
+        write_table<tovel::info::passiveinf_t>(L"btPassive", records);
+        set_signed_value(active_player_id, player);
+    }
+    item_t item(int32_t id, int32_t owner = 0, int32_t count = 1)
+    {
+        item_t i(tovel::tables::btUnit.find(id), 2);
+        i.owner = owner;
+        i.count = count;
+        return i;
+    }
+    void put(const item_t& i)
+    {
+        bag().edit().append_copy(i);
+        on_items_changed();
+    }
+    // How many times the unit's map holds the records of a passive id, multiplicities summed.
+    static uint32_t held(int32_t unit, int32_t passive_id)
+    {
+        uint32_t n = 0;
+        for (const auto& [kind, entry] : *passives_of_unit_id(unit))
+            if (entry.first.id == passive_id)
+                n += entry.second;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(ItemPassives, AStackGrantsByItsCountAndEquipmentByOne)
+{
+    put(item(herb_id, 0, 5));
+    put(item(charm_id, companion));
+    EXPECT_EQ(held(player, herb_id), 5u) << "a stack of 5 counts five times";
+    EXPECT_EQ(held(player, charm_id), 1u) << "equipment counts once, whoever wears it";
+    EXPECT_EQ(held(companion, charm_id), 1u);
+    EXPECT_EQ(held(companion, herb_id), 5u);
+    EXPECT_EQ(count_passives_of_kind(2, *active_player()).size(), 2u);
+}
+
+TEST_F(ItemPassives, AWornShareableWeaponGivesOthersOnlyItsSharedRecords)
+{
+    put(item(blade_id, companion));
+    EXPECT_EQ(held(companion, blade_id), 2u) << "the wearer has every record";
+    ASSERT_EQ(held(player, blade_id), 1u);
+    EXPECT_TRUE(int_hash_contains(shared_kind, *active_player()));
+    EXPECT_FALSE(int_hash_contains(own_kind, *active_player()));
+
+    bag().edit().entries.clear();
+    put(item(blade_id, 0));
+    EXPECT_EQ(held(player, blade_id), 0u) << "an unworn weapon gives nobody anything";
+    EXPECT_EQ(held(companion, blade_id), 0u);
+}
+
+TEST_F(ItemPassives, AppendsAddTheirPassivesPerSlot)
+{
+    item_t mail = item(mail_id, player);
+    mail.appends[0] = mail.appends[1] = 4;
+    put(mail);
+    EXPECT_EQ(held(player, 0x24400002), 2u) << "two equal appends count twice";
+    EXPECT_EQ(held(player, mail_id), 1u);
+    EXPECT_EQ(held(companion, 0x24400002), 0u) << "appends reach only the wearer";
+
+    // Every append number on a one-slot weapon and armour piece, worn by the player.
+    struct row_t {
+        int32_t append;
+        uint32_t base; // 0: no passive
+    } rows[] = {{1, 0x24010002}, {2, 0},          {3, 0x24000001}, {4, 0x24000002}, {5, 0x24000003},
+                {6, 0x24000004}, {7, 0x24000006}, {8, 0x24000005}, {9, 0x24000008}};
+    for (const auto& [id, mark] : {std::pair{blade_id, 0x800000u}, std::pair{plain_mail_id, 0x400000u}}) {
+        for (const row_t& r : rows) {
+            bag().edit().entries.clear();
+            item_t piece = item(id, player);
+            piece.appends[0] = r.append;
+            put(piece);
+            uint32_t from_appends = 0;
+            for (const auto& [kind, entry] : *active_player())
+                if (kind == 95)
+                    from_appends += entry.second;
+            if (r.base == 0) {
+                EXPECT_EQ(from_appends, 0u) << "append 2 adds nothing";
+                EXPECT_EQ(held(player, -1), 0u);
+            } else {
+                EXPECT_EQ(from_appends, 1u) << std::hex << id << " append " << r.append;
+                EXPECT_EQ(held(player, int32_t(mark | r.base)), 1u) << std::hex << id << " append " << r.append;
+            }
+        }
+        bag().edit().entries.clear();
+        item_t marked = item(id, player);
+        marked.flags |= item_mark;
+        put(marked);
+        EXPECT_EQ(held(player, int32_t(mark | 0x24010001u)), 1u) << "the bit-9 mark";
+    }
 }

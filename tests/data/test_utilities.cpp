@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "data/utilities.h"
+#include "foundation/platform/random.h"
+#include "foundation/platform/random_fixed.h"
 
 using namespace tovel::data;
 
@@ -41,6 +43,32 @@ TEST(DataUtilities, SeedsAreNonZero)
     EXPECT_NE(pair[1], 0u);
     for (uint32_t w : block)
         EXPECT_NE(w, 0u);
+}
+
+// Each seed takes the next four words of the shared source in a fixed order, so a fixed start
+// gives the same generators: one word is the first, a pair is {second, first}, a block all four.
+TEST(DataUtilities, SeedsTakeTheSourceWordsInOrder)
+{
+    constexpr uint32_t start = 20240611u;
+    random_seed_t words;
+    FixProgramRandomState(start);
+    MakeRandomSeed(words);
+    ASSERT_NE(words.w0, words.w1);
+
+    FixProgramRandomState(start);
+    EXPECT_EQ(seed_from_global_random(), words.w0);
+    FixProgramRandomState(start);
+    uint32_t pair[2];
+    seed_pair_from_global_random(pair);
+    EXPECT_EQ(pair[0], words.w1);
+    EXPECT_EQ(pair[1], words.w0);
+    FixProgramRandomState(start);
+    uint32_t block[4];
+    seed_block_from_global_random(block);
+    EXPECT_EQ(block[0], words.w0);
+    EXPECT_EQ(block[1], words.w1);
+    EXPECT_EQ(block[2], words.w2);
+    EXPECT_EQ(block[3], words.w3);
 }
 
 TEST(DataUtilities, BackupHolderReleasesItsPayload)

@@ -27,8 +27,20 @@ protected:
     void TearDown() override
     {
         reset_game_data();
+        if (own_data_folder_)
+            tovel::data::reset_data_folder();
         ScriptEngineTest::TearDown();
     }
+    // A scratch data folder for the tables a test writes; the game data reads from it until the
+    // test ends.
+    std::wstring ScratchDataFolder(const wchar_t* name)
+    {
+        const std::wstring folder = marovel::test::scratch_folder(name);
+        tovel::data::set_data_folder(folder);
+        own_data_folder_ = true;
+        return folder;
+    }
+    bool own_data_folder_ = false;
     // Runs a chunk whose asserts must hold.
     void Expect(const std::string& source) { EXPECT_TRUE(Run(source)) << source << "\n" << std::string(log_.begin(), log_.end()); }
 };
@@ -102,6 +114,39 @@ TEST_F(DataBindings, ItemSelectionFromLua)
     Expect("assert(DAT_CanAddItem() == 2) assert(DAT_AddItem() == false) assert(DAT_AddDelivery() == false)");
     Expect("assert(DAT_SelectStorage(1)) assert(DAT_CanAddDelivery() == 0) assert(DAT_SelectDelivery(1) == false)");
     Expect("assert(DAT_FindDelivery() == false) assert(DAT_EraseItemDungeon(1, 0) == false)");
+}
+
+// "DAT_SetSelectEquopmentAutoLF" rolls with the scenario's "Difficulty": only the nightmare drop
+// table holds an append row, so the sword gets its append only once the script asks for it.
+TEST_F(DataBindings, EquipmentRerollTakesTheScenariosDifficulty)
+{
+    const std::wstring folder = ScratchDataFolder(L"data_bindings_reroll");
+    constexpr int32_t sword_id = 0x21000001, floor_id = 0x40;
+    data_test::bytes_t units;
+    data_test::put_record(units, data_test::equipment(sword_id, 7));
+    data_test::write_file(folder + L"\\btUnit.dat", data_test::fld1(units, sizeof(tovel::info::unitinf_t), 1));
+    tovel::info::floorinf_t floor{};
+    floor.id = floor_id;
+    floor.floor_level = 5;
+    data_test::bytes_t floors;
+    data_test::put_record(floors, floor);
+    data_test::write_file(folder + L"\\btFloorMarovel.dat", data_test::fld1(floors, sizeof(floor), 1));
+    tovel::info::droppedinf_t append3{};
+    append3.id = 3; // append 3 on a weapon
+    append3.weight_range[0] = {1, 99, 100, 100};
+    append3.dungeon_mask = 0x01;
+    data_test::bytes_t drops;
+    data_test::put_record(drops, append3);
+    data_test::write_file(folder + L"\\btDroppednightmare.dat", data_test::fld1(drops, sizeof(append3), 1));
+    reset_game_data();
+
+    Expect("SetVar('Difficulty', 0) assert(_DAT_MakeItem(0x21000001)) assert(DAT_SetSelectEquopmentAutoLF(0x40))");
+    ASSERT_NE(selected_container_entry(), nullptr);
+    EXPECT_EQ(selected_container_entry()->appends[0], 0) << "the normal table has no append row";
+    Expect("SetVar('Difficulty', 2) assert(DAT_SetSelectEquopmentAutoLF(0x40))");
+    EXPECT_EQ(selected_container_entry()->appends[0], 3) << "the nightmare table's row";
+    Expect("assert(DAT_SetSelectEquopmentAutoLF(0x41) == false, 'no such floor')");
+    EXPECT_EQ(selected_container_entry()->appends[0], 3) << "a refused re-roll changes nothing";
 }
 
 TEST_F(DataBindings, PartyOperationsFromLua)
@@ -193,11 +238,7 @@ TEST_F(DataBindings, YoukonFromLua)
 // that changes nothing, and wrong argument types.
 TEST_F(DataBindings, ValetLevelsFromLua)
 {
-    const std::wstring folder = marovel::test::scratch_folder(L"data_bindings_valet_levels");
-    tovel::data::set_data_folder(folder);
-    struct restore_t {
-        ~restore_t() { tovel::data::reset_data_folder(); }
-    } restore;
+    const std::wstring folder = ScratchDataFolder(L"data_bindings_valet_levels");
     data_test::bytes_t units;
     tovel::info::unitinf_t orilan = data_test::unit_record(0x10000001, 1);
     orilan.unit.min_level = 3;

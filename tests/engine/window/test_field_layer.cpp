@@ -26,6 +26,7 @@
 #include "graphics/field/material_extend.h"
 #include "graphics/font.h"
 #include "graphics/mesh/d3d_object.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_paths.h"
 
 using namespace tovel;
@@ -240,4 +241,31 @@ TEST_F(FieldLayer, APieceOnManyCellsDrawsAsOneModelAndLooksTheSame)
     EXPECT_GT(lit, image.size() / 4);
     // Edges may round a pixel the other way; nothing more.
     EXPECT_LE(differing, image.size() / 1000);
+}
+
+// A piece whose first animation cannot start says so in the debug log and stays in the field.
+TEST_F(FieldLayer, AFailedAnimationStartIsLoggedAndThePieceStays)
+{
+    const marovel::test::LogCapture capture(L"field_layer_animation");
+    core::has_3d_t layer;
+    auto& l = layer.implementation();
+    const bool loaded = l.set_field([](auto& scene, CFieldMap& map, std::vector<CModel*>& models) {
+        const std::wstring path = marovel::test::source_path(L"tests/graphics/data/character.x");
+        D3DXMATRIX world;
+        D3DXMatrixIdentity(&world);
+        CModel* model = map.Load(path.c_str(), nullptr, &scene.env_loaded, &world, 0, 0);
+        if (model == nullptr || model->mesh == nullptr || !model->mesh->HasAnimation())
+            return false;
+        // A track the controller does not have: the first set cannot be placed on it.
+        model->mesh->current_track = 7;
+        model->AddRef();
+        models.push_back(model);
+        return true;
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(l.models.size(), 1u) << "the piece stays";
+    const std::wstring log = capture.text();
+    const size_t line = log.find(L"D3DObject::SetAnimation: ");
+    ASSERT_NE(line, std::wstring::npos) << log;
+    EXPECT_NE(log.find(L":(NULL)\"", line), std::wstring::npos) << "the layer's own line names the object\n" << log;
 }
