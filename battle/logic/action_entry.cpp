@@ -193,10 +193,12 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
 
     const std::vector<moved_unit_t> moved = units_to_step(snapshot);
     if (!moved.empty()) {
+        // The player's own action looks at its room at once, also when it moved only others.
+        const bool check_room = user.is_player();
         if (order && !orders.empty() && orders.back() == order)
-            step_units_onto_cells_b(*order, moved);
+            step_units_onto_cells_b(*order, moved, check_room);
         else
-            step_units_onto_cells(orders, moved);
+            step_units_onto_cells(orders, moved, check_room);
     }
     if (user.x != x0 || user.z != y0)
         return -1;
