@@ -75,6 +75,11 @@ protected:
                                       unit_record(thief)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(thief, 52, 1)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin_in_two_rooms();
+    }
+    // The battle begun again on two rooms joined by a passage, the player in the right one.
+    void begin_in_two_rooms()
+    {
         begin();
         lay_floor({"################",
                    "#aaaaaa###bbbbb#",
@@ -335,13 +340,7 @@ TEST_F(Deciders, APlayerStepHaltsForAnEnemyItMeetsUnlessSkippingOrAHeldWalk)
     // Every confused step is confused and moves (btConfig floats 32 and 33).
     write_table<info::passiveinf_t>(L"btPassive", {passive(thief, 52, 1), passive(confused, 26)});
     write_config({}, {{32, 1.0f}, {33, 0.0f}});
-    begin();
-    lay_floor({"################",
-               "#aaaaaa###bbbbb#",
-               "#aaaaaa....bbbb#",
-               "#aaaaaa###bbbbb#",
-               "################"});
-    player = place(make_player(hero, 13, 2));
+    begin_in_two_rooms();
     auto e = enemy_at(11, 2);
     struct case_t {
         bool skipping;
