@@ -85,17 +85,14 @@ int32_t broken_item_count(int32_t n)
     if (n == 1)
         return 1;
     std::vector<weighted_entry_t> table;
-    double total = 0.0;
     for (int i = 0; i < 3; ++i) {
         const double w = tuning::item_break_weight(i + 1);
-        if (w != 0.0) {
+        if (w != 0.0)
             table.push_back({w, i + 1});
-            total += w;
-        }
     }
     if (table.empty())
         return 1;
-    const int pick = weighted_pick_xorshift32_total(engine, table, total);
+    const int pick = weighted_pick_xorshift32_sum(engine, table);
     return pick < n ? pick : n;
 }
 
