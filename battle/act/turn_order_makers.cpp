@@ -104,21 +104,22 @@ std::shared_ptr<log_t> make_log_order(const unit::unit_t& unit, const shared_wst
     return make_unit_log_order(uint32_t(unit.serial), 0, text);
 }
 
-void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth)
+void push_condition_orders_for_all(order_list_t& orders, const std::map<uint32_t, std::shared_ptr<unit::unit_t>>& units)
 {
     unit::reset_shared_passive_set();
-    logic::walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
-        u.invalidate_cache();
+    for (const auto& [serial, u] : units) {
+        if (!u)
+            continue;
+        u->invalidate_cache();
         auto o = std::make_shared<actor_condition_t>();
         o->unit = 0;
         o->pile = false;
         o->wait = true;
-        o->target = uint32_t(u.serial);
-        o->conditions = u.sorted_kind32_values();
-        o->auras = logic::aura_entries(u);
+        o->target = uint32_t(u->serial);
+        o->conditions = u->sorted_kind32_values();
+        o->auras = logic::aura_entries(*u);
         orders.push_back(o);
-        return false;
-    });
+    }
 }
 
 } // namespace tovel::battle::act

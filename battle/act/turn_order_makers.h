@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,9 @@ std::shared_ptr<change_lv_t> make_change_lv(const unit::unit_t& unit, const unit
                                             std::shared_ptr<void> held);
 // A log line that waits for the unit alone (its id, no further units, the wait flag set).
 std::shared_ptr<log_t> make_log_order(const unit::unit_t& unit, const shared_wstring& text);
-// For every unit of the list, in list order: its caches dropped, then its conditions and auras
-// as an order that waits for it (unit 0 and no subjects).
-void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth);
+// For every unit of the battle's unit map, in serial order (the shared passive set first): its
+// caches dropped, then its conditions and auras as an order that waits for it (unit 0 and no
+// subjects).
+void push_condition_orders_for_all(order_list_t& orders, const std::map<uint32_t, std::shared_ptr<unit::unit_t>>& units);
 
 } // namespace tovel::battle::act

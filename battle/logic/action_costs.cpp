@@ -44,13 +44,18 @@ int32_t satiety_event(int32_t before, int32_t after)
 
 namespace {
 
-// Takes the cost from the party's satiety and shows the new value with the unit's hunger voices.
-void take_satiety(act::show_consumed_t& shown, const unit::unit_t& unit, int32_t cost)
+// Takes the cost from the party's satiety (a companion's through its own setter, which writes the
+// same value) and shows the new value with the unit's hunger voices.
+void take_satiety(act::show_consumed_t& shown, const unit::unit_t& unit, int32_t cost,
+                  unit::valet_unit_t* companion = nullptr)
 {
     const int32_t max = unit::party_satiety_max();
-    const int32_t before = unit::party_satiety();
+    const int32_t before = unit::clamp_to_party_satiety(max);
     const int32_t after = before - cost;
-    unit::set_party_satiety(after);
+    if (companion)
+        unit::set_valet_satiety(*companion, after);
+    else
+        unit::set_party_satiety(after);
     shown.tp = after;
     shown.tp_second = max;
     add_event_voices(shown, unit, satiety_event(before, after));
@@ -60,12 +65,12 @@ void take_satiety(act::show_consumed_t& shown, const unit::unit_t& unit, int32_t
 
 bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companion, const info::skillinf_t& record)
 {
-    const int32_t cost = action_satiety_cost(record, unit::party_satiety());
+    const int32_t cost = action_satiety_cost(record, unit::clamp_to_party_satiety(unit::party_satiety_max()));
     if (cost < 1)
         return false;
     auto shown = std::make_unique<act::show_consumed_t>();
     shown->unit = uint32_t(companion.serial);
-    take_satiety(*shown, companion, cost);
+    take_satiety(*shown, companion, cost, &companion);
     order.suborders.push_back(std::move(shown));
     return true;
 }
@@ -85,7 +90,7 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
     shown->unit = uint32_t(player.serial);
     if (charge_mp) {
         const int32_t max = unit::party_mp_max();
-        const int32_t after = unit::party_mp() - mp_cost;
+        const int32_t after = unit::clamp_to_party_mp(max) - mp_cost;
         unit::set_party_mp(after);
         shown->mp = after;
         shown->mp_max = max;

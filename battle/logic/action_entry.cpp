@@ -85,17 +85,14 @@ int32_t broken_item_count(int32_t n)
     if (n == 1)
         return 1;
     std::vector<weighted_entry_t> table;
-    double total = 0.0;
     for (int i = 0; i < 3; ++i) {
         const double w = tuning::item_break_weight(i + 1);
-        if (w != 0.0) {
+        if (w != 0.0)
             table.push_back({w, i + 1});
-            total += w;
-        }
     }
     if (table.empty())
         return 1;
-    const int pick = weighted_pick_xorshift32_total(engine, table, total);
+    const int pick = weighted_pick_xorshift32_sum(engine, table);
     return pick < n ? pick : n;
 }
 
@@ -193,10 +190,12 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
 
     const std::vector<moved_unit_t> moved = units_to_step(snapshot);
     if (!moved.empty()) {
+        // The player's own action looks at its room at once, also when it moved only others.
+        const bool check_room = user.is_player();
         if (order && !orders.empty() && orders.back() == order)
-            step_units_onto_cells_b(*order, moved);
+            step_units_onto_cells_b(*order, moved, check_room);
         else
-            step_units_onto_cells(orders, moved);
+            step_units_onto_cells(orders, moved, check_room);
     }
     if (user.x != x0 || user.z != y0)
         return -1;

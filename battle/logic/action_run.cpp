@@ -14,6 +14,7 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_flights.h"
 #include "battle/logic/action_order.h"
+#include "battle/logic/unit_orderings.h"
 #include "battle/logic/action_costs.h"
 #include "battle/logic/candidate_filters.h"
 #include "battle/logic/condition_changes.h"
@@ -357,9 +358,7 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
                               attack_seen && user.is_player() ? 1 : 0));
     for (const effect_ptr& e : effects) {
         if (effect_kind(*e->effect) == 2 && (e->effect->attack_flags(1) & 0x10)) {
-            std::stable_partition(targets.begin(), targets.end(), [](const snapshot_ptr& t) {
-                return t && t->unit && (first_flag_byte(*t->unit) & 0x02);
-            });
+            stable_partition_by_side(targets);
             break;
         }
     }

@@ -226,6 +226,18 @@ void set_battle_skip_query(std::function<bool()> query)
     skip_query() = std::move(query);
 }
 
+std::function<bool(const system_t&)>& held_input_query()
+{
+    static std::function<bool(const system_t&)> query;
+    return query;
+}
+
+bool battle_input_held(const unit::unit_t& unit)
+{
+    const std::function<bool(const system_t&)>& query = held_input_query();
+    return unit.owner && query && query(*unit.owner);
+}
+
 xorshift64_t& step_generator(unit::unit_t& unit)
 {
     if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
@@ -245,8 +257,10 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
                bool forced)
 {
     int dir = direction;
-    const bool confused =
-        !forced && unit.has_passive(info::passive::confusion) && stream_chance(first_step_stream, tuning::confused_step_chance());
+    const bool is_player = unit.is_player();
+    const bool held = is_player && battle_input_held(unit);
+    const bool confused = !forced && !held && unit.has_passive(info::passive::confusion) &&
+                          stream_chance(first_step_stream, tuning::confused_step_chance());
     if (confused) {
         dir = confused_direction(unit, dir);
         if (dir < 0)
@@ -267,14 +281,14 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
     order->direction = unit.dir;
     const int32_t frames = unit.data ? unit.data->unit.step_frames : 0;
     order->step_time = frames != 0 ? frames / 30.0 : NAN;
-    const bool is_player = unit.is_player();
     order->leader = is_player;
     order->second = (unit.friendly_side() & 0x02) != 0;
     if (is_player) {
-        // With battle skipping on, a step never halts for what it meets.
+        // With battle skipping on, a step never halts for what it meets; a held walk neither.
         const std::function<bool()>& skip = skip_query();
-        order->hold_camera = !(skip && skip()) && player_meets_something(unit);
-        order->speed_level = 0;
+        const bool meets = !(skip && skip()) && player_meets_something(unit);
+        order->hold_camera = held ? false : meets;
+        order->speed_level = held ? 2 : 0;
         order->look_unit = uint32_t(unit.serial);
     } else {
         order->speed_level = mode != 0 ? 1 : 0;

@@ -37,6 +37,12 @@ xorshift64_t& step_generator(unit::unit_t& unit);
 // While it answers true, a player step never halts for a unit or object it meets.
 void set_battle_skip_query(std::function<bool()> query);
 
+// Whether the battle's main object holds the player's input: it walks a multi-step move for the
+// player. The battle's main object installs it. While it answers true the player's steps are not
+// confused, never halt for what they meet and are shown as quick steps (kind 2).
+std::function<bool(const system_t&)>& held_input_query();
+bool battle_input_held(const unit::unit_t& unit);
+
 // Always true: the unit moved, or a confused unit chose to stay (no order then).
 bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int32_t avoid_marked, int32_t direction,
                bool forced);

@@ -178,17 +178,11 @@ void filter_candidates_by_passives(unit::unit_t& unit, skill_entry_list_t& list)
 {
     const passive_bans_t bans = gather_passive_bans(unit);
     remove_listed_skills(list, bans.always);
-    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
-        ai_t& ai = get_ai(*npc);
-        ai.used_skills_tracked = true;
-        if (!bans.used.empty())
-            std::erase_if(list, [&](const data::skill_list_element_t& e) {
-                const int32_t id = entry_skill_id(e);
-                return bans.used.count(id) && ai.used_skills.count(id);
-            });
-    } else {
-        remove_listed_skills(list, bans.used);
-    }
+    // The once-a-turn bans: an NPC's only for the skills its controller used this turn.
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
+    ai_t* ai = npc ? &get_ai(*npc) : nullptr;
+    const candidate_filter_controller_t view{ai ? &ai->used_skills_tracked : nullptr, ai ? &ai->used_skills : nullptr};
+    filter_by_listed_ids(list, bans.used, ai ? 1 : 0, ai ? &view : nullptr, entry_skill_id);
 }
 
 void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, unit::unit_t& acting,

@@ -262,6 +262,19 @@ void run_room_entry_check(act::order_list_t& orders, unit::player_unit_t& player
                                   list_sinks(orders, *player.owner, player, immediate, announce));
 }
 
+void run_room_entry_check_for(act::order_list_t& orders, unit::player_unit_t& player,
+                              const std::vector<uint32_t>& subjects, bool immediate, bool announce)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    cell_entry_sinks_t sinks = list_sinks(orders, *battle, player, immediate, announce);
+    sinks.scope = [&orders, &subjects, battle, immediate, announce](scoped_t& collector) {
+        flush_scoped_orders(collector, orders, subjects, immediate, 2, announce, memory_of(*battle));
+    };
+    room_check_where_standing(player, immediate, announce, sinks);
+}
+
 void run_room_entry_check_b(act::action_t& order, unit::player_unit_t& player, bool immediate, bool announce)
 {
     if (player.owner)
@@ -409,29 +422,70 @@ void npc_step_onto_cell(act::order_list_t& orders, unit::npc_unit_t& npc, int32_
     npc_cell_entry(npc, unit_cell_index(npc), old_cell, visibility, sinks);
 }
 
-void step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units)
+namespace {
+
+// The walk over the moved units: each NPC steps as it comes, then the first player unit. When
+// only NPCs stepped the player's room is looked at now (check_room), or the caller is told to.
+template <typename NpcStep, typename PlayerStep, typename RoomCheck>
+int32_t walk_moved_units(const std::vector<moved_unit_t>& units, bool check_room, NpcStep&& npc_step,
+                         PlayerStep&& player_step, RoomCheck&& room_check)
 {
+    const moved_unit_t* first_player = nullptr;
+    system_t* npc_battle = nullptr;
     for (const moved_unit_t& m : units) {
         if (!m.unit)
             continue;
-        const int32_t cell = unit_cell_index(*m.unit);
-        if (auto* player = dynamic_cast<unit::player_unit_t*>(m.unit.get()))
-            player_step_onto_cell_in_action(order, *player, cell, m.old_cell);
-        else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get()))
-            npc_step_onto_cell_in_action(order, *npc, cell, m.old_cell);
+        if (dynamic_cast<unit::player_unit_t*>(m.unit.get())) {
+            if (!first_player)
+                first_player = &m;
+        } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get())) {
+            npc_step(*npc, m.old_cell);
+            if (!npc_battle)
+                npc_battle = npc->owner;
+        }
     }
+    if (first_player) {
+        auto& player = static_cast<unit::player_unit_t&>(*first_player->unit);
+        player_step(player, unit_cell_index(player), first_player->old_cell);
+        return 1;
+    }
+    const auto player = npc_battle ? npc_battle->get_player() : nullptr;
+    if (!player)
+        return 0;
+    if (!check_room)
+        return -1;
+    room_check(*player);
+    return 0;
 }
 
-void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units)
+} // namespace
+
+int32_t step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units, bool check_room)
 {
-    for (const moved_unit_t& m : units) {
-        if (!m.unit)
-            continue;
-        if (auto* player = dynamic_cast<unit::player_unit_t*>(m.unit.get()))
-            player_step_onto_cell(orders, *player, unit_cell_index(*player), m.old_cell, false, true);
-        else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get()))
-            npc_step_onto_cell(orders, *npc, m.old_cell, true);
-    }
+    return walk_moved_units(
+        units, check_room,
+        [&](unit::npc_unit_t& npc, int32_t old_cell) {
+            const int32_t cell = unit_cell_index(npc);
+            // A unit that came onto another cell sets the enemies thinking again.
+            if (cell != old_cell && npc.type != 0 && npc.owner)
+                mark_enemy_controllers(*npc.owner);
+            npc_step_onto_cell_in_action(order, npc, cell, old_cell);
+        },
+        [&](unit::player_unit_t& player, int32_t cell, int32_t old_cell) {
+            player_step_onto_cell_in_action(order, player, cell, old_cell);
+        },
+        [&](unit::player_unit_t& player) { run_room_entry_check_b(order, player, false, true); });
+}
+
+int32_t step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units, bool check_room)
+{
+    return walk_moved_units(
+        units, check_room,
+        [&](unit::npc_unit_t& npc, int32_t old_cell) { npc_step_onto_cell(orders, npc, old_cell, true); },
+        [&](unit::player_unit_t& player, int32_t cell, int32_t old_cell) {
+            player_step_onto_cell(orders, player, cell, old_cell, false, true);
+        },
+        [&](unit::player_unit_t& player) { run_room_entry_check(orders, player, false, true); });
 }
 
 bool move_unit(const std::shared_ptr<unit::unit_t>& unit, act::order_list_t& orders, int32_t direction)
@@ -445,7 +499,7 @@ bool move_unit(const std::shared_ptr<unit::unit_t>& unit, act::order_list_t& ord
     const int32_t x = unit->x, z = unit->z;
     step_unit(orders, *unit, 0, 0, direction, false);
     if (unit->x != x || unit->z != z)
-        step_units_onto_cells(orders, {{unit, old_cell}});
+        step_units_onto_cells(orders, {{unit, old_cell}}, true);
     return true;
 }
 

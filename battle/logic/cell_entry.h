@@ -71,6 +71,10 @@ void room_entry_check(unit::player_unit_t& player, int32_t cell, int32_t range, 
 // of a turn: as orders of the list, or as sub-orders of the latest action.
 void run_room_entry_check(act::order_list_t& orders, unit::player_unit_t& player, bool immediate, bool announce);
 void run_room_entry_check_b(act::action_t& order, unit::player_unit_t& player, bool immediate, bool announce);
+// The same as orders of the list that name the given units (unit 0 on every order): the turn's
+// last look at the player's room, after the units that came onto the floor.
+void run_room_entry_check_for(act::order_list_t& orders, unit::player_unit_t& player,
+                              const std::vector<uint32_t>& subjects, bool immediate, bool announce);
 
 // Between actions: orders of the list.
 void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& player, int32_t new_cell, int32_t old_cell,
@@ -88,10 +92,14 @@ void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& 
                                      int32_t old_cell);
 void npc_step_onto_cell_in_action(act::action_t& order, unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell);
 
-// Runs the cell entry of every moved unit; the first form appends sub-orders to the action's
-// order, the second uses the list forms.
-void step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units);
-void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units);
+// Runs the cell entry of every moved unit: each NPC in the list's order, then the first player
+// unit (a later player entry is passed over); the first form appends sub-orders to the action's
+// order, the second uses the list forms. 1: the player stepped (its room was looked at with its
+// step). When only NPCs stepped, check_room looks at the player's room at once (0); without it
+// the walk answers -1 and the caller looks at it. 0 also when nothing stepped or there is no
+// player.
+int32_t step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units, bool check_room);
+int32_t step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units, bool check_room);
 
 // The move of a unit one step toward direction (0-7; any other value moves nothing). The unit
 // turns that way; when the step is open (the player passes companions that are not linked to

@@ -115,20 +115,17 @@ void roll_treasure(system_t& battle, unit::unit_t& defeated, const act::reward_c
     const int32_t difficulty = battle.difficulty ? battle.difficulty->id : 0;
     const data::drop_candidates_t candidates = data::collect_drop_entries(battle.floor_info.depth, difficulty);
     std::vector<weighted_entry_t> entries;
-    double total = 0.0;
     const int32_t scale = tuning::treasure_kind6_weight();
     for (const data::weighted_id_t& c : candidates.entries) {
         const info::unitinf_t* record = tables::btUnit.find(c.id);
         if (!record || !record->treasure_candidate())
             continue;
-        const double weight = record->kind == 6 ? c.weight * scale : c.weight;
-        entries.push_back({weight, c.id});
-        total += weight;
+        entries.push_back({record->kind == 6 ? c.weight * scale : c.weight, c.id});
     }
     if (entries.empty())
         return;
     xorshift32_t engine = load_rule_engine(rule_stream::drop_items);
-    const int id = weighted_pick_xorshift32_total(engine, entries, total);
+    const int id = weighted_pick_xorshift32_sum(engine, entries);
     store_rule_engine(rule_stream::drop_items, engine);
     const info::unitinf_t* record = tables::btUnit.find(id);
     if (!record)

@@ -230,8 +230,8 @@ void plan_line(system_t& battle, std::vector<entry_t>& entries, grid_point_t p, 
             continue;
         }
         std::vector<grid_point_t> candidates;
-        for (int32_t turn : neighbour_turns)
-            candidates.push_back(step(anchor, stratum::dir_offset(uint32_t(wrap8(int64_t(f) + turn)))));
+        for (const grid_point_t& o : turn_order_offsets(f))
+            candidates.push_back(step(anchor, o));
         const std::optional<grid_point_t> best = best_free_cell(battle, candidates, [&](grid_point_t c, size_t i) {
             const double across = double(c.y - int64_t(p.y)) * d.x - double(c.x - int64_t(p.x)) * d.y;
             return (length > 0.0 ? std::fabs(across) / length : 0.0) + weights[i];

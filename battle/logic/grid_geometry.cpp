@@ -133,22 +133,8 @@ namespace tovel::battle::logic {
 void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, const std::set<int32_t>& ids, int mode,
                                    const candidate_filter_controller_t* npc_controller)
 {
-    auto identifier = [](const unit_candidate_t& c) { return c.record ? c.record->id : 0; };
-    if (mode != 0 && npc_controller) {
-        if (npc_controller->marker)
-            *npc_controller->marker = true;
-        if (ids.empty())
-            return;
-        const std::set<int32_t> none;
-        const std::set<int32_t>& own = npc_controller->own_ids ? *npc_controller->own_ids : none;
-        std::erase_if(candidates, [&](const unit_candidate_t& c) {
-            int32_t id = identifier(c);
-            return ids.count(id) && (mode > 0) == (own.count(id) != 0);
-        });
-        return;
-    }
-    if (!ids.empty())
-        std::erase_if(candidates, [&](const unit_candidate_t& c) { return ids.count(identifier(c)) != 0; });
+    filter_by_listed_ids(candidates, ids, mode, npc_controller,
+                         [](const unit_candidate_t& c) { return c.record ? c.record->id : 0; });
 }
 
 } // namespace tovel::battle::logic

@@ -150,4 +150,27 @@ struct candidate_filter_controller_t {
 void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, const std::set<int32_t>& ids, int mode,
                                    const candidate_filter_controller_t* npc_controller);
 
+// The same rule over any list whose entries give their identifier through id_of: the unit
+// candidates above, and the skill entries of the passive filter.
+template <typename T, typename IdOf>
+void filter_by_listed_ids(std::vector<T>& items, const std::set<int32_t>& ids, int mode,
+                          const candidate_filter_controller_t* npc_controller, IdOf id_of)
+{
+    if (mode != 0 && npc_controller) {
+        if (npc_controller->marker)
+            *npc_controller->marker = true;
+        if (ids.empty())
+            return;
+        const std::set<int32_t> none;
+        const std::set<int32_t>& own = npc_controller->own_ids ? *npc_controller->own_ids : none;
+        std::erase_if(items, [&](const T& item) {
+            const int32_t id = id_of(item);
+            return ids.count(id) && (mode > 0) == (own.count(id) != 0);
+        });
+        return;
+    }
+    if (!ids.empty())
+        std::erase_if(items, [&](const T& item) { return ids.count(id_of(item)) != 0; });
+}
+
 } // namespace tovel::battle::logic

@@ -129,10 +129,22 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
     // cells it passed, its presence and its sighting are looked at again.
     if (npc && battle.units.count(uint32_t(unit->serial)) && unit_cell_index(*npc) != npc_cell) {
         const std::vector<moved_unit_t> walked{{unit, npc_cell}};
-        if (captures.latest_action)
-            step_units_onto_cells_b(*captures.latest_action, walked);
-        else
-            step_units_onto_cells(*captures.orders, walked);
+        const int32_t walk = captures.latest_action ? step_units_onto_cells_b(*captures.latest_action, walked, false)
+                                                    : step_units_onto_cells(*captures.orders, walked, false);
+        if (walk == -1)
+            captures.room_check = -1;
+        else if (walk == 1)
+            captures.room_check = 0;
+    }
+    // The player's room after a unit that acted stepped: what came into or went out of sight.
+    if (r > 0 && captures.room_check == -1) {
+        if (const auto player = battle.get_player()) {
+            if (captures.latest_action)
+                run_room_entry_check_b(*captures.latest_action, *player, false, true);
+            else
+                run_room_entry_check(*captures.orders, *player, false, true);
+        }
+        captures.room_check = 0;
     }
     // The player's moves went through its cell entry already; what is left to notice here is the
     // player pushed onto a trap away from the cell of its last pickup (the snapshot holds the

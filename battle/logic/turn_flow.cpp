@@ -7,6 +7,7 @@
 #include "battle/act/action.h"
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/cell_entry.h"
@@ -231,8 +232,10 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
     }
 }
 
-// The player's room looked at again after the moves of the turn, when something asked for it.
-void room_check_step(turn_captures_t& c)
+// The player's room looked at again when something asked for it: after the phases, with the
+// last action when there is one; at the close of the turn, after the units that came at its end,
+// as orders of the list that follow theirs and name the acting unit.
+void room_check_step(turn_captures_t& c, bool closing)
 {
     if (c.room_check != -1)
         return;
@@ -240,10 +243,16 @@ void room_check_step(turn_captures_t& c)
     const auto player = c.battle->get_player();
     if (!player)
         return;
-    if (c.latest_action)
+    if (closing) {
+        std::vector<uint32_t> subjects;
+        if (c.battle->units.count(uint32_t(c.acting->serial)))
+            subjects.push_back(uint32_t(c.acting->serial));
+        run_room_entry_check_for(*c.orders, *player, subjects, false, true);
+    } else if (c.latest_action) {
         run_room_entry_check_b(*c.latest_action, *player, false, true);
-    else
+    } else {
         run_room_entry_check(*c.orders, *player, false, true);
+    }
 }
 
 std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, int32_t side, bool resume)
@@ -369,13 +378,16 @@ void turn_end_block(turn_captures_t& c)
                     ai->recent_exits.clear();
     if (expire_anacoustic_modifier(acting, *c.orders, battle.battle_state.anacoustic)) {
         // The modifier's passives are gone: every actor shows its conditions as they are now.
-        unit::reset_shared_passive_set();
-        for (const auto& [serial, u] : battle.units)
-            if (u) {
-                u->invalidate_cache();
-                if (acting)
+        if (acting) {
+            unit::reset_shared_passive_set();
+            for (const auto& [serial, u] : battle.units)
+                if (u) {
+                    u->invalidate_cache();
                     refresh_actor_conditions(*c.orders, *u, acting.get());
-            }
+                }
+        } else {
+            act::push_condition_orders_for_all(*c.orders, battle.units);
+        }
     }
     count_down_reserved_entries(battle, *c.orders);
 }
@@ -501,10 +513,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             if (!stay)
                 ++i;
         }
-        room_check_step(c);
+        room_check_step(c, false);
         if (!reduced && !time_stopped)
             turn_end_block(c);
-        room_check_step(c);
+        room_check_step(c, true);
         scope.finish();
     }
     orders.insert(orders.end(), local.begin(), local.end());

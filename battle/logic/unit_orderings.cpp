@@ -1,7 +1,9 @@
 #include "battle/logic/unit_orderings.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "battle/logic/action_context.h"
 #include "battle/logic/candidate_filters.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
@@ -261,10 +263,10 @@ void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battl
     sort_hostiles(list, c);
 }
 
-void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units)
+void stable_partition_by_side(std::vector<std::shared_ptr<unit_snapshot_t>>& entries)
 {
-    stable_insertion_sort(units, [](const auto& a, const auto& b) {
-        return a && b && (a->friendly_side() & 2) && !(b->friendly_side() & 2);
+    std::stable_partition(entries.begin(), entries.end(), [](const std::shared_ptr<unit_snapshot_t>& t) {
+        return t && t->unit && (t->unit->friendly_side() & 0x02);
     });
 }
 

@@ -18,6 +18,8 @@
 
 namespace tovel::battle::logic {
 
+struct unit_snapshot_t;
+
 using unit_ref_list_t = std::vector<std::weak_ptr<unit::unit_t>>;
 
 // Sorts in place, keeping equal elements in their order; any comparison is safe.
@@ -76,8 +78,9 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
                             const std::shared_ptr<unit::unit_t>& acting);
 
-// Stable: the units with the companion bit first.
-void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units);
+// The action's target entries, stable: those whose unit has the companion bit come first, each
+// group keeping its order (an entry without a unit counts as without the bit).
+void stable_partition_by_side(std::vector<std::shared_ptr<unit_snapshot_t>>& entries);
 
 // A moving unit's search for the unit in its way.
 struct blocking_search_t {

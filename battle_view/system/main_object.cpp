@@ -17,6 +17,7 @@
 #include "battle_view/hud/view.h"
 #include "battle_view/hud/view_services.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/ai_steps.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/system/console.h"
 #include "battle_view/system/battle_play.h"
@@ -174,6 +175,7 @@ std::shared_ptr<main_t> main_t::make(system_t& battle)
     made->self = made;
     // While the main object walks a plan, the turns it runs are the player's steps alone.
     logic::pending_prompt_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
+    logic::held_input_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
     // Held skip runs the battle at 1.0 while it waits for the player's command.
     skip_speed_query() = main_skip_speed;
     // The decision slots look for an opponent only while the battle waits for the player's

@@ -704,17 +704,17 @@ TEST_F(Pipeline, TurnOrderSubjectForms)
     EXPECT_TRUE(conditions.empty());
     EXPECT_TRUE(auras.empty());
     orders.clear();
-    tovel::battle::logic::unit_map_t<tovel::battle::unit::unit_t> list;
-    list[1] = a;
-    list[2] = b;
-    int32_t depth = 0;
-    act::push_condition_orders_for_all(orders, list, depth);
-    EXPECT_EQ(orders.size(), 2u);
-    for (const auto& o : orders) {
-        auto* c = dynamic_cast<act::actor_condition_t*>(o.get());
+    // Every unit of the map, companions or not, in serial order.
+    std::map<uint32_t, std::shared_ptr<tovel::battle::unit::unit_t>> units{{2, b}, {1, a}, {3, nullptr}};
+    act::push_condition_orders_for_all(orders, units);
+    ASSERT_EQ(orders.size(), 2u);
+    const uint32_t expected[] = {uint32_t(a->serial), uint32_t(b->serial)};
+    for (size_t i = 0; i < orders.size(); ++i) {
+        auto* c = dynamic_cast<act::actor_condition_t*>(orders[i].get());
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->unit, 0u);
         EXPECT_TRUE(c->wait);
+        EXPECT_EQ(c->target, expected[i]);
     }
 }
 

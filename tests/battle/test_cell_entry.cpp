@@ -1,13 +1,20 @@
 // Cell entry of the player: a limited range reveals the room entered on the floor map and marks
 // the cell explored; an unlimited range (the lit circle everywhere) reveals no room; a corridor
 // cell is marked but reveals nothing; the player's sight taken again where he stands shows only a
-// change; the player's walk is one move order ahead of its cell entry.
+// change; the player's walk is one move order ahead of its cell entry; the walk over the moved
+// units steps the player once and leaves the room check after NPC steps to its caller when asked.
+#include <algorithm>
 #include <cmath>
 
 #include "tests/battle/rules_test_support.h"
 
+#include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/suborders.h"
 #include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
 #include "data/game_state.h"
 
 using namespace rules_test;
@@ -157,4 +164,76 @@ TEST_F(CellEntry, AWalkIsOneMoveOrderAheadOfItsCellEntry)
         EXPECT_EQ(player->x, 4) << c.name;
         EXPECT_EQ(player->dir, c.facing) << c.name;
     }
+}
+
+namespace {
+
+class CellEntryWalk : public CellEntry {
+protected:
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy_at(int32_t x, int32_t y)
+    {
+        tovel::battle::unit::unit_init_t init = init_at(0x11000200, x, y, 0x0100, 1);
+        tovel::battle::unit::enemy_init_t e;
+        e.is_new = true;
+        e.start_level = 1;
+        auto u = std::make_shared<tovel::battle::unit::enemy_unit_t>(init, e);
+        battle->add_unit(u);
+        return u;
+    }
+    static size_t scope_orders(const tovel::battle::act::order_list_t& orders)
+    {
+        size_t n = 0;
+        for (const auto& o : orders)
+            if (dynamic_cast<const tovel::battle::act::scope_t*>(o.get()))
+                ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+// The walk over the moved units: a second entry of the player is passed over; when only NPCs
+// stepped the player's room is looked at at once when asked, else the walk leaves it to its
+// caller; the action form answers the same.
+TEST_F(CellEntryWalk, ThePlayerStepsOnceAndOnlyNpcStepsLeaveTheRoomCheckToTheCaller)
+{
+    tovel::data::party_condition().edit().range_limit = 2;
+    auto player = add_player(4, 1); // the passage: a room check there opens the lit circle
+    auto enemy = enemy_at(6, 1);
+    const int32_t first_from = floor->index_of({3, 1});
+    const int32_t second_from = floor->index_of({5, 2});
+    tovel::battle::act::order_list_t orders;
+    EXPECT_EQ(step_units_onto_cells(orders, {{player, first_from}, {player, second_from}}, false), 1);
+    const std::deque<int32_t>& trail = get_pc(*player).trail;
+    EXPECT_NE(std::find(trail.begin(), trail.end(), first_from), trail.end());
+    EXPECT_EQ(std::find(trail.begin(), trail.end(), second_from), trail.end()) << "the second entry is passed over";
+    EXPECT_EQ(scope_orders(orders), 1u) << "the player's step looked at the passage";
+
+    struct case_t {
+        const char* name;
+        bool action_form;
+        bool check_room;
+        int32_t answer;
+        size_t scopes;
+    };
+    for (const case_t& c : {case_t{"list, left to the caller", false, false, -1, 0},
+                            case_t{"list, at once", false, true, 0, 1},
+                            case_t{"action, left to the caller", true, false, -1, 0},
+                            case_t{"action, at once", true, true, 0, 1}}) {
+        get_pc(*player).current_room.reset();
+        const int32_t from = floor->index_of({7, 1});
+        orders.clear();
+        tovel::battle::act::action_t order;
+        const int32_t answer = c.action_form ? step_units_onto_cells_b(order, {{enemy, from}}, c.check_room)
+                                             : step_units_onto_cells(orders, {{enemy, from}}, c.check_room);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        size_t scopes = scope_orders(orders);
+        for (const auto& so : order.suborders)
+            if (dynamic_cast<const tovel::battle::act::scope_so*>(so.get()))
+                ++scopes;
+        EXPECT_EQ(scopes, c.scopes) << c.name;
+        EXPECT_EQ(get_pc(*player).current_room != nullptr, c.check_room) << c.name;
+    }
+    orders.clear();
+    EXPECT_EQ(step_units_onto_cells(orders, {}, true), 0) << "nothing moved";
 }

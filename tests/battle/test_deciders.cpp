@@ -75,6 +75,11 @@ protected:
                                       unit_record(thief)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(thief, 52, 1)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin_in_two_rooms();
+    }
+    // The battle begun again on two rooms joined by a passage, the player in the right one.
+    void begin_in_two_rooms()
+    {
         begin();
         lay_floor({"################",
                    "#aaaaaa###bbbbb#",
@@ -326,21 +331,61 @@ TEST_F(Deciders, TheUnitInAMoversWay)
     }
 }
 
-TEST_F(Deciders, APlayerStepHaltsForAnEnemyItMeetsUnlessBattleSkippingIsOn)
+// A player step halts for the enemy it meets unless battle skipping is on or the battle's main
+// object walks a held walk for the player; a held step is a quick one (kind 2) and is never
+// confused.
+TEST_F(Deciders, APlayerStepHaltsForAnEnemyItMeetsUnlessSkippingOrAHeldWalk)
 {
+    constexpr int32_t confused = 0x24000041;
+    // Every confused step is confused and moves (btConfig floats 32 and 33).
+    write_table<info::passiveinf_t>(L"btPassive", {passive(thief, 52, 1), passive(confused, 26)});
+    write_config({}, {{32, 1.0f}, {33, 0.0f}});
+    begin_in_two_rooms();
     auto e = enemy_at(11, 2);
-    for (const bool skipping : {false, true}) {
-        set_battle_skip_query([skipping] { return skipping; });
+    struct case_t {
+        bool skipping;
+        bool held;
+        bool confused;
+        bool halts;
+        int32_t kind;
+    };
+    const case_t cases[] = {
+        {false, false, false, true, 0}, {true, false, false, false, 0}, {false, true, false, false, 2},
+        {true, true, false, false, 2},  {false, false, true, true, 0},  {false, true, true, false, 2},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "skipping " << c.skipping << ", held " << c.held << ", confused "
+                                        << c.confused);
+        set_battle_skip_query([c] { return c.skipping; });
+        held_input_query() = [c](const tovel::battle::system_t&) { return c.held; };
+        player->condition_map_mut().clear();
+        if (c.confused) {
+            int32_t key = 0;
+            const tovel::data::condition_entry_t entry = tovel::data::make_condition_entry(confused, 0, 0.0, &key);
+            ASSERT_NE(entry.passive, nullptr);
+            player->condition_map_mut().insert({key, entry});
+        }
+        player->invalidate_cache();
         player->move_to(13, 2);
+        player->dir = 6;
         act::order_list_t steps;
-        step_unit(steps, *player, 0, 0, 6, true);
+        step_unit(steps, *player, 0, 0, 6, false);
         ASSERT_EQ(steps.size(), 1u);
         const auto* move = dynamic_cast<const act::move_t*>(steps.front().get());
         ASSERT_NE(move, nullptr);
-        EXPECT_EQ(player->x, 12);
-        EXPECT_EQ(move->hold_camera, !skipping) << "the enemy beside the new cell, skipping " << skipping;
+        // A confused step goes anywhere but where the player faces.
+        const bool asked = !c.confused || c.held;
+        EXPECT_EQ(move->direction == 6, asked);
+        EXPECT_EQ(player->x == 12 && player->z == 2, asked);
+        if (!c.confused) {
+            EXPECT_EQ(move->hold_camera, c.halts) << "the enemy beside the new cell";
+        }
+        EXPECT_EQ(move->speed_level, c.kind);
     }
     set_battle_skip_query(nullptr);
+    held_input_query() = nullptr;
+    player->condition_map_mut().clear();
+    player->invalidate_cache();
 }
 
 namespace {

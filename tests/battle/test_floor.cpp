@@ -1,11 +1,14 @@
-// Generated and plain floors, rooms, exits, corridors, routes, marks and the floor restore.
+// Generated and plain floors, rooms, exits, corridors, routes (also as the rules walk them), marks
+// and the floor restore.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <set>
 
+#include "battle/logic/range_floor_stratum.h"
 #include "tests/battle/floor_test_support.h"
 
 using namespace tovel::stratum;
@@ -324,4 +327,74 @@ TEST(FloorRestore, DamagedRecordsChangeNothing)
     for (size_t cut = 0; cut < good.size(); cut += 97)
         EXPECT_FALSE(target.restore_map(good.data(), cut)) << cut;
     EXPECT_EQ(target.dump_floor(), before);
+}
+
+// The route stage on a generated floor, as the rules walk it: from a cell of one room to a cell
+// of another, across rooms from door to door and along passages one cell on to a neighbour, on
+// cells that can be entered, from the start to the goal; a blocked passage cell on the way is
+// gone around or, where it closes the only way, leaves no path.
+TEST(GeneratedFloor, TheRulesPathFollowsTheRouteStepByStep)
+{
+    auto f = generated(5, 4);
+    ASSERT_NE(f, nullptr);
+    const tovel::battle::logic::stratum_floor_cells_t cells(*f);
+    const int32_t w = cells.width();
+    // The first cell of the first room and the last cell of the last room.
+    int32_t from = -1, to = -1;
+    for (int32_t i = 0; i < w * cells.height(); ++i) {
+        const int32_t room = f->room_of_cell(grid_no(i));
+        if (room == 0 && from < 0)
+            from = i;
+        if (room == f->room_count() - 1)
+            to = i;
+    }
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    ASSERT_GT(f->room_count(), 1);
+    // Both cells in or at a door of one room.
+    auto across_one_room = [&](int32_t a, int32_t b) {
+        for (int32_t r = 0; r < f->room_count(); ++r) {
+            const std::vector<int32_t> doors = cells.room_exits(r);
+            auto at = [&](int32_t c) {
+                return f->room_of_cell(grid_no(c)) == r || std::find(doors.begin(), doors.end(), c) != doors.end();
+            };
+            if (at(a) && at(b))
+                return true;
+        }
+        return false;
+    };
+    auto walk_is_sound = [&](const std::vector<int32_t>& path, const std::vector<int32_t>& blocked) {
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.front(), from);
+        EXPECT_EQ(path.back(), to);
+        for (size_t i = 0; i < path.size(); ++i) {
+            EXPECT_TRUE(cells.cell_at_index(path[i]).passable) << "step " << i;
+            EXPECT_FALSE(std::binary_search(blocked.begin(), blocked.end(), path[i])) << "step " << i;
+            if (i == 0)
+                continue;
+            // Across a room the route goes from door to door; along a passage cell by cell.
+            if (across_one_room(path[i - 1], path[i]))
+                continue;
+            const int32_t dx = path[i] % w - path[i - 1] % w, dy = path[i] / w - path[i - 1] / w;
+            EXPECT_TRUE(std::max(std::abs(dx), std::abs(dy)) == 1) << "step " << i << " jumps";
+        }
+    };
+    const std::vector<int32_t> path = tovel::battle::logic::floor_path(cells, from, to, {});
+    walk_is_sound(path, {});
+    // A passage cell of that path blocked: another way, or none.
+    int32_t passage = -1;
+    for (int32_t c : path)
+        if (f->room_of_cell(grid_no(c)) < 0) {
+            passage = c;
+            break;
+        }
+    ASSERT_GE(passage, 0) << "two rooms are joined through passages";
+    const std::vector<int32_t> doors = cells.room_exits(0);
+    EXPECT_NE(std::find(doors.begin(), doors.end(), passage), doors.end())
+        << "the route stage's first cell outside the rooms is a door of the start room";
+    const std::vector<int32_t> blocked{passage};
+    const std::vector<int32_t> around = tovel::battle::logic::floor_path(cells, from, to, blocked);
+    if (!around.empty())
+        walk_is_sound(around, blocked);
+    EXPECT_EQ(std::find(around.begin(), around.end(), passage), around.end());
 }

@@ -97,7 +97,7 @@ protected:
                  [self](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
                      const int32_t old_cell = unit_cell_index(*self);
                      self->move_to(self->x + 1, self->z);
-                     step_units_onto_cells(list, {{self, old_cell}});
+                     step_units_onto_cells(list, {{self, old_cell}}, true);
                      return true;
                  },
                  false, false);

@@ -5,6 +5,7 @@
 
 #include "tests/battle/effect_test_support.h"
 
+#include "battle/logic/action_context.h"
 #include "battle/logic/unit_orderings.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -226,4 +227,23 @@ TEST_F(UnitOrderings, TheSortRepeatsItselfForAComparisonThatIsNoOrderAtAll)
     std::vector<std::pair<int, int>> tagged{{2, 0}, {1, 1}, {2, 2}, {1, 3}};
     stable_insertion_sort(tagged, [](const auto& a, const auto& b) { return a.first < b.first; });
     EXPECT_EQ(tagged, (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {2, 0}, {2, 2}}));
+}
+
+// The action's target entries: those of party companions first, each group in its order; an
+// entry without a unit goes with the others.
+TEST_F(UnitOrderings, TargetEntriesOfCompanionsComeFirstInTheirOrder)
+{
+    const std::shared_ptr<unit_t> units[] = {enemy(foe, 6, 1), valet(friend_a, 7, 1, 2), enemy(foe, 8, 1),
+                                             valet(friend_b, 9, 1, 1)};
+    tovel::battle::logic::snapshot_list_t entries;
+    for (const auto& u : units) {
+        entries.push_back(std::make_shared<tovel::battle::logic::unit_snapshot_t>());
+        tovel::battle::logic::unit_snapshot_init(*entries.back(), u);
+    }
+    entries.insert(entries.begin() + 1, std::make_shared<tovel::battle::logic::unit_snapshot_t>());
+    tovel::battle::logic::stable_partition_by_side(entries);
+    std::vector<unit_t*> order;
+    for (const auto& e : entries)
+        order.push_back(e->unit);
+    EXPECT_EQ(order, (std::vector<unit_t*>{units[1].get(), units[3].get(), units[0].get(), nullptr, units[2].get()}));
 }
