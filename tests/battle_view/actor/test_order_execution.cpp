@@ -1475,3 +1475,21 @@ TEST_F(ExecuteTest, AUnitPushedAlongSpeaksItsOwnLines)
     }
     EXPECT_NEAR(frames[1] - frames[0], 30, 2);
 }
+
+// A shared object handed to a unit's actor lives beside the actor; an empty one, or one for a unit
+// without an actor, is handed to nobody.
+TEST_F(ExecuteTest, AnObjectAttachedToAnActorLivesBesideIt)
+{
+    auto actor = add(20, 1, 4, 3);
+    auto kept = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = kept;
+    auto stray = std::make_shared<int>(8);
+    std::weak_ptr<int> stray_watch = stray;
+    view_->get_shared_state()->push(view_->attach_to_actor(20, std::move(kept)));
+    view_->get_shared_state()->push(view_->attach_to_actor(20, nullptr));
+    view_->get_shared_state()->push(view_->attach_to_actor(99, std::move(stray)));
+    EXPECT_GE(run_until_idle(), 0);
+    ASSERT_EQ(actor->attachments.size(), 1u);
+    EXPECT_FALSE(watch.expired()) << "the actor keeps it";
+    EXPECT_TRUE(stray_watch.expired()) << "no actor of unit 99 keeps it";
+}
