@@ -3,6 +3,7 @@
 
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect_math.h"
+#include "graphics/field/geometry.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,10 +67,14 @@ int CPrimitive::BuildVertices(void* out)
         const Vec3 to_eye{camera.eye.x - m_current.position[0], camera.eye.y - m_current.position[1],
                           camera.eye.z - m_current.position[2]};
         // The quad runs along its axis and turns about it towards the camera.
-        const D3DMATRIX first = effect_math::RotationBetween(kForward, axis);
-        const Vec3 turned_up = effect_math::TransformNormal(kUp, first);
-        const Vec3 w = effect_math::ProjectOnPlane(axis, effect_math::NormalizeOr(to_eye, turned_up), turned_up);
-        r = effect_math::Multiply(first, effect_math::RotationBetween(turned_up, w));
+        const D3DXVECTOR3 along(axis.x, axis.y, axis.z);
+        const Vec3 eye = effect_math::NormalizeOr(to_eye, kUp);
+        D3DXVECTOR3 w;
+        PerpendicularDirection(&w, along, D3DXVECTOR3(eye.x, eye.y, eye.z));
+        D3DXMATRIX frame;
+        build_axis_rotation_frame(&frame, D3DXVECTOR3(kForward.x, kForward.y, kForward.z),
+                                  D3DXVECTOR3(kUp.x, kUp.y, kUp.z), along, w);
+        r = frame;
     } else {
         r = orientation(m_axis, m_alignToAxis, m_current.angle);
     }

@@ -212,15 +212,6 @@ D3DTexture* EffectResources::AddTexture(const wchar_t* name)
     return texture;
 }
 
-D3DObject* EffectResources::AddObject(const wchar_t* file, const wchar_t* registryName)
-{
-    D3DObject* object = nullptr;
-    if (!LoadEffectObject(object, file, registryName))
-        return nullptr;
-    objects_.push_back(object);
-    return object;
-}
-
 void EffectResources::AdoptTexture(D3DTexture* texture)
 {
     if (texture)

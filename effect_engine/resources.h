@@ -55,7 +55,6 @@ public:
 
     // Loads a texture and keeps it; null when it fails (the effect then skips it).
     D3DTexture* AddTexture(const wchar_t* name);
-    D3DObject* AddObject(const wchar_t* file, const wchar_t* registryName = nullptr);
     // Keeps a reference the caller already took.
     void AdoptTexture(D3DTexture* texture);
     void AdoptObject(D3DObject* object);

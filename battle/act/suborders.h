@@ -164,7 +164,8 @@ struct add_actor_t : suborder_t, base_add_unit_actor_t {
     double b = 0.0;
     double c = 0.0;
     std::vector<int32_t> list_a;
-    std::vector<int32_t> list_b;
+    // The unit's auras (kind and both sizes) as its actor takes them when it comes onto the field.
+    std::vector<aura_entry_t> list_b;
     int32_t d = 0;
     bool e = false;
     std::shared_ptr<unit::unit_t> unit_copy;

@@ -66,7 +66,7 @@ std::shared_ptr<change_lv_t> make_change_lv_order(const unit::unit_t& unit, cons
 }
 
 add_actor_t& make_add_actor_so(suborder_list_t& list, const std::shared_ptr<unit::unit_t>& unit, int32_t a, double b,
-                               double c, std::vector<int32_t> list_a, std::vector<int32_t> list_b, int32_t d, bool e,
+                               double c, std::vector<int32_t> list_a, std::vector<aura_entry_t> list_b, int32_t d, bool e,
                                std::shared_ptr<void> held)
 {
     auto so = std::make_unique<add_actor_t>();

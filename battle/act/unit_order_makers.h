@@ -33,7 +33,7 @@ std::shared_ptr<change_lv_t> make_change_lv_order(const unit::unit_t& unit, cons
 
 // Appends the actor sub-order of a unit made during an action (summons, bombs).
 add_actor_t& make_add_actor_so(suborder_list_t& list, const std::shared_ptr<unit::unit_t>& unit, int32_t a, double b,
-                               double c, std::vector<int32_t> list_a, std::vector<int32_t> list_b, int32_t d, bool e,
+                               double c, std::vector<int32_t> list_a, std::vector<aura_entry_t> list_b, int32_t d, bool e,
                                std::shared_ptr<void> held);
 
 // A flash over every unit of the battle that still exists, in map order, whatever its HP: as

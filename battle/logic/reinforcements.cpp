@@ -230,10 +230,8 @@ bool push_add_actor_orders(action_t& effect, const unit_list_t& units, bool quie
         const auto seen = hidden.find(u.get());
         const std::shared_ptr<int32_t> handle = seen != hidden.end() ? seen->second.lock() : nullptr;
         act::add_actor_t& so = act::make_add_actor_so(order.suborders, u, u->serial, u->max_hp(),
-                                                      u->clamp_to_hp(u->max_hp()), u->sorted_kind32_values(), {},
-                                                      handle ? 4 : mode, flag, token);
-        for (const act::aura_entry_t& a : aura_entries(*u))
-            so.list_b.push_back(a.a);
+                                                      u->clamp_to_hp(u->max_hp()), u->sorted_kind32_values(),
+                                                      aura_entries(*u), handle ? 4 : mode, flag, token);
         so.fade_owner = handle;
         if (!order.appeared_ids)
             order.appeared_ids = std::make_shared<std::vector<int32_t>>();

@@ -128,6 +128,9 @@ public:
     std::shared_ptr<int32_t> run_token = std::make_shared<int32_t>(0);
     // The battle's main object while it lives (made by the first battle step).
     std::weak_ptr<main_t> main_ref;
+    // Made by the player's step command, which hands the view a weak reference to it; released as
+    // the next command phase begins.
+    std::shared_ptr<int32_t> command_token;
     // Set by the initialised step.
     bool aux_byte = false;
     // The unit serials a restored snapshot marked (made by the restore).
@@ -149,6 +152,10 @@ public:
     // Whether the main object walks a planned walk (the turns it runs meanwhile are the player's
     // steps alone); false without one.
     bool is_auto_walking() const;
+    // Whether the bag entry is marked for throwing and may be thrown now, as the battle's data
+    // interface answers for this battle and its main object (without one, for none); each ask
+    // advances the order serial as every data interface does (battle_view/system).
+    bool can_throw_marked(int32_t bag_index);
     // Lets the battle's process body park itself at its next draw (the battle has ended).
     void release_stepping_token() { stepping_token_.reset(); }
 

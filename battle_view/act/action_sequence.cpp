@@ -13,6 +13,7 @@
 #include "battle_view/act/part_bodies.h"
 #include "battle_view/actor/creators.h"
 #include "battle_view/actor/effects.h"
+#include "battle_view/hud/view_services.h"
 #include "battle_view/system/main_object.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
@@ -422,10 +423,14 @@ void closing(builder_t& b, bool has_name)
     const timing_t& t = b.timing;
     if (b.context.pending)
         b.context.flush_pending(b.at_b(t.t8));
-    if (!(a.block_flags & no_skip_stack)) {
+    // The skip input waits for the action's closing unless the player lets the battle skip.
+    const auto& skip_enabled = Interface::view_services().skip_enabled;
+    if (!(skip_enabled && skip_enabled()) && !(a.block_flags & no_skip_stack)) {
         auto w = Interface::make_token();
         b.on_b()->push(b.facade.stack_on_core(w));
         b.at_b(std::max(t.t2, t.t8) + 0.2)->push(b.view.callback(std::shared_ptr<void>(std::move(w))));
+    } else {
+        b.on_b()->push(b.view.stack_on_core_unless(true, b.token));
     }
     // The first stopper: the units' waits and the end of the action.
     auto first = std::make_shared<driver::stopper_t>();

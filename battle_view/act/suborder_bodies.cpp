@@ -198,9 +198,11 @@ void add_actor(add_actor_t& so, interface_t& facade, timeline_t& line, const tim
     if (std::shared_ptr<void> owner = so.fade_owner.lock())
         node->push(facade.fade_actor(unit, owner, Interface::timing_t{true}, Interface::timing_t{false}, -1, 0.0));
     std::vector<Interface::aura_entry_t> auras;
-    for (const int32_t kind : so.list_b) {
+    for (const act::aura_entry_t& entry : so.list_b) {
         Interface::aura_entry_t a;
-        a.kind = kind;
+        a.kind = entry.a;
+        a.p0 = entry.b;
+        a.p1 = entry.c;
         auras.push_back(a);
     }
     node->push(facade.set_footer_number(unit, so.b, so.c, 0))

@@ -92,9 +92,6 @@ node_ptr make_radar_update_command(implement_t* view, bool keep_revealed);
 // A unit's voice line (variant 0) and lists of lines, with their follow-ups (battle_view/actor/voices.h).
 node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_t line, follow_ups_t follow);
 node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> entries, follow_ups_t follow);
-// Nothing happens for a null list.
-node_ptr make_speak_lines_command(implement_t* view, std::shared_ptr<const std::vector<voice_line_t>> entries,
-                                  follow_ups_t follow);
 
 // ---- motion commands
 node_ptr make_fly_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, double duration);

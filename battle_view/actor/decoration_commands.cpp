@@ -134,18 +134,6 @@ node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> e
     });
 }
 
-node_ptr make_speak_lines_command(implement_t* view, std::shared_ptr<const std::vector<voice_line_t>> entries,
-                                  follow_ups_t follow)
-{
-    return on_field(view, arg_list("speak_lines", "lines", entries ? std::int32_t(entries->size()) : 0),
-                    [view, entries, follow]() {
-                        if (!entries)
-                            return;
-                        trace_voices(*entries);
-                        speak_entries(view, *entries, follow);
-                    });
-}
-
 node_ptr make_radar_update_command(implement_t* view, bool keep_revealed)
 {
     return on_field(view, arg_list("radar_update", "keep_revealed", keep_revealed), [view, keep_revealed]() {

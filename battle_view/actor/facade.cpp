@@ -63,10 +63,6 @@ node_ptr interface_t::speak_lines(std::vector<voice_line_t> entries, follow_ups_
 {
     return make_speak_lines_command(view, std::move(entries), std::move(follow));
 }
-node_ptr interface_t::speak_lines(std::shared_ptr<const std::vector<voice_line_t>> entries, follow_ups_t follow)
-{
-    return make_speak_lines_command(view, std::move(entries), std::move(follow));
-}
 node_ptr interface_t::set_conditions(UNIT_ID unit, std::vector<std::int32_t> ids, std::vector<aura_entry_t> auras)
 {
     return make_conditions_command(view, unit, std::move(ids), std::move(auras));

@@ -113,7 +113,6 @@ public:
     // Voice lines: no unit; what follows a line comes from `follow`.
     node_ptr speak(std::int32_t speaker, std::int32_t line, follow_ups_t follow);
     node_ptr speak_lines(std::vector<voice_line_t> entries, follow_ups_t follow);
-    node_ptr speak_lines(std::shared_ptr<const std::vector<voice_line_t>> entries, follow_ups_t follow);
     node_ptr keep_with_actor(UNIT_ID unit, std::shared_ptr<void> object);
     node_ptr set_conditions(UNIT_ID unit, std::vector<std::int32_t> ids, std::vector<aura_entry_t> auras);
     node_ptr set_footer_text(UNIT_ID unit, basic_string_t<wchar_t> text);

@@ -90,11 +90,8 @@ float shape_ex_factor(const actorinf_t& record)
 
 std::shared_ptr<shape_ex> make_shape_ex(core::core_t* core, const actorinf_t& record)
 {
-    std::shared_ptr<shape_t> puppet;
-    if (record.kind == 'M')
-        puppet = make_model_shape(core, record, 2);
-    else if (record.kind == 'S')
-        puppet = make_sprite_shape(core, record, 0, hud_order::popups);
+    // A model or sprite body of the record, in front of the HUD's panels.
+    std::shared_ptr<shape_t> puppet = make_unit_shape(core, record, 2);
     if (!puppet)
         return nullptr;
     return std::make_shared<shape_ex>(std::move(puppet), shape_ex_factor(record));

@@ -338,6 +338,12 @@ bool io_t::can_drop(std::int32_t bag_index, bool marked_only)
     return e && e->info->throwable() && (!marked_only || e->info->marked_for_throw()) && player && may_throw(*player);
 }
 
+bool system_t::can_throw_marked(int32_t bag_index)
+{
+    io_t io(*this, main_ref);
+    return io.can_drop(bag_index, true);
+}
+
 bool io_t::has_free_cell(std::int32_t bag_index)
 {
     const data::item_t* e = movable_entry(bag_index);

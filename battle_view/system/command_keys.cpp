@@ -7,6 +7,7 @@
 #include "battle_view/hud/interface.h"
 #include "battle_view/hud/view.h"
 #include "battle_view/hud/msgbox.h"
+#include "battle_view/hud/tokens.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/rules_state.h"
@@ -178,13 +179,20 @@ bool main_t::run_move_command(inputter::state_t& record, const move_command_t& c
         if (!logic::unit_free_to_act(*player)) {
             const uint32_t text = player->has_passive_id(0x24000007) ? 143 : 142;
             if (system->view_ref)
-                open_modal(Interface::make_notice_msgbox(system, 0.0f,
-                                                         data::battle_text_wide(data::get_battle_text(0, text)), {}),
-                           true);
+                open_modal(Interface::make_notice_msgbox_by_id(system, text, {}), true);
             return false;
         }
         last_walk_time = main_clock();
         step_record.reset();
+        // The battle holds its step token until the next command phase; the view lists it when
+        // its command comes up.
+        if (!system->command_token)
+            system->command_token = std::make_shared<int32_t>(0);
+        if (system->view_ref) {
+            std::weak_ptr<const void> token = system->command_token;
+            system->view_ref->get_shared_state()->push(
+                system->view_ref->view->callback([token] { Interface::list_token(token); }));
+        }
         advance_turn(orders, player, player_keep_flag(*player), record, command.value);
         break;
     case 2:

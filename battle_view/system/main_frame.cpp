@@ -292,6 +292,8 @@ void main_t::arrive_pending_valet()
 
 void main_t::command_phase_upkeep(inputter::state_t& record)
 {
+    // The view's references to the last step's token expire.
+    system->command_token.reset();
     if (system->warning_seen_turns != system->ex_turns)
         system->check_turn_warnings(false);
     if (system->first_round_wake) {

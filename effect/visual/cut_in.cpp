@@ -10,6 +10,7 @@
 #include "effect_engine/resources.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
+#include "engine/host/host.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
@@ -57,9 +58,9 @@ CCutIn::CCutIn(std::int32_t picture, std::int32_t letter, std::int32_t picture2,
                const float* startPosition, const float* startScale, bool mirrored, bool altSound)
     : CFrameEffect(8, 3), m_opacity(opacity), m_mirrored(mirrored)
 {
-    const D3DVIEWPORT9 viewport = CurrentEffectCamera().viewport;
-    m_screenScale =
-        std::min(static_cast<float>(viewport.Width) / 1280.0f, static_cast<float>(viewport.Height) / 720.0f);
+    // The game's screen scale (the back buffer over the logical screen), whatever viewport the
+    // effect camera holds now.
+    m_screenScale = static_cast<float>(tovel::host::record.display_scale);
     m_names[0] = CutInPictureName(picture, letter, false);
     m_picture1 = LoadPicture(m_names[0]);
     if (picture2 != 0) {

@@ -162,8 +162,14 @@ bool CMolotov::Burst(double dt, bool depthTest, int ringLimit, double ringPeriod
 {
     const int k = m_alternateGroup ? 3 : 5;
     const std::uint64_t puffs = Every(0.01, dt);
-    for (std::uint64_t i = 0; i < puffs; ++i)
-        fire_smoke(m_position, m_smokeColour, uniform(0.8f, 1.2f) * m_smokeSize, 0.6, 0.0, 5.0f, k, depthTest);
+    // The bomb's smoke ignores the depth buffer; the fire's is hidden by the field.
+    for (std::uint64_t i = 0; i < puffs; ++i) {
+        const float size = uniform(0.8f, 1.2f) * m_smokeSize;
+        if (depthTest)
+            SpawnFireSmoke(m_position, m_smokeColour, size, 0.6, 0.0, 5.0f, k, true);
+        else
+            SpawnMolotovSmoke(m_position, m_smokeColour, size, 0.6, 0.0, 5.0f, k);
+    }
     if (m_ballsMade < m_ballCount && m_ballInterval != 0) {
         const std::uint64_t embers = Every(m_ballInterval, dt);
         for (std::uint64_t i = 0; i < embers && m_ballsMade < m_ballCount; ++i, ++m_ballsMade)

@@ -551,13 +551,15 @@ TEST_F(BattleSystem, ActorSubOrdersCopyTheUnitsPlace)
     summoned->dir = 3;
     act::suborder_list_t list;
     auto held = std::make_shared<int>(1);
-    act::add_actor_t& so = act::make_add_actor_so(list, summoned, 2, 0.5, 1.5, {1, 2}, {3}, 9, true, held);
+    act::add_actor_t& so =
+        act::make_add_actor_so(list, summoned, 2, 0.5, 1.5, {1, 2}, {{3, 0.25f, 0.75f}}, 9, true, held);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(so.cell_x, 4);
     EXPECT_EQ(so.cell_y, 7);
     EXPECT_EQ(so.direction, 3);
     EXPECT_EQ(so.unit_copy, summoned);
     EXPECT_EQ(so.list_a, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(so.list_b, (std::vector<act::aura_entry_t>{{3, 0.25f, 0.75f}}));
     ASSERT_EQ(so.held.size(), 1u);
     EXPECT_EQ(so.held[0], held);
 }

@@ -26,6 +26,7 @@
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
 #include "battle_view/hud/interface.h"
+#include "battle_view/hud/tokens.h"
 #include "battle_view/hud/view_services.h"
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/play.h"
@@ -436,6 +437,19 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             queue_follow_ups(*battle, f["queue"], where + ".queue");
         if (f.contains("requests"))
             queue_requests(*battle, f["requests"], where + ".requests");
+        // "throw_marked": bag indices; for each, whether the battle finds it marked for throwing and
+        // throwable now.
+        if (f.contains("throw_marked")) {
+            if (!f["throw_marked"].is_array())
+                throw scenario_error(where + ".throw_marked: a list of bag indices is expected");
+            for (const json& index : f["throw_marked"]) {
+                if (!index.is_number_integer())
+                    throw scenario_error(where + ".throw_marked: a list of bag indices is expected");
+                const int32_t i = int32_t(index.get<int64_t>());
+                out << "f" << frame_number << " throw marked " << i << ": "
+                    << (battle->can_throw_marked(i) ? "yes" : "no") << "\n";
+            }
+        }
         read_pointer(f, cursor, where);
         run_io_frame(f, where, frame_number, out);
         if (f.contains("party"))
@@ -502,6 +516,9 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             // "skip_speed": true writes the factor the battle's core would run at while skip is held.
             if (f.value("skip_speed", false))
                 out << "f" << frame_number << " skip speed " << battle->skip_speed() << "\n";
+            // "tokens": true writes how many of the view's listed step tokens still live.
+            if (f.value("tokens", false))
+                out << "f" << frame_number << " listed tokens " << tovel::Interface::live_listed_tokens() << "\n";
             // "generators": true writes the battle's trap-laying and bomb streams as they stand.
             if (f.value("generators", false))
                 out << "f" << frame_number << " generators rtrap " << hex(battle->generators.rtrap.hi)

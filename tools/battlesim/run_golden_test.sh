@@ -49,13 +49,14 @@ done
 # player casting a condition on itself: its own icons and auras set as the action starts.
 # present_aura is an enemy whose own aura is 0.7 across: put to sleep by the player's skill, and
 # once a condition it held runs out, the view is handed that size again each time, not a rounded
-# one.
+# one. present_arrival_aura is a call for reinforcements whose arrivals carry an aura of their own:
+# their actors come onto the field with it at its size.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
   run_flights:present_flights run_scatter:present_scatter run_absorb:present_absorb \
   run_act_division:present_burst run_move:present_move run_knockback:present_knockback present_drop:present_drop \
   run_act_commander:present_commander run_burn:present_burn present_darkness:present_darkness \
-  run_act_self:present_self present_aura:present_aura; do
+  run_act_self:present_self present_aura:present_aura present_arrival_aura:present_arrival_aura; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1

@@ -24,6 +24,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,8 @@
 #include "effect/visual2/held_field.h"
 #include "effect/visual2/talismans.h"
 #include "engine/graphic/device_link.h"
+#include "engine/graphic/shared_values.h"
+#include "engine/host/host.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/program_facts.h"
@@ -497,6 +500,10 @@ int wmain(int argc, wchar_t** argv)
     options_t o;
     if (!parse(args, 1, o) || o.name.empty() || (command != L"play" && !o.more.empty()))
         return usage();
+    // The viewer's screen is a quarter of the logical screen: the effects that scale with the
+    // game's screen (the cut-ins) and its 2D filter take that scale, as the game's would.
+    tovel::host::record.display_scale = std::min(double(kWidth) / 1280.0, double(kHeight) / 720.0);
+    tovel::graphic::reset_filter_2d();
     if (command == L"trace")
         return trace(o);
     if (command == L"play")

@@ -1397,3 +1397,99 @@ TEST_F(ExecuteTest, ADamagePartWithoutReactionsOnlyFadesTheDead)
         EXPECT_EQ(live_tokens(), tokens_before_);
     }
 }
+
+// A unit pushed along by a target speaks its own lines (the two situation words of its chain
+// element), as a target of that kind would: not when its kind is silent or it carries the silencing
+// condition, and a line excluded by another is dropped. Lines 12 and 13 wait for the element's own
+// moment of the push.
+TEST_F(ExecuteTest, AUnitPushedAlongSpeaksItsOwnLines)
+{
+    static tovel::info::unitinf_t speaking{};
+    reinterpret_cast<unsigned char*>(&speaking)[0x46] |= 0x20;
+    static tovel::info::unitinf_t silent{};
+    // Unit 10 acts on unit 20, which pushes unit 30 (kind 0x11000003) along; the action is played.
+    const auto push_along = [this](const void* kind_record, bool silenced, std::int32_t first, std::int32_t second,
+                                   double start, std::uint8_t voice_flags) {
+        restart();
+        add(10, 1, 2, 3);
+        add(20, 1, 4, 3);
+        add(30, 1, 5, 3);
+        auto a = action_of(10);
+        a->voice_flags = voice_flags;
+        auto s = std::make_shared<act::subject_t>();
+        s->unit = 20;
+        s->hits = 1;
+        s->rect_before = s->rect_after = cell_rect(4, 3);
+        s->pileup = std::make_shared<act::pileup_t>();
+        act::pileup_t& p = *s->pileup;
+        p.unit = 30;
+        p.kind_id = 0x11000003;
+        p.kind_record = kind_record;
+        p.carries_passive = silenced;
+        p.words[1] = first;
+        p.words[2] = second;
+        p.start = start;
+        p.rect_before = p.rect_after = cell_rect(5, 3);
+        a->subjects[20] = s;
+        act::execute_orders(*facade_, {a});
+    };
+    struct case_t {
+        const char* name;
+        const void* kind_record;
+        bool silenced;
+        std::int32_t first, second;
+        std::vector<std::string> spoken, unspoken;
+    };
+    const case_t cases[] = {
+        {"a speaking kind", &speaking, false, 5, 0, {"voice 285212675:0:5"}, {}},
+        {"two lines", &speaking, false, 7, 3, {"voice 285212675:0:3", "voice 285212675:0:7"}, {}},
+        {"15 drops 16", &speaking, false, 16, 15, {"voice 285212675:0:15"}, {"voice 285212675:0:16"}},
+        {"a silent kind", &silent, false, 5, 0, {}, {"voice"}},
+        {"no kind record", nullptr, false, 5, 0, {}, {"voice"}},
+        {"a silenced unit", &speaking, true, 5, 0, {}, {"voice"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        push_along(c.kind_record, c.silenced, c.first, c.second, 0.0, 0);
+        EXPECT_GE(run_until_idle(), 0);
+        for (const auto& line : c.spoken)
+            EXPECT_TRUE(traced(line)) << line;
+        for (const auto& line : c.unspoken)
+            EXPECT_FALSE(traced(line)) << line;
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
+    // Line 12 of an element pushed half a second into the action comes half a second later.
+    std::vector<int> frames;
+    for (const double start : {0.0, 0.5}) {
+        push_along(&speaking, false, 12, 0, start, 1);
+        int at = -1;
+        for (int i = 0; i < 600 && at < 0; ++i) {
+            if (traced("voice 285212675:0:12"))
+                at = i;
+            else
+                frame();
+        }
+        ASSERT_GE(at, 0) << "line 12 at start " << start;
+        frames.push_back(at);
+        EXPECT_GE(run_until_idle(), 0);
+    }
+    EXPECT_NEAR(frames[1] - frames[0], 30, 2);
+}
+
+// A shared object handed to a unit's actor lives beside the actor; an empty one, or one for a unit
+// without an actor, is handed to nobody.
+TEST_F(ExecuteTest, AnObjectAttachedToAnActorLivesBesideIt)
+{
+    auto actor = add(20, 1, 4, 3);
+    auto kept = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = kept;
+    auto stray = std::make_shared<int>(8);
+    std::weak_ptr<int> stray_watch = stray;
+    view_->get_shared_state()->push(view_->attach_to_actor(20, std::move(kept)));
+    view_->get_shared_state()->push(view_->attach_to_actor(20, nullptr));
+    view_->get_shared_state()->push(view_->attach_to_actor(99, std::move(stray)));
+    EXPECT_GE(run_until_idle(), 0);
+    ASSERT_EQ(actor->attachments.size(), 1u);
+    EXPECT_FALSE(watch.expired()) << "the actor keeps it";
+    EXPECT_TRUE(stray_watch.expired()) << "no actor of unit 99 keeps it";
+}

@@ -126,23 +126,18 @@ TEST_F(VoiceTest, FacadeVoiceMethodsSpeakWhenRunAndANullListIsQuiet)
     follow_ups_t follow{{3, {9, 40}}};
     node_ptr one = facade_->speak(7, 3, follow);
     node_ptr list = facade_->speak_lines(std::vector<voice_line_t>{{8, 0, 4}}, {});
-    node_ptr shared = facade_->speak_lines(std::make_shared<const std::vector<voice_line_t>>(
-                                               std::vector<voice_line_t>{{6, 0, 5}}),
-                                           {});
-    node_ptr none = facade_->speak_lines(std::shared_ptr<const std::vector<voice_line_t>>(), {});
+    node_ptr empty = facade_->speak_lines(std::vector<voice_line_t>{}, {});
     EXPECT_TRUE(played_.empty()) << "making the nodes speaks nothing";
     run(one);
     run(list);
-    run(shared);
-    run(none);
-    ASSERT_EQ(played_.size(), 3u);
+    run(empty);
+    ASSERT_EQ(played_.size(), 2u);
     EXPECT_EQ(played_[0].speaker, 7);
     EXPECT_EQ(played_[1].speaker, 8);
-    EXPECT_EQ(played_[2].speaker, 6);
     wait(0.26);
-    ASSERT_EQ(played_.size(), 4u) << "the speak method keeps its follow-ups";
-    EXPECT_EQ(played_[3].speaker, 9);
-    EXPECT_EQ(played_[3].line, 40);
+    ASSERT_EQ(played_.size(), 3u) << "the speak method keeps its follow-ups";
+    EXPECT_EQ(played_[2].speaker, 9);
+    EXPECT_EQ(played_[2].line, 40);
 }
 
 } // namespace

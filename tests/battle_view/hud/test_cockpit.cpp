@@ -7,6 +7,8 @@
 
 #include "hud_test_support.h"
 
+#include "battle_view/hud/battle_log.h"
+#include "battle_view/hud/caption_panel.h"
 #include "battle_view/hud/cockpit.h"
 #include "battle_view/hud/field_commands.h"
 
@@ -269,14 +271,14 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
          }},
         {"set_valet_hp", [](implement_t&, interface_t& f) { return f.set_valet_hp(9, 1, 2, true); }},
         {"set_valet_hp_by_character",
-         [](implement_t&, interface_t& f) { return f.set_valet_hp_by_character(3, 1, 2, true); }},
+         [](implement_t&, interface_t& f) { return f.set_valet_hp_by_character(3, 2, 2, true); }},
         {"show_caption", [&](implement_t&, interface_t& f) { return f.show_caption(L"cap", owner, false); }},
         {"show_scope", [&](implement_t&, interface_t& f) { return f.show_scope(1, owner, true); }},
         {"show_loss", [](implement_t&, interface_t& f) { return f.show_loss(true, true); }},
         {"relayout_valets", [](implement_t&, interface_t& f) { return f.relayout_valets(true, true); }},
         {"set_mp", [](implement_t& v, interface_t&) { return v.set_mp(2, 4, false); }},
         {"set_pc_face", [](implement_t& v, interface_t&) { return v.set_pc_face(2); }},
-        {"set_valet_state", [](implement_t& v, interface_t&) { return v.set_valet_state(3, 4); }},
+        {"set_valet_state", [](implement_t& v, interface_t&) { return v.set_valet_state(3, 6); }},
         {"set_valet_level", [](implement_t& v, interface_t&) { return v.set_valet_level(9, 4); }},
         {"update_dp_values", [](implement_t& v, interface_t&) { return v.update_dp_values(4, true); }},
         {"show_caption2", [&](implement_t& v, interface_t&) { return v.show_caption(L"a", L"b", owner); }},
@@ -294,30 +296,74 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         {"pop_result_kind", [](implement_t& v, interface_t&) { return v.pop_result_kind(0x100000u, 2, 2); }},
         {"attach_to_actor", [&](implement_t& v, interface_t&) { return v.attach_to_actor(77, owner); }},
     };
-    // What a command leaves on the HUD once its panels are up.
-    const std::map<std::string, std::function<bool(hud_t&)>> made = {
-        {"set_pc_hp", [](hud_t& h) { return h.pc->hp.target == 5; }},
-        {"set_pc_level", [](hud_t& h) { return h.pc->level == 3; }},
-        {"add_valet_cockpit", [](hud_t& h) { return h.find_valet_by_unit(9) != nullptr; }},
-        {"show_scope", [](hud_t& h) { return !h.scope.expired(); }},
-        {"show_loss", [](hud_t& h) { return !h.loss.expired(); }},
-        {"set_pc_face", [](hud_t& h) { return h.pc->face_id == 2; }},
-        {"update_dp_values", [](hud_t& h) { return h.dp_value == 4; }},
-        {"show_miasma", [](hud_t& h) { return !h.miasma.expired(); }},
+    // What a command leaves on the HUD once its panels are up (the rows run in order: the
+    // companion of unit 9, character 3, joins first); `drawn` is the core's draw nodes before it.
+    using check_t = std::function<bool(implement_t&, cockpit_t&, std::size_t drawn)>;
+    const auto logged = [](cockpit_t& c, std::uint64_t serial, const wchar_t* text) {
+        for (const auto& e : c.log->sorted_history())
+            if (e.serial == serial && std::wstring(e.text.c_str()) == text)
+                return true;
+        return false;
+    };
+    const auto valet = [](cockpit_t& c) { return c.hud->find_valet_by_unit(9); };
+    const auto pops = [this](implement_t&, cockpit_t&, std::size_t drawn) {
+        return core_->draw_nodes().size() > drawn;
+    };
+    const std::map<std::string, check_t> made = {
+        {"log", [&](implement_t&, cockpit_t& c, std::size_t) { return logged(c, 1, L"a line"); }},
+        {"log_unless", [&](implement_t&, cockpit_t& c, std::size_t) { return logged(c, 2, L"held"); }},
+        {"set_pc_hp", [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->pc->hp.target == 5; }},
+        {"set_pc_level", [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->pc->level == 3; }},
+        {"set_tp", [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->tp->satiety.target == 50; }},
+        {"add_valet_cockpit", [&](implement_t&, cockpit_t& c, std::size_t) { return valet(c) != nullptr; }},
+        {"set_valet_hp", [&](implement_t&, cockpit_t& c, std::size_t) { return valet(c)->hp.target == 1; }},
+        {"set_valet_hp_by_character",
+         [&](implement_t&, cockpit_t& c, std::size_t) { return valet(c)->hp.target == 2; }},
+        {"show_caption",
+         [](implement_t&, cockpit_t& c, std::size_t) {
+             const auto& q = c.hud->narrow_caption->queue;
+             return !q.empty() && std::wstring(q.back().line0.c_str()) == L"cap";
+         }},
+        {"show_scope", [](implement_t&, cockpit_t& c, std::size_t) { return !c.hud->scope.expired(); }},
+        {"show_loss", [](implement_t&, cockpit_t& c, std::size_t) { return !c.hud->loss.expired(); }},
+        {"set_mp",
+         [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->mp->current == 2 && c.hud->mp->maximum == 4; }},
+        {"set_pc_face", [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->pc->face_id == 2; }},
+        {"set_valet_state", [&](implement_t&, cockpit_t& c, std::size_t) { return valet(c)->level == 6; }},
+        {"set_valet_level", [&](implement_t&, cockpit_t& c, std::size_t) { return valet(c)->level == 4; }},
+        {"update_dp_values", [](implement_t&, cockpit_t& c, std::size_t) { return c.hud->dp_value == 4; }},
+        {"show_caption2",
+         [](implement_t&, cockpit_t& c, std::size_t) {
+             const auto& q = c.hud->wide_caption->queue;
+             return !q.empty() && std::wstring(q.back().line1.c_str()) == L"b";
+         }},
+        {"set_darkness",
+         [](implement_t&, cockpit_t& c, std::size_t) {
+             const auto found = c.hud->dark_levels.find(1);
+             return found != c.hud->dark_levels.end() && found->second == 0.5f;
+         }},
+        {"show_miasma", [](implement_t&, cockpit_t& c, std::size_t) { return !c.hud->miasma.expired(); }},
+        {"show_alert", [](implement_t&, cockpit_t& c, std::size_t) { return !c.alert.expired(); }},
+        {"show_anacoustic", [](implement_t&, cockpit_t& c, std::size_t) { return !c.anacoustic.expired(); }},
+        {"set_marker_state", [](implement_t& v, cockpit_t&, std::size_t) { return v.marker_state == 2; }},
+        {"pop_exclamation", pops},
+        {"pop_result_image", pops},
+        {"pop_result_kind", pops},
     };
     for (const bool present : {false, true}) {
         if (present)
             set_up_panels();
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (present ? " present" : " absent"));
+            const std::size_t drawn = core_->draw_nodes().size();
             auto node = row.make(*view_, *facade_);
             ASSERT_TRUE(node);
             run_all(node);
-            steps(3);
             const auto check = made.find(row.name);
             if (present && check != made.end()) {
-                EXPECT_TRUE(check->second(hud())) << row.name << " left nothing on the HUD";
+                EXPECT_TRUE(check->second(*view_, cockpit(), drawn)) << row.name << " left nothing on the HUD";
             }
+            steps(3);
         }
         if (!present) {
             EXPECT_TRUE(!cockpit().hud || !cockpit().hud->pc) << "a command made the player's panel";

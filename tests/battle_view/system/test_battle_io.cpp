@@ -150,6 +150,29 @@ TEST_F(BattleIo, WithAPlayerItsHitPointsShow)
     EXPECT_EQ(io->get_hp().current, 0.0) << "below one hit point shows none";
 }
 
+// Whether a bag entry is marked for throwing and may be thrown is the data interface's answer,
+// asked with or without the battle's main object; every ask raises the order serial.
+TEST_F(BattleIo, AMarkedThrowIsAThrowableEntryMarkedForThrowing)
+{
+    add_player();
+    fill_bag();
+    auto* record = const_cast<tovel::info::unitinf_t*>(tovel::tables::btUnit.find(herb_id));
+    ASSERT_NE(record, nullptr);
+    const std::int8_t kept = record->appraisal_sign;
+    EXPECT_FALSE(battle->can_throw_marked(0)) << "a throwable herb without the mark";
+    record->appraisal_sign = std::int8_t(kept | 0x04);
+    const auto serial = tovel::battle::logic::rules_state().order_serial;
+    EXPECT_TRUE(battle->can_throw_marked(0)) << "without a main object";
+    EXPECT_EQ(tovel::battle::logic::rules_state().order_serial, serial + 1);
+    make_main();
+    EXPECT_TRUE(battle->can_throw_marked(0));
+    EXPECT_TRUE(battle->can_throw_marked(2));
+    EXPECT_FALSE(battle->can_throw_marked(1)) << "the worn sword";
+    EXPECT_FALSE(battle->can_throw_marked(3)) << "past the bag";
+    EXPECT_FALSE(battle->can_throw_marked(-1)) << "before the bag";
+    record->appraisal_sign = kept;
+}
+
 // Every bag operation with an index outside the bag answers its refusal and touches nothing.
 TEST_F(BattleIo, IndicesOutsideTheBagChangeNothing)
 {

@@ -3,6 +3,7 @@
 #include "tests/effect_spawn/visual_counts.h"
 
 #include "effect/visual/cut_in.h"
+#include "engine/host/host.h"
 
 namespace {
 
@@ -35,6 +36,20 @@ TEST_F(CutInTest, SecondPictureTakesTheCutinForm)
     EXPECT_EQ(cut->m_names[1], "effect\\cutin03`");
     EXPECT_EQ(cut->m_group, 8);
     EXPECT_TRUE(played(L"ef720"));
+}
+
+// The pictures scale with the game's screen (its back buffer over the logical screen), not with
+// whatever viewport the effect camera holds when the cut-in is made.
+TEST_F(CutInTest, TheScreenScaleIsTheGamesScreenScale)
+{
+    const double kept = tovel::host::record.display_scale;
+    for (const double scale : {0.75, 1.5}) {
+        tovel::host::record.display_scale = scale;
+        auto* cut = new efEffect::CCutIn(20, -1, 0, 1.0f, kOrigin, kUnit, false, false);
+        EXPECT_FLOAT_EQ(cut->m_screenScale, float(scale));
+        delete cut;
+    }
+    tovel::host::record.display_scale = kept;
 }
 
 TEST_F(CutInTest, ALongStepShiftsTheTrailPerIntervalPassed)
