@@ -141,6 +141,18 @@ bool back_at_hub(size_t hubs_before)
     }, 30);
 }
 
+// The hub's picture behind its choice and its counters: the top left of the screen, where no menu
+// lies, shows the hub's backdrop ("trial_bg"), not a black screen.
+::testing::AssertionResult hub_picture_shown(const std::vector<uint32_t>& shot, int width, int height,
+                                             const char* name)
+{
+    const double lit = marovel::e2e::mean_brightness(shot, width, height, 0, 0, 360 * width / 1280, 110 * height / 720);
+    if (shot.empty() || lit < 20.0)
+        return ::testing::AssertionFailure() << name << ": no hub picture behind the menus (the top left's mean "
+                                             << lit << ")";
+    return ::testing::AssertionSuccess();
+}
+
 // A counter of the hub played by keys: opened, its keys sent (each press waits for the menu it
 // opens when `opens` says so), then left with Escape until the hub's choice is back.
 ::testing::AssertionResult visit_counter(BattleRun& run, hub_row row, const char* name,
@@ -164,9 +176,11 @@ bool back_at_hub(size_t hubs_before)
             send_key(key);
         }
     }
-    // What the counter shows after the keys, kept in the output folder.
+    // What the counter shows after the keys, kept in the output folder, over the hub's picture.
     wait_frames(10);
-    run.picture(name, width, height);
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    if (::testing::AssertionResult shown = hub_picture_shown(shot, width, height, name); !shown)
+        return shown;
     // Escape backs out one menu a press; the counter ends with its last.
     const bool left = wait_for([&] {
         send_key(VK_ESCAPE);
@@ -358,6 +372,11 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     ASSERT_TRUE(press_once_until(VK_RETURN, L"trial: hub\r")) << "no hub; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(wait_menu_after(before_hub)) << "the hub's choice takes no keys";
     EXPECT_TRUE(no_live_effects("at the hub"));
+    {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> hub = run.picture("hub", width, height);
+        EXPECT_TRUE(hub_picture_shown(hub, width, height, "hub"));
+    }
     // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
     EXPECT_TRUE(visit_counter(run, shop_row, "shop",
                               {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
