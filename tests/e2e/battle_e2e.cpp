@@ -519,6 +519,33 @@ bool put_down_the_lens(BattleRun& run)
     return true;
 }
 
+// Two pictures of a battle show the same panels at the left edge: the top left 420 x 130 of the
+// screen (the player's panel, the party gauge's and the companions' rows), 99 % of its pixels
+// within 8 in every channel.
+::testing::AssertionResult same_panels(const std::vector<uint32_t>& before, int before_width, int before_height,
+                                       const std::vector<uint32_t>& after, int width, int height)
+{
+    if (before.empty() || after.empty() || width != before_width || height != before_height ||
+        before.size() != after.size() || after.size() != size_t(width) * size_t(height))
+        return ::testing::AssertionFailure() << "pictures of " << before_width << " x " << before_height << " and "
+                                             << width << " x " << height;
+    const int right = 420 * width / 1280, bottom = 130 * height / 720;
+    size_t looked = 0, close = 0;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < right; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            bool within = true;
+            for (int shift : {0, 8, 16})
+                within = within && std::abs(int((before[i] >> shift) & 0xFF) - int((after[i] >> shift) & 0xFF)) <= 8;
+            ++looked;
+            close += within;
+        }
+    if (close * 100 < looked * 99)
+        return ::testing::AssertionFailure() << "the panels differ in " << looked - close << " of " << looked
+                                             << " pixels";
+    return ::testing::AssertionSuccess();
+}
+
 // The quick slot in the middle of the weak enemy's battle, in the rubble's room, where a cracked
 // lens lies at the player's feet: he picks it up through the battle menu's Underfoot (its Pick up,
 // the fifth row) and the dump lists it in the bag; he walks up to the enemy and attacks once; the
@@ -615,28 +642,11 @@ void play_save(BattleRun& run)
                                                                 << narrow(loaded.text);
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
     // The restored battle's panels are the ones the battle had at the save: the player's, the
-    // party gauge's and the companion's with her level, no more and no other (the top left
-    // 420 x 130 of the screen, 99 % of its pixels within 8 in every channel).
+    // party gauge's and the companion's with her level, no more and no other.
     {
         int width = 0, height = 0;
         const std::vector<uint32_t> restored_hud = run.picture("restored_hud", width, height);
-        ASSERT_EQ(width, hud_width);
-        ASSERT_EQ(height, hud_height);
-        ASSERT_FALSE(restored_hud.empty());
-        const int right = 420 * width / 1280, bottom = 130 * height / 720;
-        size_t looked = 0, close = 0;
-        for (int y = 0; y < bottom; ++y)
-            for (int x = 0; x < right; ++x) {
-                const size_t i = size_t(y) * size_t(width) + size_t(x);
-                bool within = true;
-                for (int shift : {0, 8, 16})
-                    within = within && std::abs(int((saved_hud[i] >> shift) & 0xFF) -
-                                                int((restored_hud[i] >> shift) & 0xFF)) <= 8;
-                ++looked;
-                close += within;
-            }
-        EXPECT_GE(close * 100, looked * 99) << "the restored battle's panels differ from the saved battle's in "
-                                            << looked - close << " of " << looked << " pixels";
+        EXPECT_TRUE(same_panels(saved_hud, hud_width, hud_height, restored_hud, width, height));
     }
     // The companion's panel against its golden: her level, 3, where a panel made without it read
     // 0 (only the level's number, 18 x 18 at (34, 84), is compared: a digit is too small a part
@@ -854,6 +864,9 @@ void play_suspend(BattleRun& run)
     ASSERT_TRUE(run.console_word("save", L"@SAVE off")) << "the console did not turn saving off";
     const dump_t kept = run.dump();
     ASSERT_TRUE(kept.complete) << "no whole dump before the menu";
+    // The panels as the battle shows them: the resumed battle shows the same ones.
+    int kept_width = 0, kept_height = 0;
+    const std::vector<uint32_t> kept_hud = run.picture("kept_hud", kept_width, kept_height);
     const std::wstring suspend = SaveSlotFilePath(kInterruptSlot, L".dat");
     ASSERT_FALSE(marovel::test::file_starts_with(suspend, "")) << "a suspend save before the title";
 
@@ -903,6 +916,15 @@ void play_suspend(BattleRun& run)
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_TRUE(same_battle(kept, loaded));
     EXPECT_TRUE(battle_picture(run, "resumed", true, false));
+    // (The panels slide in as the resumed battle's view sets them up.)
+    ::testing::AssertionResult panels = ::testing::AssertionFailure() << "no picture";
+    wait_for([&] {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> resumed_hud = run.picture("resumed_hud", width, height);
+        panels = same_panels(kept_hud, kept_width, kept_height, resumed_hud, width, height);
+        return bool(panels);
+    }, 20);
+    EXPECT_TRUE(panels) << "the resumed battle's panels are not the battle's";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
