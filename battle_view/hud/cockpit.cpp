@@ -140,15 +140,13 @@ void cockpit_t::set_valet_level_by_character(std::int32_t character, std::int32_
 
 void cockpit_t::request_relocation(bool immediate) { hud->request_relocation(immediate); }
 
-void cockpit_t::drop_relocation()
+void cockpit_t::relocate_now()
 {
     auto live = hud->relocater.lock();
-    if (live && live->owned()) {
-        // Removed at once without running: the relocation it stood for is dropped.
-        live->pending = false;
-        live->suicide();
-    }
     hud->relocater.reset();
+    // Removed from its owner at once: its removal runs the relocation it stood for, this frame.
+    if (live && live->owned())
+        live->suicide();
 }
 
 void cockpit_t::set_dp(std::int32_t value, bool immediate) { hud->set_dp(value, immediate); }

@@ -76,8 +76,8 @@ public:
     void set_valet_level_by_character(std::int32_t character, std::int32_t level);
     void remove_valet(UNIT_ID unit, bool immediate);
     void request_relocation(bool immediate);
-    // Removes a pending valet relocation at once.
-    void drop_relocation();
+    // Removes a pending valet relocation at once, which runs it: the panels take their rows now.
+    void relocate_now();
     // The DP value.
     void set_dp(std::int32_t value, bool immediate);
     // Captions, overlays.

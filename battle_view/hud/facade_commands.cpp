@@ -218,7 +218,7 @@ node_ptr interface_t::relayout_valets(bool request, bool immediate)
     return on_cockpit(view, arg_list("relayout_valets", "request immediate", request, immediate), [=](cockpit_t& c) {
         if (request)
             c.request_relocation(immediate);
-        c.drop_relocation();
+        c.relocate_now();
     });
 }
 

@@ -117,9 +117,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
             f->get_shared_state()->push(view->set_darkness(1, level));
         }
     }
-    // The companions' panels: the new view has none and no arrival adds them again. They come
-    // after the placement's panel refresh, which drops a relocation still waiting, so that theirs
-    // moves them into their rows.
+    // The companions' panels: the new view has none and no arrival adds them again.
     for (const Interface::valet_spec_t& spec : companions)
         f->get_shared_state()->push(f->add_valet_cockpit(spec, {}));
     // Once the restored actors stand with their auras, the field's effects run ahead a second.

@@ -500,7 +500,8 @@ scenes.hub = function()
   end
   window_look()
   _layer("trial_bg", "BG")
-  _layer("", "GATE")
+  -- The ruins' night picture goes: a layer of no file would be a black plane over the backdrop.
+  _clear("GATE")
   _stand("", 1, 0.5)
   visit_rows(hub_rows, "Continue", "hub row", function()
     _save("The hub", "", 0)

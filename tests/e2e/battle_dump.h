@@ -23,6 +23,8 @@ struct unit_line_t {
     // 0 up (North) and clockwise; -1 when the line names none.
     int facing = -1;
     double hp = 0.0;
+    double max_hp = 0.0; // after the line's "HP:h/"; 0 when it names none
+    int level = 0;       // the line's "Lv:"; 0 when it names none
     bool companion = false;
     bool boss = false; // the line ends with "boss"
 };
@@ -211,8 +213,15 @@ inline dump_t parse_last_dump(const std::wstring& log)
             u.z = z;
             u.facing = read_facing(line, after + 1);
             const size_t hp = line.find(L" HP:", after);
-            if (hp != std::wstring::npos)
-                u.hp = std::wcstod(line.c_str() + hp + 4, nullptr);
+            if (hp != std::wstring::npos) {
+                wchar_t* end = nullptr;
+                u.hp = std::wcstod(line.c_str() + hp + 4, &end);
+                if (end && *end == L'/')
+                    u.max_hp = std::wcstod(end + 1, nullptr);
+            }
+            const size_t level = line.find(L" Lv:", after);
+            if (level != std::wstring::npos)
+                u.level = int(std::wcstol(line.c_str() + level + 4, nullptr, 10));
             u.companion = line.find(L" order:", after) != std::wstring::npos;
             u.boss = line.size() >= 5 && line.compare(line.size() - 5, 5, L" boss") == 0;
             d.units.push_back(u);
@@ -291,6 +300,23 @@ inline std::set<long> hp_loss_actions(const std::vector<dump_t>& history, const 
                 actions.insert(d.log_serials[i]);
         }
     return actions;
+}
+
+// What the battle log says a unit of the name lost between two dumps: the numbers of its lines
+// "<name>: N HP." that `later` holds and `earlier` does not (by their action numbers; the log
+// keeps its lines in their order).
+inline double logged_hp_loss(const dump_t& earlier, const dump_t& later, const std::wstring& name)
+{
+    const long seen = earlier.log_serials.empty() ? -1 : earlier.log_serials.back();
+    const std::wstring prefix = name + L": ";
+    double lost = 0.0;
+    for (size_t i = 0; i < later.log.size() && i < later.log_serials.size(); ++i) {
+        const std::wstring& line = later.log[i];
+        if (later.log_serials[i] > seen && line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 4 &&
+            line.compare(line.size() - 4, 4, L" HP.") == 0)
+            lost += std::wcstod(line.c_str() + prefix.size(), nullptr);
+    }
+    return lost;
 }
 
 inline bool adjacent(const unit_line_t& u, int x, int z)

@@ -183,10 +183,79 @@ void expect_history(BattleRun& run, const dump_t& d)
     EXPECT_TRUE(window_closed(run, "history_closed", kHistoryLitRow)) << "cancel did not close the history";
 }
 
+// The battle log's numbers against the dumps' HP. Between two dumps in which a unit stands at the
+// same level and maximum, it lost no more than the log's lines of its name say ("<name>: N HP.",
+// which on this floor only a blow writes), and the log says no more than it lost but for what the
+// turns between gave back unlogged: a unit's regeneration, at most a hundredth of its maximum and
+// one HP a turn (the player's 5 HP blow leaves him at 96 of 100 when his step regenerates one).
+::testing::AssertionResult hp_follows_log(const std::vector<dump_t>& history)
+{
+    size_t compared = 0;
+    for (size_t i = 1; i < history.size(); ++i) {
+        const dump_t& a = history[i - 1];
+        const dump_t& b = history[i];
+        const int turns = std::max(0, b.player_turns() - a.player_turns());
+        for (const unit_line_t& before : a.units)
+            for (const unit_line_t& after : b.units) {
+                if (after.name != before.name || after.level != before.level || after.max_hp != before.max_hp)
+                    continue;
+                const double logged = logged_hp_loss(a, b, after.name);
+                const double fell = before.hp - after.hp;
+                const double given_back = double(turns) * (std::floor(before.max_hp / 100.0) + 1.0);
+                ++compared;
+                if (fell > logged + 1e-6 || logged - fell > given_back + 1e-6)
+                    return ::testing::AssertionFailure()
+                           << narrow(after.name) << " went from " << before.hp << " to " << after.hp << " HP of "
+                           << after.max_hp << " in " << turns << " turns while the log took " << logged
+                           << " HP (" << narrow(a.header) << " to " << narrow(b.header) << ")";
+            }
+    }
+    if (compared == 0)
+        return ::testing::AssertionFailure() << "no unit stood in two dumps to compare";
+    return ::testing::AssertionSuccess();
+}
+
+// The player panel's HP gauge, 116 pixels wide from (136, 33) of the logical picture, its unfilled
+// part black: the filled share of its middle row; -1 for a picture of another size.
+double hp_gauge_share(const std::vector<uint32_t>& shot, int width, int height)
+{
+    if (width != 1280 || height != 720 || shot.size() != size_t(width) * size_t(height))
+        return -1.0;
+    size_t filled = 0;
+    for (int x = 136; x < 252; ++x) {
+        const uint32_t p = shot[size_t(35) * size_t(width) + size_t(x)];
+        filled += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
+    }
+    return double(filled) / 116.0;
+}
+
+// The maximum's digits on the player panel, after the separator at the right of the current HP.
+constexpr marovel::test::screen_rect_t kPanelMaximum = {202, 19, 238, 33};
+
+// After a level-up the player's panel shows his new maximum: the gauge's share is his HP over it
+// (within two of its pixels), and the maximum's digits stand against their golden ("532", the
+// trial's player at level 4, where a panel that kept the maximum it was made with read 100).
+void expect_levelled_panel(BattleRun& run, const unit_line_t& player)
+{
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait after the level-up";
+    ASSERT_GT(player.max_hp, 0.0) << "the dump names no maximum HP";
+    const double share = std::trunc(player.hp) / player.max_hp;
+    double seen = -1.0;
+    EXPECT_TRUE(wait_for([&] {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> shot = run.picture("levelled", width, height);
+        seen = hp_gauge_share(shot, width, height);
+        return std::fabs(seen - share) * 116.0 <= 2.0;
+    }, 20)) << "the HP gauge is " << seen * 100.0 << " % full for " << player.hp << " of " << player.max_hp;
+    marovel::test::expect_golden_screen(run, "battle_", "levelled_maximum", all_but(kPanelMaximum));
+}
+
 // The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
 // then walks onto the exit stop and answers its question yes; the victory page follows with
 // result 4. As the battle first waits, F2 shows the operation guide and closes it again; at the
 // first wait with lines in the battle log, the wheel shows their history and cancel closes it.
+// The kill lifts the player's level: at the next wait his panel shows his new maximum. Over the
+// dumps, each unit's HP follows the numbers the battle log gave it.
 // The game runs with its test start, so that the history's lines are the same every run.
 void play_basic(BattleRun& run)
 {
@@ -198,14 +267,21 @@ void play_basic(BattleRun& run)
     if (::testing::Test::HasFatalFailure())
         return;
     const double enemy_hp = first.enemy()->hp;
-    bool killed = false, answered = false, history_shown = false;
+    bool killed = false, answered = false, history_shown = false, levelled = false;
     win_weak_battle(run, first, killed, answered, [&](const dump_t& d) {
+        // The kill's experience lifts the player's level: his panel follows his new maximum.
+        if (!levelled && d.player() && d.player()->level > first.player()->level) {
+            levelled = true;
+            expect_levelled_panel(run, *d.player());
+        }
         if (history_shown || d.log.empty())
             return;
         history_shown = true;
         expect_history(run, d);
     });
     EXPECT_TRUE(history_shown) << "no battle log line while the battle waited";
+    EXPECT_TRUE(levelled) << "the player's level did not rise in the battle";
+    EXPECT_TRUE(hp_follows_log(run.history));
     EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
@@ -443,6 +519,33 @@ bool put_down_the_lens(BattleRun& run)
     return true;
 }
 
+// Two pictures of a battle show the same panels at the left edge: the top left 420 x 130 of the
+// screen (the player's panel, the party gauge's and the companions' rows), 99 % of its pixels
+// within 8 in every channel.
+::testing::AssertionResult same_panels(const std::vector<uint32_t>& before, int before_width, int before_height,
+                                       const std::vector<uint32_t>& after, int width, int height)
+{
+    if (before.empty() || after.empty() || width != before_width || height != before_height ||
+        before.size() != after.size() || after.size() != size_t(width) * size_t(height))
+        return ::testing::AssertionFailure() << "pictures of " << before_width << " x " << before_height << " and "
+                                             << width << " x " << height;
+    const int right = 420 * width / 1280, bottom = 130 * height / 720;
+    size_t looked = 0, close = 0;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < right; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            bool within = true;
+            for (int shift : {0, 8, 16})
+                within = within && std::abs(int((before[i] >> shift) & 0xFF) - int((after[i] >> shift) & 0xFF)) <= 8;
+            ++looked;
+            close += within;
+        }
+    if (close * 100 < looked * 99)
+        return ::testing::AssertionFailure() << "the panels differ in " << looked - close << " of " << looked
+                                             << " pixels";
+    return ::testing::AssertionSuccess();
+}
+
 // The quick slot in the middle of the weak enemy's battle, in the rubble's room, where a cracked
 // lens lies at the player's feet: he picks it up through the battle menu's Underfoot (its Pick up,
 // the fifth row) and the dump lists it in the bag; he walks up to the enemy and attacks once; the
@@ -539,28 +642,11 @@ void play_save(BattleRun& run)
                                                                 << narrow(loaded.text);
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
     // The restored battle's panels are the ones the battle had at the save: the player's, the
-    // party gauge's and the companion's with her level, no more and no other (the top left
-    // 420 x 130 of the screen, 99 % of its pixels within 8 in every channel).
+    // party gauge's and the companion's with her level, no more and no other.
     {
         int width = 0, height = 0;
         const std::vector<uint32_t> restored_hud = run.picture("restored_hud", width, height);
-        ASSERT_EQ(width, hud_width);
-        ASSERT_EQ(height, hud_height);
-        ASSERT_FALSE(restored_hud.empty());
-        const int right = 420 * width / 1280, bottom = 130 * height / 720;
-        size_t looked = 0, close = 0;
-        for (int y = 0; y < bottom; ++y)
-            for (int x = 0; x < right; ++x) {
-                const size_t i = size_t(y) * size_t(width) + size_t(x);
-                bool within = true;
-                for (int shift : {0, 8, 16})
-                    within = within && std::abs(int((saved_hud[i] >> shift) & 0xFF) -
-                                                int((restored_hud[i] >> shift) & 0xFF)) <= 8;
-                ++looked;
-                close += within;
-            }
-        EXPECT_GE(close * 100, looked * 99) << "the restored battle's panels differ from the saved battle's in "
-                                            << looked - close << " of " << looked << " pixels";
+        EXPECT_TRUE(same_panels(saved_hud, hud_width, hud_height, restored_hud, width, height));
     }
     // The companion's panel against its golden: her level, 3, where a panel made without it read
     // 0 (only the level's number, 18 x 18 at (34, 84), is compared: a digit is too small a part
@@ -778,6 +864,9 @@ void play_suspend(BattleRun& run)
     ASSERT_TRUE(run.console_word("save", L"@SAVE off")) << "the console did not turn saving off";
     const dump_t kept = run.dump();
     ASSERT_TRUE(kept.complete) << "no whole dump before the menu";
+    // The panels as the battle shows them: the resumed battle shows the same ones.
+    int kept_width = 0, kept_height = 0;
+    const std::vector<uint32_t> kept_hud = run.picture("kept_hud", kept_width, kept_height);
     const std::wstring suspend = SaveSlotFilePath(kInterruptSlot, L".dat");
     ASSERT_FALSE(marovel::test::file_starts_with(suspend, "")) << "a suspend save before the title";
 
@@ -827,6 +916,15 @@ void play_suspend(BattleRun& run)
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_TRUE(same_battle(kept, loaded));
     EXPECT_TRUE(battle_picture(run, "resumed", true, false));
+    // (The panels slide in as the resumed battle's view sets them up.)
+    ::testing::AssertionResult panels = ::testing::AssertionFailure() << "no picture";
+    wait_for([&] {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> resumed_hud = run.picture("resumed_hud", width, height);
+        panels = same_panels(kept_hud, kept_width, kept_height, resumed_hud, width, height);
+        return bool(panels);
+    }, 20);
+    EXPECT_TRUE(panels) << "the resumed battle's panels are not the battle's";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 

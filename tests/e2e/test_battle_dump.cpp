@@ -44,6 +44,10 @@ TEST(BattleDump, ReadsTheLastDump)
     EXPECT_EQ(d.player()->x, 1);
     EXPECT_EQ(d.player()->z, 0);
     EXPECT_DOUBLE_EQ(d.player()->hp, 80.5);
+    EXPECT_DOUBLE_EQ(d.player()->max_hp, 100.0);
+    EXPECT_EQ(d.player()->level, 1);
+    EXPECT_DOUBLE_EQ(d.units[2].max_hp, 73.5);
+    EXPECT_EQ(d.units[1].level, 3);
     EXPECT_EQ(d.player()->facing, 0);
     EXPECT_EQ(d.units[1].facing, 2);
     EXPECT_EQ(d.units[2].facing, 5);
@@ -79,6 +83,33 @@ TEST(BattleDump, HpLossesByAction)
     EXPECT_EQ(hp_loss_actions({first, later}, L"Slime"), (std::set<long>{20, 22}));
     EXPECT_EQ(hp_loss_actions({first}, L"Marovel"), (std::set<long>{21}));
     EXPECT_TRUE(hp_loss_actions({}, L"Slime").empty());
+}
+
+// What the log says a unit lost between two dumps: the numbers of the later dump's lines of its
+// name that the earlier dump does not hold; another name's lines and lines that only start like
+// one do not count.
+TEST(BattleDump, LoggedHpLossBetweenTwoDumps)
+{
+    const dump_t first = parse_last_dump(kLog);
+    const dump_t later = parse_last_dump(std::wstring(kLog) + L"22: Slime: 4 HP.\r\n23: Slime: 9 HP. again\r\n"
+                                                            L"24: Slimer: 2 HP.\r\n25: Slime: 31 HP.\r\n");
+    struct loss_case {
+        const dump_t* earlier;
+        const dump_t* later;
+        const wchar_t* name;
+        double lost;
+    };
+    const dump_t none;
+    const loss_case cases[] = {
+        {&first, &later, L"Slime", 35.0},
+        {&first, &later, L"Marovel", 0.0},
+        {&first, &later, L"Slimer", 2.0},
+        {&none, &first, L"Slime", 6.0},
+        {&none, &first, L"Marovel", 5.0},
+        {&later, &later, L"Slime", 0.0},
+    };
+    for (const loss_case& c : cases)
+        EXPECT_DOUBLE_EQ(logged_hp_loss(*c.earlier, *c.later, c.name), c.lost) << narrow(c.name);
 }
 
 // Two dumps of one battle state compare without their battle logs: the header, the lists and

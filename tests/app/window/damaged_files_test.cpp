@@ -1,21 +1,25 @@
 // The game started over damaged copies of its own files, as a player may have them after a
 // download broke off: a cut-short language file is named in a box and the game goes on in its
 // compiled-in English (its window menu in English letters, no other language taken in its place);
-// a cut-short archive is named in a box and the program ends cleanly.
+// a cut-short archive is named in a box and the program ends cleanly. Each box as the player sees
+// it is held against its golden picture.
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "locale/resource_ids.h"
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/game_start.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +63,65 @@ HWND message_box_of(DWORD pid, std::wstring& text)
     return found;
 }
 
+// The box as it stands on the screen inside its frame (the message, its icon and the button): its
+// client area's pixels (0x00RRGGBB, rows top first) once two readings a quarter of a second apart
+// agree, so that a box still drawing itself is not taken; empty when it has no size.
+std::vector<uint32_t> box_picture(HWND box, UINT& width, UINT& height)
+{
+    RECT r{};
+    GetClientRect(box, &r);
+    width = UINT(std::max<LONG>(0, r.right - r.left));
+    height = UINT(std::max<LONG>(0, r.bottom - r.top));
+    if (width == 0 || height == 0)
+        return {};
+    auto read = [&] {
+        std::vector<uint32_t> pixels(size_t(width) * height);
+        HDC window = GetDC(box);
+        HDC memory = CreateCompatibleDC(window);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = LONG(width);
+        info.bmiHeader.biHeight = -LONG(height);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap && bits) {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(memory, 0, 0, int(width), int(height), window, 0, 0, SRCCOPY);
+            GdiFlush();
+            const uint32_t* p = static_cast<const uint32_t*>(bits);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = p[i] & 0x00FFFFFFu;
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+        }
+        DeleteDC(memory);
+        ReleaseDC(box, window);
+        return pixels;
+    };
+    std::vector<uint32_t> last = read();
+    for (int tries = 0; tries < 20; ++tries) {
+        Sleep(250);
+        std::vector<uint32_t> next = read();
+        if (next == last)
+            break;
+        last = std::move(next);
+    }
+    return last;
+}
+
+// The box against its golden picture (tests/app/window/golden/NAME.png).
+void expect_box_golden(HWND box, const wchar_t* name)
+{
+    UINT width = 0, height = 0;
+    const std::vector<uint32_t> picture = box_picture(box, width, height);
+    ASSERT_FALSE(picture.empty()) << "the box has no size";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    marovel::test::expect_golden_picture(std::wstring(L"tests/app/window/golden/") + name, picture, width, height);
+}
+
 std::string narrow(const std::wstring& text)
 {
     std::string out;
@@ -82,6 +145,7 @@ TEST(DamagedFiles, ACutShortLanguageFileIsNamedAndTheGameGoesOnInEnglish)
     HWND box = message_box_of(pid, text);
     ASSERT_NE(box, nullptr) << "no box named the damaged language file";
     EXPECT_NE(text.find(L"lang_en-US.bin"), std::wstring::npos) << narrow(text);
+    expect_box_golden(box, L"damaged_language_box");
     marovel::test::press(box, IDOK);
 
     const char* failed = "";
@@ -115,6 +179,7 @@ TEST(DamagedFiles, ACutShortArchiveIsNamedAndTheProgramEnds)
     HWND box = message_box_of(game.pi.dwProcessId, text);
     ASSERT_NE(box, nullptr) << "no box named the damaged archive";
     EXPECT_NE(text.find(L"data.pak"), std::wstring::npos) << narrow(text);
+    expect_box_golden(box, L"damaged_archive_box");
     marovel::test::press(box, IDOK);
     ASSERT_TRUE(game.wait_exit(60000)) << "the program did not end after the box";
     DWORD code = 1;

@@ -141,6 +141,47 @@ bool back_at_hub(size_t hubs_before)
     }, 30);
 }
 
+// The hub's picture behind its choice and its counters: the top left of the screen, where no menu
+// lies, shows the hub's backdrop ("trial_bg"), not a black screen.
+::testing::AssertionResult hub_picture_shown(const std::vector<uint32_t>& shot, int width, int height,
+                                             const char* name)
+{
+    const double lit = marovel::e2e::mean_brightness(shot, width, height, 0, 0, 360 * width / 1280, 110 * height / 720);
+    if (shot.empty() || lit < 20.0)
+        return ::testing::AssertionFailure() << name << ": no hub picture behind the menus (the top left's mean "
+                                             << lit << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A save's thumbnail ("saveNNN.bmp") read as 32-bit pixels; empty when it cannot be read.
+std::vector<uint32_t> thumbnail_pixels(const std::wstring& path, int& width, int& height)
+{
+    width = height = 0;
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!bitmap)
+        return {};
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    std::vector<uint32_t> pixels(size_t(std::max(0L, info.bmWidth)) * size_t(std::max(0L, info.bmHeight)));
+    BITMAPINFO want{};
+    want.bmiHeader.biSize = sizeof(want.bmiHeader);
+    want.bmiHeader.biWidth = info.bmWidth;
+    want.bmiHeader.biHeight = -info.bmHeight;
+    want.bmiHeader.biPlanes = 1;
+    want.bmiHeader.biBitCount = 32;
+    want.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    const int rows = pixels.empty() ? 0 : GetDIBits(dc, bitmap, 0, UINT(info.bmHeight), pixels.data(), &want, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(bitmap);
+    if (rows != info.bmHeight)
+        return {};
+    width = info.bmWidth;
+    height = info.bmHeight;
+    return pixels;
+}
+
 // A counter of the hub played by keys: opened, its keys sent (each press waits for the menu it
 // opens when `opens` says so), then left with Escape until the hub's choice is back.
 ::testing::AssertionResult visit_counter(BattleRun& run, hub_row row, const char* name,
@@ -164,9 +205,11 @@ bool back_at_hub(size_t hubs_before)
             send_key(key);
         }
     }
-    // What the counter shows after the keys, kept in the output folder.
+    // What the counter shows after the keys, kept in the output folder, over the hub's picture.
     wait_frames(10);
-    run.picture(name, width, height);
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    if (::testing::AssertionResult shown = hub_picture_shown(shot, width, height, name); !shown)
+        return shown;
     // Escape backs out one menu a press; the counter ends with its last.
     const bool left = wait_for([&] {
         send_key(VK_ESCAPE);
@@ -358,6 +401,11 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     ASSERT_TRUE(press_once_until(VK_RETURN, L"trial: hub\r")) << "no hub; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(wait_menu_after(before_hub)) << "the hub's choice takes no keys";
     EXPECT_TRUE(no_live_effects("at the hub"));
+    {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> hub = run.picture("hub", width, height);
+        EXPECT_TRUE(hub_picture_shown(hub, width, height, "hub"));
+    }
     // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
     EXPECT_TRUE(visit_counter(run, shop_row, "shop",
                               {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
@@ -388,6 +436,18 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
         << "slot 3 was not written; the log ends:\n" << tail_of_log();
+    // The card's thumbnail is the hub with its picture, not a black screen.
+    {
+        const std::wstring thumbnail = SaveSlotFilePath(3, L".bmp");
+        std::vector<uint32_t> pixels;
+        int thumb_width = 0, thumb_height = 0;
+        EXPECT_TRUE(wait_for([&] {
+            pixels = thumbnail_pixels(thumbnail, thumb_width, thumb_height);
+            return !pixels.empty();
+        }, 30)) << "slot 3's thumbnail cannot be read";
+        const double lit = marovel::e2e::mean_brightness(pixels, thumb_width, thumb_height, 0, 0, thumb_width, thumb_height);
+        EXPECT_GE(lit, 20.0) << "slot 3's thumbnail is black (mean " << lit << ")";
+    }
     // The notice lies on the save menu's dark backdrop over the camp's status panel; the level and
     // HP there follow the battle's exchange of blows (the driver's timing on a loaded machine), as
     // in the printed save.

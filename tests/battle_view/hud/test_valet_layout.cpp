@@ -1,6 +1,8 @@
 // Valet panels joining, binding, sorting into rows and leaving, with the DP panel above them.
 #include "hud_test_support.h"
 
+#include "battle_view/hud/cockpit.h"
+
 namespace {
 
 using namespace hud_test;
@@ -66,6 +68,30 @@ TEST_F(ValetLayoutTest, RequestsOfOneFrameMakeOneRelocationImmediateIfAnyWas)
     EXPECT_EQ(relocations(), 0);
     auto panel = hud->find_valet_by_character(5);
     EXPECT_FALSE(panel->motion) << "immediate: already in its row";
+    EXPECT_EQ(panel->bone->m[3][1], 78.0f);
+}
+
+// The battle's set-up lays the panels out at once: a relocation still waiting is removed and runs
+// then, so a companion's panel made before it takes its row under the DP panel in that same frame,
+// and no relocation is left for the next one.
+TEST_F(ValetLayoutTest, ALayoutAtOnceRunsTheWaitingRelocation)
+{
+    cockpit_t cockpit(nullptr, core());
+    cockpit.hud->dp_maximum = 30;
+    cockpit.hud->add_valet(5, 3, false, 10, 10);
+    ASSERT_TRUE(cockpit.hud->relocater.lock());
+    cockpit.request_relocation(true);
+    cockpit.relocate_now();
+    EXPECT_FALSE(cockpit.hud->relocater.lock()) << "the cockpit still holds the relocation";
+    auto dp = cockpit.hud->dp.lock();
+    ASSERT_TRUE(dp) << "no DP panel above the companion's";
+    EXPECT_EQ(dp->position, (point2_t{0, 50}));
+    auto panel = cockpit.hud->find_valet_by_character(5);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->motion) << "immediate: already in its row";
+    EXPECT_EQ(panel->bone->m[3][1], 78.0f);
+    // Nothing waits: a later layout at once finds nothing to run.
+    cockpit.relocate_now();
     EXPECT_EQ(panel->bone->m[3][1], 78.0f);
 }
 
