@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
+#include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/support/test_paths.h"
