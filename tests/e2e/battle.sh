@@ -102,6 +102,11 @@ find "$out" -maxdepth 1 -type f \( -name 'dump-*.txt' -o -name '*.bmp' -o -name 
 export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR="$build" MAROVEL_SOURCE_DIR="$root"
 export MAROVEL_TEST_SCRATCH="$out/scratch"
 export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
+# The build's program plays with the Other page's glare off, as a player may set it: on the
+# software renderer these runs draw with, the field's glare is nine screen-sized passes a frame and
+# holds a battle to a few frames a second, its clock behind the real one (the battle simulator's
+# drawn goldens hold the glare). The package's program keeps the player's defaults.
+if [ -z "${MAROVEL_GAME_DATA:-}" ]; then export MAROVEL_E2E_GLARE=${MAROVEL_E2E_GLARE:-0}; fi
 # A played battle takes a few dozen commands: the driver's one case may run longer than a test
 # case usually may. The limit stops a game that hangs, not a slow one: on a loaded two-core
 # machine the game draws two frames a second, and a battle with a save or the bag's twenty

@@ -1261,6 +1261,10 @@ void expect_refusals_and_charm(BattleRun& run, const dump_t& before, const std::
         marovel::test::wait_frames(4);
         if (!open_entry(run, 2, "charm"))
             return false;
+        // The charm's first row, "Equip": the action menu has come up on another row now and then
+        // after the blade's, whose cursor was moved to "Put down" (a run put the charm out of the
+        // bag instead of on).
+        marovel::test::tap_key(VK_HOME);
         send_key(VK_RETURN);
         return true;
     });

@@ -135,6 +135,7 @@ public:
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
         RegWriteDword(L"main", L"CaptureFormat", 0);
+        marovel::test::played_game_settings();
         shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::path(shots), ignored);

@@ -208,9 +208,24 @@ rows=(
 fail=0
 update=${UPDATE_GOLDEN:-0}
 mkdir -p "$root/tests/effect_spawn/golden" "$root/tests/effect_spawn/frames"
+# Every trace in one run of the viewer (each set up anew, as its own run would be), then each
+# compared with its golden.
+list=()
 for name in "${traced[@]}"; do
   file=${name//[\/:]/_}.txt
-  "$run" --xvfb "$tool" trace "$name" --frames 12 --data "$(win "$data")" | tr -d '\r' > "$out/$file"
+  list+=("$name 12 - $(win "$out/$file")")
+done
+for entry in "${stepped[@]}"; do
+  read -r name frames step file <<< "$entry"
+  file=${file:-${name//[\/:]/_}}.txt
+  list+=("$name $frames $step $(win "$out/$file")")
+done
+printf '%s\n' "${list[@]}" > "$out/traces.txt"
+if ! "$run" "$tool" trace-list "$(win "$out/traces.txt")" --data "$(win "$data")"; then
+  echo "the traces did not all run"; fail=1
+fi
+for name in "${traced[@]}"; do
+  file=${name//[\/:]/_}.txt
   if [ "$update" = 1 ]; then
     cp "$out/$file" "$root/tests/effect_spawn/frames/$file"
   elif ! diff -u "$root/tests/effect_spawn/frames/$file" "$out/$file"; then
@@ -220,7 +235,6 @@ done
 for entry in "${stepped[@]}"; do
   read -r name frames step file <<< "$entry"
   file=${file:-${name//[\/:]/_}}.txt
-  "$run" --xvfb "$tool" trace "$name" --frames "$frames" --step "$step" --data "$(win "$data")" | tr -d '\r' > "$out/$file"
   if [ "$update" = 1 ]; then
     cp "$out/$file" "$root/tests/effect_spawn/frames/$file"
   elif ! diff -u "$root/tests/effect_spawn/frames/$file" "$out/$file" > "$out/$file.diff"; then

@@ -2,6 +2,7 @@
 // random seed, so the same command always gives the same frames.
 //   fxview list [--unwired]
 //   fxview trace NAME|id:N [--frames N] [--step S] [request options]
+//   fxview trace-list LIST [--data FOLDER]
 //   fxview play NAME [NAME...] --frames N --out DIR [request options]
 //   fxview compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
 // Request options: --scale S --variant V --param1 A --param2 B --target X,Y,Z; --data FOLDER
@@ -9,7 +10,11 @@
 //
 // list --unwired prints the effect ids that have no recipe yet, one a line. trace id:N spawns
 // that id (with the row of that name's request when there is one) and first prints what the
-// spawner returned: null, a registered or an unregistered effect.
+// spawner returned: null, a registered or an unregistered effect. trace-list runs the traces a
+// text file names, one a line ("NAME FRAMES STEP OUT": STEP "-" is 1/60 s), each as its own trace
+// command would (the seed and the data set up anew, every effect released after it), and writes
+// each one's lines to its OUT file instead of the standard output: one program start for a whole
+// set of goldens.
 // trace prints, frame by frame and without a device, every live effect and billboard and every
 // sound (steps of 1/60 s unless --step gives another, up to 10 s); play draws under a window at
 // 320 x 180 with steps of 1/60 s and writes one PNG a frame
@@ -69,7 +74,8 @@ const xorshift128_t kSeed = {123456789u, 362436069u, 521288629u, 88675123u};
 
 int usage()
 {
-    std::fputs("usage: fxview list | trace NAME [--frames N] [--step S] | play NAME --frames N --out DIR | "
+    std::fputs("usage: fxview list | trace NAME [--frames N] [--step S] | trace-list LIST | "
+               "play NAME --frames N --out DIR | "
                "compare GOLDEN FRAME\n       request: --scale S --variant V --param1 A --param2 B --target X,Y,Z "
                "--data FOLDER\n",
                stderr);
@@ -301,6 +307,59 @@ int trace(const options_t& o)
     return 0;
 }
 
+// The traces of a list file, each into its own output file (see the top of this file). A line
+// that does not parse, or an OUT that cannot be written, stops the list with exit 2.
+int trace_list(const std::wstring& list, const std::wstring& data)
+{
+    FILE* in = _wfopen(list.c_str(), L"rb");
+    if (!in) {
+        std::fprintf(stderr, "fxview: cannot read the list %ls\n", list.c_str());
+        return 2;
+    }
+    std::vector<std::string> lines;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, in)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    std::fclose(in);
+    int rc = 0;
+    for (const std::string& line : lines) {
+        char name[512] = {}, step[64] = {};
+        int frames = 0, used = 0;
+        if (std::sscanf(line.c_str(), "%511s %d %63s %n", name, &frames, step, &used) < 3 || used <= 0 ||
+            used >= int(line.size()) || frames <= 0 || frames > 100000) {
+            std::fprintf(stderr, "fxview: bad list line \"%s\"\n", line.c_str());
+            return 2;
+        }
+        options_t o;
+        o.name = name;
+        o.frames = frames;
+        o.data = data;
+        if (std::string(step) != "-") {
+            char* end = nullptr;
+            const float value = std::strtof(step, &end);
+            if (!end || *end != 0 || !(value > 0.0f) || value > 10.0f) {
+                std::fprintf(stderr, "fxview: bad step in \"%s\"\n", line.c_str());
+                return 2;
+            }
+            o.step = static_cast<double>(value);
+        }
+        const std::string out_path = line.substr(size_t(used));
+        std::fflush(stdout);
+        if (!std::freopen(out_path.c_str(), "wb", stdout)) {
+            std::fprintf(stderr, "fxview: cannot write %s\n", out_path.c_str());
+            return 2;
+        }
+        rc = std::max(rc, trace(o));
+        std::fflush(stdout);
+    }
+    return rc;
+}
+
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
 
 bool make_device()
@@ -496,6 +555,12 @@ int wmain(int argc, wchar_t** argv)
             return usage();
         // Pairs of golden and frame, by the tools' one picture rule.
         return tools::compare_pictures(std::vector<std::wstring>(args.begin() + 1, args.end()), "fxview");
+    }
+    if (command == L"trace-list") {
+        options_t o;
+        if (args.size() < 2 || !parse(args, 2, o) || !o.name.empty())
+            return usage();
+        return trace_list(args[1], o.data);
     }
     options_t o;
     if (!parse(args, 1, o) || o.name.empty() || (command != L"play" && !o.more.empty()))

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
+#include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/support/test_paths.h"
@@ -135,6 +136,19 @@ inline void fresh_trial_settings()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+}
+
+// The settings a played game starts with beside the first start's: with MAROVEL_E2E_GLARE=0
+// (tests/e2e/battle.sh sets it for the build's program) the Other page's glare is off, as a
+// player may set it. On the software renderer the tests draw with, the field's glare costs nine
+// screen-sized passes a frame, two thirds of a battle frame's pixels, and the battle's own clock
+// falls behind at a few frames a second; the glare's drawing is held by the battle simulator's
+// drawn goldens and by the package's played tests, which keep the player's defaults.
+inline void played_game_settings()
+{
+    char value[8] = {};
+    if (GetEnvironmentVariableA("MAROVEL_E2E_GLARE", value, sizeof value) > 0 && value[0] == '0')
+        RegWriteDword(L"main", L"GlareEnable", 0);
 }
 
 // Every save slot's file and thumbnail removed: the save and load menus show empty slots.
