@@ -9,14 +9,14 @@
 // ten thumbnails plainly; and turning its ten numbered pages (each page's ten thumbnails) against
 // reading the hundred thumbnails plainly. A session's first opening costs about 13x its baseline:
 // the glyph pages of the six font sizes the menu makes are four fifths of it. The glyph objects
-// used last stay made after the menu closes, so do the window frames' pictures, and so do the
-// thumbnails' textures while their files keep their size and time, so a later opening (the one
-// measured here, after one opening outside the timing) reads no picture and makes no texture:
-// what is left is the slot scan (each of the 111 files opened once, inflated and checked: a
-// quarter of the opening's instructions) and the widgets and their first draw, 3.2x the
-// baseline's instructions (tools/bench.sh --callgrind). Before the frames' pictures were kept,
-// and while the benchmark ran without the demo data's pictures, each opening looked for the six
-// pictures in every language folder again, some 300 file system calls under Wine. Turning the
+// used last stay made after the menu closes, and so do the thumbnails' textures while their files
+// keep their size and time, so a later opening (the one measured here, after one opening outside
+// the timing) reads no thumbnail and makes no glyph page: what is left is the slot scan (each of
+// the 111 files opened once, inflated and checked: a quarter of the opening's instructions), the
+// widgets with the window frames' six pictures (read again, a twentieth) and their first draw,
+// 3.3x the baseline's instructions (tools/bench.sh --callgrind). While the benchmark ran without
+// the demo data's pictures, each opening looked for the six in every language folder again,
+// some 300 file system calls under Wine that the game on its data does not make. Turning the
 // pages again shows kept textures too (2.0x to 2.7x, from 6.7x).
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
