@@ -38,6 +38,10 @@ if [ "${1:-}" = --callgrind ]; then
   work=${keep:-$(mktemp -d)}
   mkdir -p "$work"
   if [ -z "$keep" ]; then trap 'rm -rf "$work" "$rows"' EXIT; fi
+  # The runner's shortest run, in seconds under callgrind. A drawing benchmark's first run counts
+  # the driver's first compiles of its shaders as well: a longer least run (2 or 3) gives it a
+  # second run to count an iteration from (MAROVEL_CALLGRIND_MIN_TIME).
+  min_time=${MAROVEL_CALLGRIND_MIN_TIME:-0.2}
   # Wine's own services and its desktop run beside the program uncounted.
   skip='*explorer.exe*,*services.exe*,*winedevice.exe*,*plugplay.exe*,*svchost.exe*,*rpcss.exe*,*conhost.exe*,*wineboot.exe*'
   for exe in "$programs"/bench_*.exe; do
@@ -52,7 +56,7 @@ if [ "${1:-}" = --callgrind ]; then
       MAROVEL_BUILD_DIR="$build" MAROVEL_WINE_WRAP="valgrind --tool=callgrind --trace-children=yes \
         --trace-children-skip=*wineserver* --trace-children-skip-by-arg=$skip --dump-instr=no \
         --callgrind-out-file=$out/cg.%p --log-file=$out/valgrind.%p.log" \
-        "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_filter="^$exact\$" --benchmark_min_time=0.2 \
+        "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_filter="^$exact\$" --benchmark_min_time="$min_time" \
         --benchmark_format=csv >"$out/result.csv" 2>"$out/stderr.txt" || true
       # Each run of the loop that the runner makes (it grows the iteration count until a run is
       # long enough) leaves a dump with its count. An iteration costs what the last run added over
