@@ -2,6 +2,11 @@
 // room of the demo data's floor (the enemies wait too, so every turn does the same work): the
 // turn flow's phases, the enemies' turn steps and the player's step upkeep. Its baseline ends the
 // same units' turns directly, without the phases. The growth over the unit counts is fitted.
+// Where the time went: over half of a turn's instructions were run-time type searches (which
+// compare the classes' names as text on this platform) by which the phases asked each unit's
+// class many times a turn; the rules now ask the unit's own class answer (unit_class.h), and a
+// 60-unit turn runs 0.42 times the instructions it did. What is left is the phases' walks over
+// every unit for each acting unit, the hostile ordering and the heap (tools/bench.sh --callgrind).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,11 @@
 // the counters show the containers' sizes after the run. Both sides step the core, and under Wine
 // most of a frame is the core's one read of the system pointer (several server round trips); a
 // boosted frame's extra passes reuse that reading instead of asking again (2.1x before they did).
+// Three quarters of the commands' instructions were run-time type casts that miss (a command
+// attached, finished or described is cast to the drivers' and the core's node kinds, and a cast
+// that misses compares class names as text here); the drivers and the commands now remember each
+// class's casts, and a frame runs 0.35 times the instructions it did, some ten times the
+// baseline's (tools/bench.sh --callgrind).
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

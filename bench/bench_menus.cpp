@@ -3,17 +3,21 @@
 // the checks of header, blocks and variables (about 1.6x under Wine: the inflate of each file and
 // the walk over every variable name).
 //
-// The load menu over 100 filled slots with thumbnails: opening it (the slot table's first scan,
-// the widgets, fonts and pictures, the ten thumbnails of the page shown) against reading the slot
-// files and those ten thumbnails plainly; and turning its ten numbered pages (each page's ten
-// thumbnails) against reading the hundred thumbnails plainly. A session's first opening costs
-// about 13x its baseline: the glyph pages of the six font sizes the menu makes are four fifths of
-// it. The glyph objects used last stay made after the menu closes, and so do the thumbnails'
-// textures while their files keep their size and time, so a later opening (the one measured here,
-// after one opening outside the timing) reads no thumbnail and makes no texture: what is left is
-// the slot scan (each of the 111 files opened once, inflated and checked) and the widgets, about
-// 2.3x to 3.4x on a loaded Wine (from 4.1x). Turning the pages again shows kept textures too
-// (2.0x to 2.7x, from 6.7x).
+// The load menu over 100 filled slots with thumbnails, on the demo data's own pictures: opening
+// it (the slot table's first scan, the widgets, fonts and pictures, the ten thumbnails of the page
+// shown) against reading the slot files, inflating each save as its check must, and reading those
+// ten thumbnails plainly; and turning its ten numbered pages (each page's ten thumbnails) against
+// reading the hundred thumbnails plainly. A session's first opening costs about 13x its baseline:
+// the glyph pages of the six font sizes the menu makes are four fifths of it. The glyph objects
+// used last stay made after the menu closes, and so do the thumbnails' textures while their files
+// keep their size and time, so a later opening (the one measured here, after one opening outside
+// the timing) reads no thumbnail and makes no glyph page: what is left is the slot scan (each of
+// the 111 files opened once, inflated and checked: a quarter of the opening's instructions), the
+// widgets with the window frames' six pictures (read again, a twentieth) and their first draw,
+// 3.3x the baseline's instructions (tools/bench.sh --callgrind). While the benchmark ran without
+// the demo data's pictures, each opening looked for the six in every language folder again,
+// some 300 file system calls under Wine that the game on its data does not make. Turning the
+// pages again shows kept textures too (2.0x to 2.7x, from 6.7x).
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"
@@ -30,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -136,6 +141,8 @@ std::vector<uint8_t> thumbnail_bmp(int slot)
 std::string menu_ready()
 {
     static const std::string ready = [] {
+        // The menus' own pictures (the window frames) from the demo data, as the game finds them.
+        files_local::set_program_folder_override(bench::demo_folder());
         LanguageSources sources;
         sources.program_folder = bench::demo_folder();
         ResetLocalizeInfo(&sources);
@@ -178,20 +185,53 @@ void BM_OpenLoadMenu(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLoadMenu)->Unit(benchmark::kMillisecond);
 
+// A save file's packed image (a 12-byte head: magic, version, unpacked and packed sizes, then a raw
+// deflate stream) inflated by zlib in one call into a fresh block, as a check of the save must.
+bool inflate_save(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 12)
+        return false;
+    auto u32 = [&bytes](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    const uint32_t unpacked = u32(4), packed = u32(8);
+    if (packed > bytes.size() - 12)
+        return false;
+    void* block = LocalAlloc(LMEM_FIXED, unpacked ? unpacked : 1);
+    z_stream zs{};
+    bool ok = block && inflateInit2(&zs, -15) == Z_OK;
+    if (ok) {
+        zs.next_in = const_cast<Bytef*>(bytes.data() + 12);
+        zs.avail_in = packed;
+        zs.next_out = static_cast<Bytef*>(block);
+        zs.avail_out = unpacked;
+        ok = inflate(&zs, Z_FINISH) == Z_STREAM_END;
+        inflateEnd(&zs);
+    }
+    benchmark::DoNotOptimize(block);
+    if (block)
+        LocalFree(block);
+    return ok;
+}
+
 void BM_OpenLoadMenu_Baseline(benchmark::State& state)
 {
     if (const std::string problem = menu_ready(); !problem.empty()) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    std::vector<std::wstring> paths;
+    std::vector<std::wstring> saves, pictures;
     for (int slot = 0; slot < kSaveSlotCount; ++slot)
-        paths.push_back(SaveSlotFilePath(slot, L".dat"));
+        saves.push_back(SaveSlotFilePath(slot, L".dat"));
     for (int slot = 0; slot < 10; ++slot)
-        paths.push_back(SaveSlotFilePath(slot, L".bmp"));
-    for (auto _ : state)
-        for (const std::wstring& path : paths)
+        pictures.push_back(SaveSlotFilePath(slot, L".bmp"));
+    for (auto _ : state) {
+        for (const std::wstring& path : saves)
+            benchmark::DoNotOptimize(inflate_save(read_whole(path)));
+        for (const std::wstring& path : pictures)
             benchmark::DoNotOptimize(read_whole(path).data());
+    }
 }
 BENCHMARK(BM_OpenLoadMenu_Baseline)->Unit(benchmark::kMillisecond);
 

@@ -9,21 +9,105 @@
 # the median of the runs and their spread (the standard deviation over the mean), and marks a row
 # whose spread is over 10 % as unsure. The machine's load average is printed before and after: a
 # table made on a busy machine says little.
+#   tools/bench.sh --callgrind --benchmark_filter=REGEX
+# runs each benchmark the filter names once under callgrind instead and prints the instructions
+# of one iteration of its timed loop (its paused parts left out) and, for a benchmark with a
+# baseline, the ratio of the two counts: a figure the machine's load does not move. It counts
+# everything the program's thread and its helpers run, Wine's and the drivers' code included,
+# and is some 50 times slower than a plain run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" >/dev/null
 "$root/tools/build.sh" x86_64 >/dev/null
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
-
+# MAROVEL_BENCH_DIR: another folder of the build's benchmark programs (a copy kept from before a
+# change, beside bench/, so the programs find the build's demo data as theirs).
+programs=${MAROVEL_BENCH_DIR:-$build/bench}
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
+
+if [ "${1:-}" = --callgrind ]; then
+  shift
+  command -v valgrind >/dev/null || { echo "bench: valgrind is missing (apt-get install valgrind)" >&2; exit 1; }
+  filter=
+  for a in "$@"; do case "$a" in --benchmark_filter=*) filter=${a#--benchmark_filter=} ;; esac; done
+  [ -n "$filter" ] || { echo "bench: --callgrind needs --benchmark_filter=REGEX" >&2; exit 2; }
+  # MAROVEL_CALLGRIND_OUT: a folder that keeps each benchmark's dumps (callgrind_annotate reads
+  # them; Wine's modules have no symbols there, so the game's functions show as addresses).
+  keep=${MAROVEL_CALLGRIND_OUT:-}
+  work=${keep:-$(mktemp -d)}
+  mkdir -p "$work"
+  if [ -z "$keep" ]; then trap 'rm -rf "$work" "$rows"' EXIT; fi
+  # The runner's shortest run, in seconds under callgrind. A drawing benchmark's first run counts
+  # the driver's first compiles of its shaders as well: a longer least run (2 or 3) gives it a
+  # second run to count an iteration from (MAROVEL_CALLGRIND_MIN_TIME).
+  min_time=${MAROVEL_CALLGRIND_MIN_TIME:-0.2}
+  # Wine's own services and its desktop run beside the program uncounted.
+  skip='*explorer.exe*,*services.exe*,*winedevice.exe*,*plugplay.exe*,*svchost.exe*,*rpcss.exe*,*conhost.exe*,*wineboot.exe*'
+  for exe in "$programs"/bench_*.exe; do
+    program=$(basename "$exe" .exe)
+    names=$({ MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" "$exe" --benchmark_list_tests \
+               --benchmark_filter="$filter" 2>/dev/null || true; } | tr -d '\r' | grep '^BM_' || true)
+    for name in $names; do
+      out=$work/$program.$(echo "$name" | tr -c 'A-Za-z0-9_\n' '_')
+      mkdir -p "$out"
+      # A name as a regex of itself alone.
+      exact=$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+      MAROVEL_BUILD_DIR="$build" MAROVEL_WINE_WRAP="valgrind --tool=callgrind --trace-children=yes \
+        --trace-children-skip=*wineserver* --trace-children-skip-by-arg=$skip --dump-instr=no \
+        --callgrind-out-file=$out/cg.%p --log-file=$out/valgrind.%p.log" \
+        "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_filter="^$exact\$" --benchmark_min_time="$min_time" \
+        --benchmark_format=csv >"$out/result.csv" 2>"$out/stderr.txt" || true
+      # Each run of the loop that the runner makes (it grows the iteration count until a run is
+      # long enough) leaves a dump with its count. An iteration costs what the last run added over
+      # the run before it, per iteration it added: a loop's first pass (caches warmed, what it
+      # keeps made) is left out as the timed table's long runs leave it out. One run alone gives
+      # its mean.
+      counted=$(for f in "$out"/cg.*.*; do
+                  [ -f "$f" ] || continue
+                  awk -v seq="${f##*.}" '/^desc: Trigger: Client Request: marovel-loop iterations=/ { split($0, p, "="); n = p[2] }
+                                         /^summary:/ { if (n != "") { print seq "\t" n "\t" $2; exit } }' "$f"
+                done | sort -n | tail -n 2 |
+                awk -F'\t' '{ n[NR] = $2; ir[NR] = $3 }
+                             END {
+                               if (NR == 0) exit
+                               if (NR == 2 && n[2] > n[1] && ir[2] > ir[1]) printf "%d\t%.0f\n", n[2], (ir[2] - ir[1]) / (n[2] - n[1])
+                               else printf "%d\t%.0f\n", n[NR], ir[NR] / n[NR]
+                             }')
+      printf '%s\t%s\t%s\n' "$program" "$name" "$counted" >> "$rows"
+      [ -n "$keep" ] || rm -rf "$out"
+    done
+  done
+  awk -F'\t' '
+    function baseline_of(name,    slash) {
+      slash = index(name, "/")
+      if (slash == 0) return name "_Baseline"
+      return substr(name, 1, slash - 1) "_Baseline" substr(name, slash)
+    }
+    { n++; program[n] = $1; name[n] = $2; iterations[n] = $3; per[n] = $4; row_of[$1 SUBSEP $2] = n }
+    END {
+      printf "%-22s %-52s %10s %16s %9s\n", "program", "benchmark", "iterations", "instructions/it", "ratio"
+      for (i = 1; i <= n; i++) {
+        if (per[i] == "" || iterations[i] == 0) { printf "%-22s %-52s %s\n", program[i], name[i], "not counted (see valgrind'"'"'s log)"; continue }
+        ratio = ""
+        if (name[i] ~ /_Baseline($|\/)/) ratio = "baseline"
+        else {
+          b = row_of[program[i] SUBSEP baseline_of(name[i])]
+          if (b != "" && per[b] > 0) ratio = sprintf("%.2fx", per[i] / per[b])
+        }
+        printf "%-22s %-52s %10d %16.0f %9s\n", program[i], name[i], iterations[i], per[i], ratio
+      }
+    }' "$rows"
+  exit 0
+fi
+
 args=("$@")
 case " $* " in
   *" --benchmark_repetitions="*) ;;
   *) args+=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true) ;;
 esac
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-for exe in "$build"/bench/bench_*.exe; do
+for exe in "$programs"/bench_*.exe; do
   program=$(basename "$exe" .exe)
   subsystem=${program#bench_}
   subsystem=${subsystem%%_*}

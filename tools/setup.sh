@@ -41,7 +41,7 @@ packages=(
   nlohmann-json3-dev libtolua++5.1-dev googletest cmake ninja-build dpkg-dev ccache
   wine64 wine32:i386 wine fonts-wine xvfb xauth x11-apps netpbm
   "${runtime[@]}" "${runtime[@]/%/:i386}"
-  sox vorbis-tools fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
+  sox vorbis-tools fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core valgrind
 )
 
 missing=()

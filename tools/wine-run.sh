@@ -18,6 +18,9 @@ case "${1:-}" in
   --display) mode=display; MAROVEL_KEEP_HOME=1; shift ;;
 esac
 exe=$1; shift
+# MAROVEL_WINE_WRAP: a command the Wine loader runs under (a profiler: tools/bench.sh --callgrind),
+# words split on spaces.
+read -r -a wrap <<< "${MAROVEL_WINE_WRAP:-}"
 
 build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
 # Window programs get a prefix of their own and run one at a time, each with a fresh Wine
@@ -181,7 +184,7 @@ elif [ $mode = xvfb ]; then
   marked() {
     grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null | sed 's|^/proc/\([0-9]*\)/environ$|\1|'
   }
-  env "$mark" "$loader" "$exe" "$@" 8>&-
+  env "$mark" "${wrap[@]}" "$loader" "$exe" "$@" 8>&-
   rc=$?
   "$wineserver" -k 2>/dev/null
   # The server's end takes its processes with it within a moment.
@@ -207,7 +210,7 @@ pass_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
 trap 'pass_on; exit 143' TERM
 trap 'pass_on; exit 130' INT
 run_once() {
-  "$loader" "$exe" "$@" >"$out" 2>"$err"
+  "${wrap[@]}" "$loader" "$exe" "$@" >"$out" 2>"$err"
   local rc=$?
   pass_on
   out=$(mktemp) err=$(mktemp)

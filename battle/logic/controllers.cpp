@@ -17,6 +17,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
+#include "battle/unit/unit_class.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/valet.h"
 #include "data/info_records.h"
@@ -108,9 +109,9 @@ ai_t& get_ai(unit::npc_unit_t& unit)
 
 log_t& get_controller(unit::unit_t& unit)
 {
-    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
+    if (auto* npc = unit::as_npc(&unit))
         return get_ai(*npc);
-    if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit))
+    if (auto* player = unit::as_player(&unit))
         return get_pc(*player);
     if (!unit.log)
         unit.log = std::make_shared<log_t>();
@@ -120,7 +121,7 @@ log_t& get_controller(unit::unit_t& unit)
 void mark_enemy_controllers(system_t& battle)
 {
     for (const auto& [serial, unit] : battle.units)
-        if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(unit.get()))
+        if (auto* enemy = unit::as_enemy(unit.get()))
             get_ai(*enemy).alerted = true;
 }
 
@@ -149,7 +150,7 @@ std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit)
 
 int32_t controller_disguise_id(unit::unit_t& enemy)
 {
-    auto* npc = dynamic_cast<unit::npc_unit_t*>(&enemy);
+    auto* npc = unit::as_npc(&enemy);
     if (!npc)
         return 0;
     ai_t& ai = get_ai(*npc);

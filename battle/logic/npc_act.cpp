@@ -15,6 +15,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
+#include "battle/unit/unit_class.h"
 #include "battle/unit/valet.h"
 #include "data/bt_param.h"
 #include "data/dungeon_record.h"
@@ -31,7 +32,7 @@ constexpr int32_t called_condition = 0x2400002B;
 // companion decide first after an enemy's reaction.
 int32_t decide_through_dispatch(const npc_decision_t& d)
 {
-    auto* player = dynamic_cast<unit::player_unit_t*>(d.acting.get());
+    auto* player = unit::as_player(d.acting.get());
     if (!player)
         return -1;
     return decide(d.orders, d.latest_action, d.unit, d.mode, *player, d.operation, d.primary, d.in_phase, d.reacted);
@@ -95,7 +96,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
             captures.actor = std::static_pointer_cast<unit::unit_t>(called->shared_from_this());
     }
     refresh_player_positions(captures.snapshot, battle);
-    auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get());
+    auto* npc = unit::as_npc(unit.get());
     // The deciding unit's own cell is watched too: its steps and the actions its decider runs
     // walk no cell entry of their own.
     const int32_t npc_cell = npc ? unit_cell_index(*npc) : -1;

@@ -19,6 +19,7 @@
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_class.h"
 #include "data/battle_message.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
@@ -203,10 +204,9 @@ void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_r
 void advance_turn_end_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result)
 {
     advance_unit_conditions(unit, result);
-    auto* player = dynamic_cast<unit::player_unit_t*>(&unit);
-    auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(&result);
-    if (player && ex)
-        advance_player_turn(*player, *ex);
+    if (auto* player = unit::as_player(&unit))
+        if (auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(&result))
+            advance_player_turn(*player, *ex);
 }
 
 void refresh_actor_conditions(act::order_list_t& orders, unit::unit_t& unit, const unit::unit_t* viewer)

@@ -28,6 +28,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
+#include "battle/unit/unit_class.h"
 #include "battle/unit/valet.h"
 #include "data/game_state.h"
 #include "foundation/log/debug_log.h"
@@ -72,12 +73,12 @@ bool battle_decided()
 
 bool is_valet(const unit::unit_t& u)
 {
-    return dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
+    return unit::as_valet(&u) != nullptr;
 }
 
 bool is_enemy(const unit::unit_t& u)
 {
-    return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
+    return unit::as_enemy(&u) != nullptr;
 }
 
 bool of_side(const unit::unit_t& u, int32_t side)
@@ -92,7 +93,7 @@ uint8_t unit_flags(const unit::unit_t& u)
 
 ai_t* ai_of(unit::unit_t& u)
 {
-    auto* npc = dynamic_cast<unit::npc_unit_t*>(&u);
+    auto* npc = unit::as_npc(&u);
     return npc ? &get_ai(*npc) : nullptr;
 }
 
@@ -139,7 +140,7 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
         c.last_actor = c.acting;
     note_latest_action(orders, before, c.latest_action);
     if (flick == 1)
-        if (auto* player = dynamic_cast<unit::player_unit_t*>(c.acting.get()))
+        if (auto* player = unit::as_player(c.acting.get()))
             throw_flicked_weapon(orders, *player);
     // The act walked every move through the cell entry already; a player who came onto a new
     // cell picks up what lies there.
@@ -213,9 +214,9 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
     for (const auto& u : collected) {
         if (!battle.units.count(uint32_t(u->serial)))
             continue;
-        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get()))
+        if (auto* valet = unit::as_valet(u.get()))
             companion_turn_step(*valet, *c.orders, viewer, !terminal);
-        else if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(u.get()))
+        else if (auto* enemy = unit::as_enemy(u.get()))
             enemy_turn_step(*enemy, *c.orders, viewer);
     }
     // The units the haste filter held back (slowed) still take what lies under them.
@@ -223,7 +224,7 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
         if (!battle.units.count(uint32_t(u->serial)))
             continue;
         step_hp_record_t record = new_step_hp_record();
-        auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get());
+        auto* valet = unit::as_valet(u.get());
         apply_turn_passive_values(*u, *c.orders, viewer, record, 2, valet ? false : time_stopped);
         if (valet)
             present_death_after_conditions(*c.orders, *valet, record, viewer);
@@ -450,7 +451,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                     if (it == battle.units.end() || !it->second)
                         continue;
                     const std::shared_ptr<unit::unit_t> u = it->second;
-                    if (dynamic_cast<unit::npc_unit_t*>(u.get()) && u->data && u->data->hp_fixed_at_one())
+                    if (unit::as_npc(u.get()) && u->data && u->data->hp_fixed_at_one())
                         npc_act_step(c, u, 0, 1, true, false);
                 }
             }
@@ -531,7 +532,7 @@ bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& c
                 int32_t& flick)
 {
     const info::skillinf_t* record = context.second_record ? context.second_record : context.record;
-    if (auto* p = dynamic_cast<unit::player_unit_t*>(player.get())) {
+    if (auto* p = unit::as_player(player.get())) {
         pc_t& pc = get_pc(*p);
         pc.last_action_record = record;
         pc.last_action_id = record ? record->id : 0x10000080;

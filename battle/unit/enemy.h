@@ -59,6 +59,8 @@ public:
     enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy);
     ~enemy_unit_t() override;
 
+    unit_class_t unit_class() const override { return unit_class_t::enemy; }
+
     // The unit keys, then "npc" with the encoded state.
     void save(encoder_t& out) const override;
     bool is_present() override;

@@ -35,6 +35,8 @@ public:
     explicit npc_unit_t(const unit_init_t& init);
     ~npc_unit_t() override;
 
+    unit_class_t unit_class() const override { return unit_class_t::npc; }
+
     bool is_present() override { return !hide_test(); }
     std::vector<stratum::grid_no> memory_cells() const override;
     // Decides only while the AI is active, when its controller marks it hidden.

@@ -40,6 +40,8 @@ public:
     explicit player_unit_t(const unit_init_t& init);
     ~player_unit_t() override;
 
+    unit_class_t unit_class() const override { return unit_class_t::player; }
+
     int32_t level() const override;
     int32_t best_level() const override;
     int32_t max_level() const override;

@@ -179,10 +179,17 @@ struct kind95_entry_t {
     float second;
 };
 
+// The classes a unit can be of, most derived first answered (unit_class.h casts through it).
+enum class unit_class_t : uint8_t { other, player, npc, valet, enemy };
+
 class unit_t : public object_t, public has_area_t, public has_dir_t, public has_seeds_t {
 public:
     explicit unit_t(const unit_init_t& init);
     ~unit_t() override;
+
+    // The unit's class, each class answering for itself: the rules ask it for every unit many
+    // times a turn, and a run-time type search compares the classes' names as text here.
+    virtual unit_class_t unit_class() const { return unit_class_t::other; }
 
     // ---- object_t ----
     void save(encoder_t& out) const override;

@@ -24,6 +24,8 @@ public:
     valet_unit_t(const unit_init_t& init, const valet_init_t& valet);
     ~valet_unit_t() override;
 
+    unit_class_t unit_class() const override { return unit_class_t::valet; }
+
     // The unit keys, then "valet": [party slot, slot flag, state].
     void save(encoder_t& out) const override;
     void post_to_actor() override;

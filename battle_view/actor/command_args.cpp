@@ -6,6 +6,7 @@
 #include "battle_view/actor/actor_info.h"
 #include "battle_view/actor/commands.h"
 #include "battle_view/hud/view_services.h"
+#include "engine/driver/remembered_cast.h"
 
 namespace tovel::Interface::command_args_detail {
 
@@ -78,7 +79,7 @@ namespace tovel::Interface {
 
 std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args)
 {
-    if (auto* command = dynamic_cast<command_t*>(node.get()))
+    if (auto* command = driver::remembered_cast<command_t>(node.get()))
         command->args += args.text;
     return node;
 }

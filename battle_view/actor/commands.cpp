@@ -9,6 +9,7 @@
 #include "battle_view/hud/view_services.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
+#include "engine/driver/remembered_cast.h"
 #include "puppet/puppet.h"
 
 namespace tovel::Interface {
@@ -54,7 +55,7 @@ void sustained_actor_command_t::on_attach()
         return;
     }
     const auto self = shared_from_this();
-    if (auto as_advancer = std::dynamic_pointer_cast<advancer::node_t>(self)) {
+    if (auto as_advancer = driver::remembered_pointer_cast<advancer::node_t>(self)) {
         puppet::puppet_t* body = found->puppet();
         if (advance_with_puppet && body && *body) {
             auto& holder = *body->get()->body;
@@ -69,9 +70,9 @@ void sustained_actor_command_t::on_attach()
         }
     }
     if (view && view->core) {
-        if (auto as_draw = std::dynamic_pointer_cast<draw::node_t>(self))
+        if (auto as_draw = driver::remembered_pointer_cast<draw::node_t>(self))
             view->core->draw_nodes().push(as_draw);
-        if (auto as_render = std::dynamic_pointer_cast<render::node_t>(self); as_render && view->layer3d)
+        if (auto as_render = driver::remembered_pointer_cast<render::node_t>(self); as_render && view->layer3d)
             view->layer3d->implementation().render_nodes.push(as_render);
     }
     actor = found;

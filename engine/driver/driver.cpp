@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "engine/driver/remembered_cast.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::driver {
@@ -126,11 +127,11 @@ void node_t::finish_impl(bool drive_now)
     if (!finished) {
         finished = 1;
         if (auto c = container.lock()) {
-            if (dynamic_cast<has_on_drive_t*>(this)) {
+            if (remembered_cast<has_on_drive_t>(this)) {
                 auto& entries = c->drivers.entries();
                 for (auto it = entries.begin(); it != entries.end();) {
                     auto live = it->lock();
-                    if (live && dynamic_cast<node_t*>(live.get()) == this) {
+                    if (live && remembered_cast<node_t>(live.get()) == this) {
                         // Emptied while a walk runs; that walk drops it.
                         if (c->drivers.nesting() == 0) {
                             it = entries.erase(it);
@@ -159,7 +160,7 @@ void node_t::finish_impl(bool drive_now)
                 continue;
             c->attach(up);
             if (drive_now) {
-                if (auto* driven = dynamic_cast<has_on_drive_t*>(up.get()))
+                if (auto* driven = remembered_cast<has_on_drive_t>(up.get()))
                     driven->on_drive();
             }
         }
@@ -258,7 +259,7 @@ void container_t::attach(const node_ptr& node)
         return;
     node->attached = 1;
     node->container = weak_from_this();
-    if (auto driven = std::dynamic_pointer_cast<has_on_drive_t>(node))
+    if (auto driven = remembered_pointer_cast<has_on_drive_t>(node))
         drivers.append(driven);
     nodes.append(node);
     if (handle && handle->on_start)

@@ -5,11 +5,13 @@
 #include <functional>
 
 #include "tests/battle/battle_test_support.h"
+#include "tests/battle/plain_unit.h"
 
 #include "battle/act/unit_order_makers.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/restore.h"
+#include "battle/unit/unit_class.h"
 #include "data/game_state.h"
 #include "data/valets.h"
 #include "data/values.h"
@@ -69,6 +71,36 @@ protected:
 };
 
 } // namespace
+
+// Each unit's class cast answers as a run-time type cast to that class does, for every class.
+TEST_F(UnitKinds, ClassCastsAnswerAsTypeCasts)
+{
+    const std::vector<std::pair<const char*, std::shared_ptr<unit_t>>> units = {
+        {"player", make_player(hero)},
+        {"companion", make_valet(companion)},
+        {"enemy", make_enemy(slime)},
+        {"plain", std::make_shared<battle_test::plain_unit_t>(init_for(slime))},
+    };
+    for (const auto& [label, u] : units) {
+        SCOPED_TRACE(label);
+        unit_t* p = u.get();
+        const unit_t* c = p;
+        EXPECT_EQ(as_npc(p), dynamic_cast<npc_unit_t*>(p));
+        EXPECT_EQ(as_valet(p), dynamic_cast<valet_unit_t*>(p));
+        EXPECT_EQ(as_enemy(p), dynamic_cast<enemy_unit_t*>(p));
+        EXPECT_EQ(as_player(p), dynamic_cast<player_unit_t*>(p));
+        EXPECT_EQ(as_npc(c), dynamic_cast<const npc_unit_t*>(c));
+        EXPECT_EQ(as_valet(c), dynamic_cast<const valet_unit_t*>(c));
+        EXPECT_EQ(as_enemy(c), dynamic_cast<const enemy_unit_t*>(c));
+        EXPECT_EQ(as_player(c), dynamic_cast<const player_unit_t*>(c));
+    }
+    EXPECT_NE(as_player(units[0].second.get()), nullptr);
+    EXPECT_NE(as_valet(units[1].second.get()), nullptr);
+    EXPECT_NE(as_npc(units[1].second.get()), nullptr);
+    EXPECT_NE(as_enemy(units[2].second.get()), nullptr);
+    EXPECT_EQ(as_npc(units[3].second.get()), nullptr);
+    EXPECT_EQ(as_npc(static_cast<unit_t*>(nullptr)), nullptr);
+}
 
 TEST_F(UnitKinds, PlayerWritesThroughToTheParty)
 {

@@ -1,6 +1,7 @@
 // Driver chains: attach, drive, finish once, follow-ups, joins and the empty notice.
 #include "engine/driver/driver.h"
 #include "engine/driver/describe.h"
+#include "engine/driver/remembered_cast.h"
 #include "engine_test_support.h"
 
 using namespace engine_test;
@@ -220,4 +221,53 @@ TEST_F(Driver, TheDescriptionNamesTheStartedStepAJoinsUnstartedStepWaitsBehind)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("    behind no step of this sequence\n"), std::string::npos) << text;
+}
+
+namespace {
+
+// Classes whose casts land at different places: a second base before the cast's target, and a
+// class holding two node subobjects (each cast from its own).
+struct facet_t {
+    virtual ~facet_t() = default;
+    int facet_value = 7;
+};
+struct faceted_step_t : facet_t, step_t {};
+struct twin_t : tovel::driver::node_t {};
+struct twins_t : facet_t, twin_t, step_t {};
+
+} // namespace
+
+// A remembered cast answers as a dynamic_cast does for each class, however often a class is met
+// and in whatever order, from either of two subobjects of one object, and for an empty pointer.
+TEST_F(Driver, RememberedCastsAnswerAsDynamicCasts)
+{
+    using tovel::driver::has_on_drive_t;
+    using tovel::driver::node_t;
+    using tovel::driver::remembered_cast;
+    using tovel::driver::remembered_pointer_cast;
+    auto plain = std::make_shared<node_t>();
+    auto step = std::make_shared<step_t>();
+    auto faceted = std::make_shared<faceted_step_t>();
+    auto twins = std::make_unique<twins_t>(); // two shared-from-this bases: owned plainly
+    const std::vector<node_t*> nodes = {plain.get(), step.get(), faceted.get(), static_cast<twin_t*>(twins.get()),
+                                        static_cast<step_t*>(twins.get())};
+    for (int round = 0; round < 3; ++round)
+        for (node_t* n : nodes) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(remembered_cast<has_on_drive_t>(n), dynamic_cast<has_on_drive_t*>(n));
+            EXPECT_EQ(remembered_cast<facet_t>(n), dynamic_cast<facet_t*>(n));
+            EXPECT_EQ(remembered_cast<step_t>(n), dynamic_cast<step_t*>(n));
+            const node_t* c = n;
+            EXPECT_EQ(remembered_cast<const facet_t>(c), dynamic_cast<const facet_t*>(c));
+        }
+    // A second object of a class reads the remembered place on its own address.
+    auto other = std::make_shared<faceted_step_t>();
+    other->facet_value = 11;
+    EXPECT_EQ(remembered_cast<facet_t>(static_cast<node_t*>(other.get()))->facet_value, 11);
+    EXPECT_EQ(remembered_cast<facet_t>(static_cast<node_t*>(nullptr)), nullptr);
+    const std::shared_ptr<node_t> held = other;
+    const std::shared_ptr<has_on_drive_t> driven = remembered_pointer_cast<has_on_drive_t>(held);
+    EXPECT_EQ(driven.get(), static_cast<has_on_drive_t*>(other.get()));
+    EXPECT_EQ(driven.use_count(), held.use_count());
+    EXPECT_EQ(remembered_pointer_cast<has_on_drive_t>(std::shared_ptr<node_t>(plain)), nullptr);
 }

@@ -80,4 +80,22 @@ documents=$fresh/drive_c/users/$(id -un)/Documents
   "$(stat -c %i "$template/drive_c/windows/system32/kernel32.dll")" ] || fail "the new prefix's DLLs are copies"
 [ "$(cat "$template/user.reg" "$template/system.reg" 2>/dev/null | sha256sum)" = "$registry_before" ] ||
   fail "the run in the new prefix changed the template's registry"
+
+# MAROVEL_WINE_WRAP runs the Wine loader under another command (tools/bench.sh --callgrind runs
+# callgrind so), its words split on spaces, in both modes; the program's output and status pass
+# through it.
+wrapper=$work/wrapper
+printf '#!/bin/sh\necho "$@" >> "$1"\nshift\nexec "$@"\n' > "$wrapper"
+chmod +x "$wrapper"
+for mode in headless --xvfb; do
+  : > "$work/wrapped.txt"
+  flag=(); [ "$mode" = headless ] || flag=("$mode")
+  MAROVEL_WINE_WRAP="$wrapper $work/wrapped.txt" timeout 180 "$src/tools/wine-run.sh" "${flag[@]}" "$probe" \
+    --gtest_filter=Watchdog.* --gtest_list_tests > "$work/wrapped-out.txt" 2>&1
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "the $mode run under the wrapper ended with $rc"
+  grep -q "^$work/wrapped.txt .*wine64 $probe --gtest_filter=Watchdog.\* --gtest_list_tests\$" "$work/wrapped.txt" ||
+    fail "the $mode run did not start the loader under the wrapper: $(cat "$work/wrapped.txt")"
+  grep -q "CaseThatLeavesAProgramRunning" "$work/wrapped-out.txt" || fail "the $mode run's output did not pass through the wrapper"
+done
 [ "$failures" -eq 0 ]
