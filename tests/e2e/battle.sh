@@ -8,7 +8,9 @@
 #           exit; the victory page ("basic" is the same); the first picture shows the player's
 #           round shadow under him; as the battle first waits F2 shows the operation guide (golden
 #           picture) and F2 closes it; at the first wait with battle log lines a wheel notch shows
-#           their history (golden picture) and cancel closes it
+#           their history (golden picture) and cancel closes it; after the kill's level-up the
+#           player's panel shows the new maximum (golden picture of its digits) and the bar's share
+#           of it; every unit's HP between dumps follows the battle log's numbers
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the
@@ -25,7 +27,7 @@
 #           waits for the same command
 #   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
 #           Yes: the title; Load opens on the Suspend page with its card (golden picture), the card
-#           loaded: the battle as it was
+#           loaded: the battle as it was, its HUD the HUD it had before the suspend
 #   placed  the searched hall: the warden as boss with the enemies and stops the floor places;
 #           the first dump lists them, the boss's death time is above 0; the player walks to the
 #           nearest placed enemy and defeats it: the battle asks the trial for its word, the word's
