@@ -328,25 +328,23 @@ int trace_list(const std::wstring& list, const std::wstring& data)
     std::fclose(in);
     int rc = 0;
     for (const std::string& line : lines) {
-        char name[512] = {}, step[64] = {};
-        int frames = 0, used = 0;
-        if (std::sscanf(line.c_str(), "%511s %d %63s %n", name, &frames, step, &used) < 3 || used <= 0 ||
-            used >= int(line.size()) || frames <= 0 || frames > 100000) {
+        // A line reads as the trace command's own arguments: one rule for names, frames and steps.
+        char name[512] = {}, frames[32] = {}, step[64] = {};
+        int used = 0;
+        options_t o;
+        o.data = data;
+        const auto wide = [](const char* text) { return std::wstring(text, text + std::strlen(text)); };
+        if (std::sscanf(line.c_str(), "%511s %31s %63s %n", name, frames, step, &used) < 3 || used <= 0 ||
+            used >= int(line.size())) {
             std::fprintf(stderr, "fxview: bad list line \"%s\"\n", line.c_str());
             return 2;
         }
-        options_t o;
-        o.name = name;
-        o.frames = frames;
-        o.data = data;
-        if (std::string(step) != "-") {
-            char* end = nullptr;
-            const float value = std::strtof(step, &end);
-            if (!end || *end != 0 || !(value > 0.0f) || value > 10.0f) {
-                std::fprintf(stderr, "fxview: bad step in \"%s\"\n", line.c_str());
-                return 2;
-            }
-            o.step = static_cast<double>(value);
+        std::vector<std::wstring> words = {wide(name), L"--frames", wide(frames)};
+        if (std::string(step) != "-")
+            words.insert(words.end(), {L"--step", wide(step)});
+        if (!parse(words, 0, o) || !o.more.empty()) {
+            std::fprintf(stderr, "fxview: bad list line \"%s\"\n", line.c_str());
+            return 2;
         }
         const std::string out_path = line.substr(size_t(used));
         std::fflush(stdout);
