@@ -2,6 +2,7 @@
 #include "tests/foundation/files_fixture.h"
 
 #include <shlobj.h>
+#include <cwctype>
 
 namespace {
 
@@ -185,6 +186,29 @@ TEST_F(FolderNames, FindLocalizedDataFileSearchesTheVariants)
     EXPECT_EQ(FindLocalizedDataFile(buffer, 1024, L"C:\\elsewhere\\s.lua"), S_FALSE);
     EXPECT_EQ(std::wstring(buffer), L"C:\\elsewhere\\s.lua");
     EXPECT_EQ(FindLocalizedDataFile(buffer, 5, L"script\\s.lua"), static_cast<HRESULT>(0x8007007A));
+}
+
+TEST_F(FolderNames, APathSplitsAtTheProgramFolder)
+{
+    EXPECT_EQ(SplitProgramRelativePath(nullptr).status, E_INVALIDARG);
+    // A relative path is taken below the program folder.
+    ProgramRelativePath inside = SplitProgramRelativePath(L"data\\a.dat");
+    EXPECT_EQ(inside.status, S_OK);
+    EXPECT_EQ(inside.full, root_ + L"data\\a.dat");
+    ASSERT_NE(inside.relative, nullptr);
+    EXPECT_STREQ(inside.relative, L"data\\a.dat");
+    // A full path below the program folder, in any letter case, gives its part below it.
+    std::wstring shouted = root_;
+    for (wchar_t& c : shouted) c = static_cast<wchar_t>(towupper(c));
+    ProgramRelativePath full = SplitProgramRelativePath((shouted + L"Script\\s.lua").c_str());
+    EXPECT_EQ(full.status, S_OK);
+    ASSERT_NE(full.relative, nullptr);
+    EXPECT_STREQ(full.relative, L"Script\\s.lua");
+    // A full path elsewhere has no part below the folder.
+    ProgramRelativePath elsewhere = SplitProgramRelativePath(L"C:\\elsewhere\\s.lua");
+    EXPECT_EQ(elsewhere.status, S_FALSE);
+    EXPECT_EQ(elsewhere.relative, nullptr);
+    EXPECT_EQ(elsewhere.full, L"C:\\elsewhere\\s.lua");
 }
 
 TEST_F(FolderNames, FileUrls)

@@ -74,6 +74,11 @@ TEST(ValueDecode, WorkedExampleWithAndWithoutPool)
         EXPECT_TRUE(name.ok);
         EXPECT_STREQ(name.value.c_str(), "Ann");
         EXPECT_EQ(std::wstring(packed_value_wstring(*v.find("name")).c_str()), L"Ann");
+        auto wide_name = packed_value_to_wstring(*v.find("name"));
+        EXPECT_TRUE(wide_name.ok);
+        EXPECT_EQ(std::wstring(wide_name.value.c_str()), L"Ann");
+        // A container has no text of its own.
+        EXPECT_FALSE(packed_value_to_wstring(v).ok);
         const packed_value_t* tag_list = v.find("tags");
         ASSERT_TRUE(tag_list && tag_list->is_array());
         ASSERT_EQ(tag_list->array()->size(), 2u);

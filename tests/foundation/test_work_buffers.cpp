@@ -67,6 +67,8 @@ TEST_F(WorkBuffers, SizesRoundUpAndTheSmallestFittingFreeBufferIsReused)
     EXPECT_EQ(zero.data[0], '\0');
     EXPECT_EQ(GetWorkBuffer(64).capacity, 128u);
     EXPECT_EQ(GetWorkBuffer(100).capacity, 128u);
+    // The narrow name hands out the same pool's buffers.
+    EXPECT_EQ(GetWorkBufferA(100).capacity, 128u);
     ResetWorkBufferPool();
 
     seed_free({0, 4032});
