@@ -77,7 +77,7 @@ quantity_t sale_quantity(const data::item_container_t& bag, std::int32_t index, 
                          std::int64_t amount);
 
 // Set when the last quantity window refresh built count rows (not an error row).
-std::uint8_t& quantity_ready();
+extern std::uint8_t quantity_ready;
 
 class trade_menu_t : public itemlike_submenu_t {
 public:

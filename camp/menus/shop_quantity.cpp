@@ -57,11 +57,7 @@ std::wstring count_text(std::int32_t format_id, std::int32_t count)
 
 } // namespace
 
-std::uint8_t& quantity_ready()
-{
-    static std::uint8_t ready = 0;
-    return ready;
-}
+std::uint8_t quantity_ready = 0;
 
 // ---- how many ----
 
@@ -197,7 +193,7 @@ void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format
             back.label = camp_text(back_row_id);
             back.value = any::CAny(true);
             rows.push_back(std::move(back));
-            quantity_ready() = 1;
+            quantity_ready = 1;
         },
         row_height);
 }
@@ -224,12 +220,12 @@ bool close_unless_count(menu_node_t& node, const any::CAny& value, inputter::sta
 std::int32_t sell_menu_t::data_t::confirm(itemlike_menu_t& menu, inputter::state_t& state) const
 {
     const bool made = make_purchase_window(*system, menu, *this) != nullptr;
-    return opened_beside(menu, state, made, quantity_ready() ? L"se001" : L"se003");
+    return opened_beside(menu, state, made, quantity_ready ? L"se001" : L"se003");
 }
 
 void sell_menu_t::refresh()
 {
-    quantity_ready() = 0;
+    quantity_ready = 0;
     const std::int32_t mode = viewer_mode(*system);
     const quantity_t q = purchase_quantity(trade_row->entry, trade_row->price, viewer_amount(*system), mode);
     open_quantity(q, mode == 0 ? shop_text_buy_count : shop_text_trade_count, 20);
@@ -298,12 +294,12 @@ std::shared_ptr<sell_menu_t> make_purchase_window(system_t& system, menu_node_t&
 std::int32_t buy_menu_t::data_t::confirm(itemlike_menu_t& menu, inputter::state_t& state) const
 {
     const bool made = make_sale_window(*system, menu, *this) != nullptr;
-    return opened_beside(menu, state, made, quantity_ready() ? L"se001" : L"se003");
+    return opened_beside(menu, state, made, quantity_ready ? L"se001" : L"se003");
 }
 
 void buy_menu_t::refresh()
 {
-    quantity_ready() = 0;
+    quantity_ready = 0;
     const auto* row = static_cast<const data_t*>(trade_row);
     const quantity_t q = sale_quantity(data::bag().get(), row->place.index, row->price, viewer_amount(*system));
     open_quantity(q, shop_text_sell_count, 25);

@@ -334,7 +334,7 @@ TEST_F(Shop, BuyingThreeWithExactlyEnoughMoney)
     EXPECT_EQ(window->rows.back().value.kind(), any::KIND_BOOL);
     EXPECT_EQ(window->cursor, 2);
     EXPECT_EQ(sounds, std::vector<std::wstring>{L"se001"});
-    EXPECT_TRUE(tovel::camp::quantity_ready());
+    EXPECT_TRUE(tovel::camp::quantity_ready);
     EXPECT_FALSE(window->is_modal());
     // The window stands beside the list's row.
     EXPECT_EQ(window->anchor.x, tovel::camp::round_half_even(double(list->layout.x) + 462.0 - 7.0));
