@@ -182,6 +182,13 @@ void ensure_battle_texts_loaded()
         load_table(name, pool);
 }
 
+void put_battle_text(uint32_t category, uint32_t id, const tovel::shared_u8string& text)
+{
+    ensure_battle_texts_loaded();
+    scoped_critical_section lock(global_lock());
+    store().categories[category].texts[id] = battle_text_entry_t(text);
+}
+
 const battle_text_entry_t* get_battle_text(uint32_t category, uint32_t id)
 {
     return get_battle_text_variant(category, id, 0);

@@ -43,6 +43,9 @@ const tovel::shared_wstring& battle_text_wide(const battle_text_entry_t* entry);
 const tovel::shared_string& battle_text_narrow(const battle_text_entry_t* entry);
 
 void ensure_battle_texts_loaded();
+// Sets the main text of (category, id) in the loaded store, over what the tables gave; the next
+// reset forgets it. For tools whose case needs a text the data lacks.
+void put_battle_text(uint32_t category, uint32_t id, const tovel::shared_u8string& text);
 // Empties the store; the next lookup loads the tables again.
 void reset_battle_texts();
 // The id the battle system composes from a base and a variant (0 when either is 0).

@@ -154,6 +154,13 @@ double drop_weight(const info::droppedinf_t& row, int32_t level)
     return 0.0;
 }
 
+std::int32_t dropped_table_kind(std::int32_t kind, bool flag)
+{
+    if ((kind >= 1 && kind <= 9) || kind == 19)
+        return flag ? kind : kind + 20;
+    return 0;
+}
+
 drop_candidates_t collect_drop_entries(int32_t level, int32_t difficulty)
 {
     return weighted(level, difficulty, drop_class::item);

@@ -24,6 +24,9 @@ bool difficulty_row_enabled(const info::droppedinf_t& row);
 const info::droppedinf_t* drop_row(int32_t id, int32_t difficulty);
 // The weight (rate / 100, not below 0) of a row at a level; 0 outside both ranges.
 double drop_weight(const info::droppedinf_t& row, int32_t level);
+// The drop table of an append kind: kinds 1-9 and the mark's 19 as they are for a weapon (`flag`
+// set), plus 20 for armour; 0 for any other kind.
+std::int32_t dropped_table_kind(std::int32_t kind, bool flag);
 
 drop_candidates_t collect_drop_entries(int32_t level, int32_t difficulty);
 drop_candidates_t collect_trap_candidates(int32_t level, int32_t difficulty);

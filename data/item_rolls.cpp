@@ -224,12 +224,12 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
                 ++passives;
         const int16_t* level_range = kind == 7 ? floor.weapon_level_range : floor.armour_level_range;
         int32_t slots = append_slots(item);
-        int32_t offset = kind == 7 ? 0 : 20;
+        const bool weapon = kind == 7;
         for (int32_t k = append_count(item); k < slots; ++k) {
             std::vector<weighted_id_t> candidates;
             double total = 0.0;
             for (int32_t a : {1, 3, 4, 5, 6, 7, 8, 9}) {
-                const info::droppedinf_t* row = drop_row(a + offset, difficulty);
+                const info::droppedinf_t* row = drop_row(dropped_table_kind(a, weapon), difficulty);
                 double w = row ? drop_weight(*row, floor.floor_level) : 0.0;
                 if (w > 0.0) {
                     candidates.push_back({w, a});
@@ -250,7 +250,7 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
             }
             if (k != 0)
                 continue;
-            const info::droppedinf_t* mark = drop_row(kind == 7 ? 19 : 39, difficulty);
+            const info::droppedinf_t* mark = drop_row(dropped_table_kind(19, weapon), difficulty);
             if (mark && bernoulli_of(generators.g[1], drop_weight(*mark, floor.floor_level)) && !item_excludes_mark(item))
                 item.flags |= item_mark;
             if (floor.serial != 0x25000001) {

@@ -144,7 +144,11 @@ bool implement_t::look_target_free()
 
 std::pair<float, float> implement_t::look_target_screen_offset() const
 {
-    auto actor = look_target.lock();
+    return screen_offset_of(look_target.lock().get());
+}
+
+std::pair<float, float> implement_t::screen_offset_of(const actor_t* actor) const
+{
     if (!actor || !layer3d)
         return {0.0f, 0.0f};
     const float* at = &layer3d->implementation().scene.env.camera.x;

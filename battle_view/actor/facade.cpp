@@ -32,9 +32,15 @@ node_ptr interface_t::step_back(UNIT_ID unit, float x, float y, std::uint32_t di
 {
     return make_step_back_command(view, unit, x, y, direction, hop, duration);
 }
+// A step with a return point comes back to it; one without goes by the cell form, carrying the
+// action's warp when it has one.
 node_ptr interface_t::step(UNIT_ID unit, const step_args_t& args, std::shared_ptr<warp_t> warp)
 {
-    return make_step_with_return_command(view, unit, args, std::move(warp));
+    if (args.back)
+        return make_step_with_return_command(view, unit, args, std::move(warp));
+    if (warp)
+        return make_step_command(view, unit, args, std::move(warp));
+    return make_step_no_warp_command(view, unit, args);
 }
 node_ptr interface_t::move2(UNIT_ID unit, std::int32_t x, std::int32_t y, std::int32_t facing, double duration,
                             bool dust, float hop)

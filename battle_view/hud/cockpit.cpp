@@ -19,21 +19,11 @@
 namespace tovel::Interface {
 
 namespace {
-// The camera subject's screen offset from the camera's look point, back-buffer pixels; (0, 0)
-// without a subject or when it stands on the look point.
+// The camera subject's screen offset from the camera's look point, back-buffer pixels.
 point2_t subject_offset(const implement_t* view)
 {
-    auto subject = view->camera_subject.lock();
-    if (!subject || !view->layer3d)
-        return {};
-    const float* at = &view->layer3d->implementation().scene.env.camera.x;
-    const vec3& p = subject->display_position;
-    if (p.x == at[0] && p.y == at[1] && p.z == at[2])
-        return {};
-    const auto& camera = graphic::rendered_camera();
-    const auto a = graphic::project_point(camera, p.x, p.y, p.z);
-    const auto b = graphic::project_point(camera, at[0], at[1], at[2]);
-    return {a.x - b.x, a.y - b.y};
+    const auto offset = view->screen_offset_of(view->camera_subject.lock().get());
+    return {offset.first, offset.second};
 }
 } // namespace
 

@@ -232,6 +232,9 @@ public:
     void set_look_target(UNIT_ID unit);
     bool look_target_free();
     std::pair<float, float> look_target_screen_offset() const;
+    // An actor's screen offset from the camera's look point in back-buffer pixels: (0, 0) without
+    // the actor or a 3D layer, or when it stands on the look point.
+    std::pair<float, float> screen_offset_of(const actor_t* actor) const;
     void follow_look_target();
 
     std::map<UNIT_ID, std::shared_ptr<actor_t>> actors;

@@ -19,6 +19,7 @@
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/special_skill.h"
 #include "battle_view/system/main_object.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
@@ -235,8 +236,21 @@ std::vector<data::skill_list_element_t> io_t::get_valet_skills()
 
 // The skill's texts in table 1 are its name, its description, and for a companion's skill a
 // third and a fourth: the fourth tells the skill while a companion carrying it is in the battle.
-shared_wstring io_t::get_name_text(std::int32_t id, const info::skillinf_t*)
+// The player's special skill, while the player cannot use it, tells why instead (group 8, keyed
+// by the reason).
+shared_wstring io_t::get_name_text(std::int32_t id, const info::skillinf_t* record)
 {
+    if (record && record->is_special())
+        if (auto player = system->get_player()) {
+            logic::special_skill_state_t state;
+            logic::special_skill_state(state, *player, record);
+            if (state.usable == 0) {
+                const shared_wstring& why =
+                    data::battle_text_wide(data::get_battle_text(8, std::uint32_t(state.refusal_text)));
+                if (!why.view().empty())
+                    return why;
+            }
+        }
     const shared_wstring& fourth = data::battle_text_wide(data::get_battle_text_variant(1, std::uint32_t(id), 3));
     if (!fourth.view().empty() && carried_by_companion(id))
         return fourth;
@@ -283,8 +297,11 @@ bool io_t::can_use_skill(const info::skillinf_t* skill)
     auto player = system->get_player();
     if (!skill || !player)
         return false;
-    if (skill->is_special() && player->attack_record().skill_id == skill->id)
-        return logic::unit_passive56_allows(*player);
+    if (skill->is_special() && player->attack_record().skill_id == skill->id) {
+        logic::special_skill_state_t state;
+        logic::special_skill_state(state, *player, skill);
+        return state.usable != 0;
+    }
     if (!logic::player_can_use_skill(*player, *skill))
         return false;
     if (skill->id == 0x1000002C && !has_player())

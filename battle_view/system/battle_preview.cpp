@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "battle/floor/floor.h"
 #include "battle_view/hud/arrow.h"
@@ -14,6 +15,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/special_skill.h"
 #include "battle/logic/targeting.h"
 #include "battle_view/system/battle_io.h"
 #include "battle/system/system.h"
@@ -111,15 +113,17 @@ points_t object_cells(const info::skillinf_t& skill, const std::vector<logic::ta
 }
 
 // The special skill of a player with a fixed attack reaches what that attack reaches, as the action
-// resolves it: the attack's range request with its kind-86 boosts, over the skill's area.
+// resolves it: the special-skill state's range request (the attack's, with its kind-86 boosts),
+// over the skill's area.
 logic::action_targets_t& special_targets(logic::action_targets_t& out, const info::skillinf_t& skill,
                                           unit::player_unit_t& player)
 {
-    const unit::unit_t::attack_summary_t attack = player.attack_summary();
+    logic::special_skill_state_t state;
+    logic::special_skill_state(state, player, &skill);
     logic::range_request_t request;
-    request.id = std::uint32_t(attack.skill_id);
-    request.boosts = attack.area_boosts;
-    request.flag = attack.mark;
+    request.id = std::uint32_t(state.skill_id);
+    request.boosts = std::move(state.area_boosts);
+    request.flag = state.mark;
     logic::seeded_range_t area;
     area.id = logic::effective_area_range_id(skill);
     if (area.id == 0)

@@ -607,11 +607,4 @@ bool typed_sequence_entered(const char* text)
     return true;
 }
 
-std::int32_t dropped_table_kind(std::int32_t kind, bool flag)
-{
-    if ((kind >= 1 && kind <= 9) || kind == 19)
-        return flag ? kind : kind + 20;
-    return 0;
-}
-
 } // namespace tovel::data

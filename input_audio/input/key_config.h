@@ -189,8 +189,4 @@ std::string& typed_characters();
 // Adds one typed character, dropping the oldest when the history is full.
 void record_typed_character(char c);
 
-// The kind of drop table the item generator uses: kinds 1-9 and 19 as they are when `flag` is
-// set, plus 20 when it is clear; 0 for any other kind.
-std::int32_t dropped_table_kind(std::int32_t kind, bool flag);
-
 } // namespace tovel::data

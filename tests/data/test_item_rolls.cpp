@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/drops.h"
 #include "data/item_rolls.h"
 #include "data/passives.h"
 #include "tests/data/game_state_support.h"
@@ -69,6 +70,18 @@ protected:
 };
 
 } // namespace
+
+// A weapon's appends and its mark read the tables 1-9 and 19; armour's read them 20 further on.
+TEST(DropTableKinds, WeaponsReadTheirKindArmourTwentyOn)
+{
+    using tovel::data::dropped_table_kind;
+    EXPECT_EQ(dropped_table_kind(1, true), 1);
+    EXPECT_EQ(dropped_table_kind(9, false), 29);
+    EXPECT_EQ(dropped_table_kind(19, true), 19);
+    EXPECT_EQ(dropped_table_kind(19, false), 39);
+    EXPECT_EQ(dropped_table_kind(10, true), 0);
+    EXPECT_EQ(dropped_table_kind(0, false), 0);
+}
 
 TEST_F(ItemRolls, GoldenSequenceOfNewEquipment)
 {

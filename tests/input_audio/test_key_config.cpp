@@ -472,17 +472,6 @@ TEST(KeyConfigHelpers, DirectionNames)
         EXPECT_EQ(tovel::data::direction_name(dir), name) << dir;
 }
 
-TEST(KeyConfigHelpers, DropTableKinds)
-{
-    using tovel::data::dropped_table_kind;
-    EXPECT_EQ(dropped_table_kind(1, true), 1);
-    EXPECT_EQ(dropped_table_kind(9, false), 29);
-    EXPECT_EQ(dropped_table_kind(19, true), 19);
-    EXPECT_EQ(dropped_table_kind(19, false), 39);
-    EXPECT_EQ(dropped_table_kind(10, true), 0);
-    EXPECT_EQ(dropped_table_kind(0, false), 0);
-}
-
 TEST(KeyConfigHelpers, TypedSequences)
 {
     using tovel::data::typed_sequence_entered;

@@ -1,6 +1,7 @@
 #include "tools/battlesim/drive_io.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "battle_view/system/battle_io.h"
@@ -209,6 +210,18 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         if (args.size() > 1 && (!own || own->id != args[1]))
             throw scenario_error(where + ".args[1]: no such skill");
         print_preview(out, head, slot == 30 ? io->get_targets(skill) : io->get_targets_of(skill, own));
+        return;
+    }
+    case 32: {
+        // The skill menu's description of a skill, as it shows it now.
+        const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
+        if (!skill || skill->id != arg(0))
+            throw scenario_error(where + ".args[0]: no such skill");
+        const tovel::shared_wstring text = io->get_name_text(skill->id, skill);
+        std::string shown;
+        for (const wchar_t c : text.view())
+            shown += c >= 0x20 && c < 0x7F ? char(c) : '?';
+        out << head << " skill " << hex(uint32_t(skill->id)) << " text \"" << shown << "\"\n";
         return;
     }
     case 36: {

@@ -291,6 +291,24 @@ scenario_t read_scenario(const std::string& text)
             s.patches.push_back(std::move(patch));
         }
     }
+    if (auto it = doc.find("texts"); it != doc.end()) {
+        if (!it->is_array())
+            fail("texts", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "texts[" + std::to_string(i) + "]";
+            const json& t = (*it)[i];
+            if (!t.is_object())
+                fail(where, "not an object");
+            scenario_t::text_t text;
+            text.group = uint32(member(t, "group", where), where + ".group");
+            text.id = uint32(member(t, "id", where), where + ".id");
+            const json& words = member(t, "text", where);
+            if (!words.is_string())
+                fail(where + ".text", "not text");
+            text.text = words.get<std::string>();
+            s.texts.push_back(std::move(text));
+        }
+    }
     if (auto it = doc.find("variables"); it != doc.end()) {
         if (!it->is_object())
             fail("variables", "not an object");

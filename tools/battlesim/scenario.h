@@ -111,6 +111,13 @@ struct scenario_t {
     std::vector<scenario_bag_entry_t> bag;
     scenario_stratum_t stratum;
     std::vector<scenario_patch_t> patches;
+    // Battle texts the demo data lacks: (group, id) -> text, set before the battle is made.
+    struct text_t {
+        uint32_t group = 0;
+        uint32_t id = 0;
+        std::string text;
+    };
+    std::vector<text_t> texts;
     // Script variables set before the battle is made ("Difficulty": the battle and the skill rows
     // read it through the game's one reader).
     std::vector<std::pair<std::string, int32_t>> variables;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/btText.h"
 #include "data/info_records.h"
 
 namespace battlesim {
@@ -79,6 +80,8 @@ bool fits(const scenario_patch_t::value_t& v)
 
 void apply_table_patches(const scenario_t& s)
 {
+    for (const scenario_t::text_t& t : s.texts)
+        tovel::data::put_battle_text(t.group, t.id, make_shared_u8string(t.text.c_str()));
     for (size_t i = 0; i < s.patches.size(); ++i) {
         const scenario_patch_t& p = s.patches[i];
         const std::string where = "patches[" + std::to_string(i) + "]";

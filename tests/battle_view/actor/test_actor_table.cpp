@@ -2,6 +2,7 @@
 // preloading, motion lengths and timings, and the camera's look target with its lead.
 #include "actor_test_support.h"
 
+#include "engine/core/rendered_camera.h"
 #include "puppet/puppet.h"
 
 #include <cmath>
@@ -126,6 +127,49 @@ TEST_F(ActorTest, LookTargetSnapsOrGlides)
     EXPECT_EQ(view_->look_state, -1);
     view_->set_look_target(99);
     EXPECT_FALSE(view_->look_target_free());
+}
+
+// The look target's screen offset is its projected point less the look point's: nothing without a
+// target or on the look point. The camera's snap follows a free look target at once, or else jumps
+// to the camera subject.
+TEST_F(ActorTest, TheLookTargetsScreenOffsetAndTheCamerasSnap)
+{
+    auto a = add(10, 2, 5, 4);
+    auto& layer = layer_.implementation();
+    auto& camera = layer.scene.env.camera;
+    EXPECT_EQ(view_->look_target_screen_offset(), std::make_pair(0.0f, 0.0f)) << "no look target";
+    camera.x = a->display_position.x;
+    camera.y = a->display_position.y;
+    camera.z = a->display_position.z;
+    view_->set_look_target(10);
+    EXPECT_EQ(view_->look_target_screen_offset(), std::make_pair(0.0f, 0.0f)) << "on the look point";
+    // A plain camera over a 1280 x 720 screen: the look point 10 units right of the target puts the
+    // target to the left on the screen, at the same height.
+    auto& rendered = tovel::graphic::rendered_camera();
+    const tovel::graphic::rendered_camera_t kept = rendered;
+    rendered.combined = {};
+    for (int i = 0; i < 4; ++i)
+        rendered.combined.m[i][i] = 1.0f;
+    rendered.viewport = {0, 0, 1280, 720, 0.0f, 1.0f};
+    camera.x += 10.0f;
+    const auto at = tovel::graphic::project_point(rendered, camera.x, camera.y, camera.z);
+    const auto p = tovel::graphic::project_point(rendered, a->display_position.x, a->display_position.y,
+                                                 a->display_position.z);
+    const auto offset = view_->look_target_screen_offset();
+    rendered = kept;
+    EXPECT_EQ(offset, std::make_pair(p.x - at.x, p.y - at.y));
+    EXPECT_FLOAT_EQ(offset.first, -6400.0f);
+    EXPECT_FLOAT_EQ(offset.second, 0.0f);
+
+    run(view_->snap_camera());
+    EXPECT_FLOAT_EQ(layer.scene.target_camera->x, a->display_position.x) << "the free look target is followed";
+
+    auto subject = add(20, 2, 1, 1);
+    view_->look_target.reset();
+    view_->camera_subject = subject;
+    run(view_->snap_camera());
+    EXPECT_FLOAT_EQ(layer.scene.target_camera->x, subject->display_position.x) << "the subject, without a target";
+    EXPECT_FLOAT_EQ(layer.scene.target_camera->z, subject->display_position.z);
 }
 
 TEST_F(ActorTest, GlidingCameraLeadsAMovingActor)

@@ -1,5 +1,6 @@
 // The view's HUD commands reaching the cockpit's panels and overlays when they run, and every
 // command creator run once with its HUD object present and once with it absent.
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -7,10 +8,13 @@
 
 #include "hud_test_support.h"
 
+#include "battle/floor/grid_types.h"
 #include "battle_view/hud/battle_log.h"
 #include "battle_view/hud/caption_panel.h"
 #include "battle_view/hud/cockpit.h"
 #include "battle_view/hud/field_commands.h"
+#include "battle_view/hud/radar.h"
+#include "battle_view/hud/view_services.h"
 
 namespace {
 
@@ -256,6 +260,19 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         std::function<node_ptr(implement_t&, interface_t&)> make;
     };
     const std::shared_ptr<int> owner = std::make_shared<int>(0);
+    // The pop-up image names a unit record; the radar marks through the view's service.
+    auto icon = data_test::unit_record(1, 0);
+    icon.base_id = 5;
+    actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{icon});
+    tovel::data::reset_game_data();
+    const std::uint32_t grid_width = tovel::stratum::floor_grid_width;
+    const std::uint32_t grid_height = tovel::stratum::floor_grid_height;
+    tovel::stratum::floor_grid_width = 10;
+    tovel::stratum::floor_grid_height = 8;
+    std::vector<std::pair<std::int32_t, std::int32_t>> marked;
+    view_services().mark_radar_cell = [&](std::int32_t x, std::int32_t y) { marked.emplace_back(x, y); };
+    std::size_t advancing = 0;
+    const auto count_advancers = [&] { advancing = core_->advance_nodes().size(); };
     const std::vector<row_t> rows = {
         {"log", [](implement_t&, interface_t& f) { return f.log(1, L"a line"); }},
         {"log_unless", [&](implement_t&, interface_t& f) { return f.log_unless(nullptr, 2, L"held", owner); }},
@@ -275,7 +292,14 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         {"show_caption", [&](implement_t&, interface_t& f) { return f.show_caption(L"cap", owner, false); }},
         {"show_scope", [&](implement_t&, interface_t& f) { return f.show_scope(1, owner, true); }},
         {"show_loss", [](implement_t&, interface_t& f) { return f.show_loss(true, true); }},
-        {"relayout_valets", [](implement_t&, interface_t& f) { return f.relayout_valets(true, true); }},
+        {"relayout_valets",
+         [](implement_t& v, interface_t& f) {
+             // The companion's panel is sent off its row; the relocation brings it back.
+             if (v.cockpit && v.cockpit->hud)
+                 if (auto panel = v.cockpit->hud->find_valet_by_unit(9))
+                     panel->move_to({-500.0f, panel->position.y}, true, false);
+             return f.relayout_valets(true, true);
+         }},
         {"set_mp", [](implement_t& v, interface_t&) { return v.set_mp(2, 4, false); }},
         {"set_pc_face", [](implement_t& v, interface_t&) { return v.set_pc_face(2); }},
         {"set_valet_state", [](implement_t& v, interface_t&) { return v.set_valet_state(3, 6); }},
@@ -286,15 +310,36 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         {"show_miasma", [](implement_t& v, interface_t&) { return v.show_miasma(2, true); }},
         {"show_alert", [](implement_t& v, interface_t&) { return v.show_alert(true); }},
         {"show_anacoustic", [](implement_t& v, interface_t&) { return v.show_anacoustic(true); }},
-        {"clear_radar_switch", [](implement_t& v, interface_t&) { return v.clear_radar_switch(1); }},
-        {"touch_radar", [](implement_t& v, interface_t&) { return v.touch_radar({0, 1, 99999}); }},
+        {"clear_radar_switch",
+         [](implement_t& v, interface_t&) {
+             if (v.cockpit && v.cockpit->hud && v.cockpit->hud->pc) {
+                 v.cockpit->set_radar_mode(2);
+                 v.cockpit->radar->ping_counts[1] = 5;
+                 v.cockpit->radar->ping_counts[2] = 5;
+             }
+             return v.clear_radar_switch(1);
+         }},
+        {"touch_radar",
+         [&](implement_t& v, interface_t&) {
+             marked.clear();
+             return v.touch_radar({0, 13, 99999});
+         }},
         {"set_marker_state", [](implement_t& v, interface_t&) { return v.set_marker_state(2); }},
-        {"flash_mp", [](implement_t& v, interface_t&) { return v.flash_mp(3); }},
+        {"flash_mp",
+         [&](implement_t& v, interface_t&) {
+             count_advancers();
+             return v.flash_mp(3);
+         }},
         {"pop_exclamation", [](implement_t& v, interface_t&) { return v.pop_exclamation(2, 2); }},
         {"pop_image", [](implement_t& v, interface_t&) { return v.pop_image(1, 2, 2, 0, 0); }},
         {"pop_result_image", [](implement_t& v, interface_t&) { return v.pop_result_image(2, 2); }},
         {"pop_result_kind", [](implement_t& v, interface_t&) { return v.pop_result_kind(0x100000u, 2, 2); }},
-        {"attach_to_actor", [&](implement_t& v, interface_t&) { return v.attach_to_actor(77, owner); }},
+        {"attach_to_actor",
+         [&](implement_t& v, interface_t&) {
+             if (v.cockpit && v.cockpit->hud && v.cockpit->hud->pc && !find_actor_by_unit(&v, 77))
+                 add(77, 1);
+             return v.attach_to_actor(77, owner);
+         }},
     };
     // What a command leaves on the HUD once its panels are up (the rows run in order: the
     // companion of unit 9, character 3, joins first); `drawn` is the core's draw nodes before it.
@@ -349,7 +394,28 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         {"pop_exclamation", pops},
         {"pop_result_image", pops},
         {"pop_result_kind", pops},
+        {"pop_image", pops},
+        {"relayout_valets",
+         [&](implement_t&, cockpit_t& c, std::size_t) {
+             return valet(c) && valet(c)->position.x != -500.0f && c.hud->relocater.expired();
+         }},
+        {"clear_radar_switch",
+         [](implement_t&, cockpit_t& c, std::size_t) {
+             return c.radar && c.radar->ping_counts[1] == 0 && c.radar->ping_counts[2] == 5;
+         }},
+        {"touch_radar",
+         [&](implement_t&, cockpit_t&, std::size_t) {
+             return marked == std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {3, 1}};
+         }},
+        {"flash_mp", [&](implement_t&, cockpit_t&, std::size_t) { return core_->advance_nodes().size() > advancing; }},
+        {"attach_to_actor",
+         [&](implement_t& v, cockpit_t&, std::size_t) {
+             auto actor = find_actor_by_unit(&v, 77);
+             return actor && std::find(actor->attachments.begin(), actor->attachments.end(), owner) !=
+                                 actor->attachments.end();
+         }},
     };
+    ASSERT_EQ(made.size(), rows.size()) << "a command whose outcome nobody checks";
     for (const bool present : {false, true}) {
         if (present)
             set_up_panels();
@@ -375,6 +441,9 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         SCOPED_TRACE(std::string(row.name) + " without cockpit");
         run_all(row.make(*view_, *facade_));
     }
+    reset_view_services();
+    tovel::stratum::floor_grid_width = grid_width;
+    tovel::stratum::floor_grid_height = grid_height;
 }
 
 } // namespace

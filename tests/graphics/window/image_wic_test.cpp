@@ -40,6 +40,16 @@ std::vector<uint32_t> decode(const void* bytes, uint32_t size, UINT& width, UINT
     return out;
 }
 
+// An encoded image's pixels, and whether it is a BMP.
+std::vector<uint32_t> decode_encoded(const EncodedImage& image, UINT& width, UINT& height, bool& bmp)
+{
+    const void* bytes = GlobalLock(image.memory->handle);
+    bmp = std::memcmp(bytes, "BM", 2) == 0;
+    auto pixels = decode(bytes, image.size, width, height);
+    GlobalUnlock(image.memory->handle);
+    return pixels;
+}
+
 class ImageTest : public DeviceTest {
 protected:
     void SetUp() override
@@ -73,11 +83,10 @@ TEST_F(ImageTest, PixelsEncodedAsBmpDecodeToTheSamePixels)
     ASSERT_EQ(EncodePixelsAsBmp(pixels.data(), 40 * 4, 40, 24, GUID_WICPixelFormat32bppBGRA, nullptr, nullptr, bmp),
               S_OK);
     ASSERT_TRUE(bmp.memory);
-    const void* bytes = GlobalLock(bmp.memory->handle);
-    EXPECT_EQ(std::memcmp(bytes, "BM", 2), 0);
     UINT w = 0, h = 0;
-    const auto back = decode(bytes, bmp.size, w, h);
-    GlobalUnlock(bmp.memory->handle);
+    bool is_bmp = false;
+    const auto back = decode_encoded(bmp, w, h, is_bmp);
+    EXPECT_TRUE(is_bmp);
     ASSERT_EQ(w, 40u);
     ASSERT_EQ(h, 24u);
     for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF) << i;
@@ -86,9 +95,7 @@ TEST_F(ImageTest, PixelsEncodedAsBmpDecodeToTheSamePixels)
     const RECT clip{4, 2, 14, 8};
     ASSERT_EQ(EncodePixelsAsBmp(pixels.data(), 40 * 4, 40, 24, GUID_WICPixelFormat32bppBGRA, &clip,
                                 &GUID_WICPixelFormat24bppBGR, bmp), S_OK);
-    bytes = GlobalLock(bmp.memory->handle);
-    const auto part = decode(bytes, bmp.size, w, h);
-    GlobalUnlock(bmp.memory->handle);
+    const auto part = decode_encoded(bmp, w, h, is_bmp);
     EXPECT_EQ(w, 10u);
     EXPECT_EQ(h, 6u);
     ASSERT_FALSE(part.empty());
@@ -96,10 +103,31 @@ TEST_F(ImageTest, PixelsEncodedAsBmpDecodeToTheSamePixels)
     const RECT negative{10, 0, 5, 24};
     ASSERT_EQ(EncodePixelsAsBmp(pixels.data(), 40 * 4, 40, 24, GUID_WICPixelFormat32bppBGRA, &negative, nullptr, bmp),
               S_OK);
-    bytes = GlobalLock(bmp.memory->handle);
-    decode(bytes, bmp.size, w, h);
-    GlobalUnlock(bmp.memory->handle);
+    decode_encoded(bmp, w, h, is_bmp);
     EXPECT_EQ(w, 40u);
+}
+
+// A picture file's bytes encode as a BMP of the same pixels.
+TEST_F(ImageTest, APngFileEncodesAsABmpOfTheSameSize)
+{
+    const std::wstring path = write_picture(folder, L"plain.png", GUID_ContainerFormatPng, 24, 16, pattern);
+    DWORD size = 0;
+    FileImage file = ReadFileImage(path.c_str(), false, &size);
+    ASSERT_GT(size, 0u);
+    EncodedImage bmp;
+    ASSERT_EQ(EncodeImageAsBmp(file.data(), size, bmp), S_OK);
+    ASSERT_TRUE(bmp.memory);
+    UINT w = 0, h = 0;
+    bool is_bmp = false;
+    const auto back = decode_encoded(bmp, w, h, is_bmp);
+    EXPECT_TRUE(is_bmp);
+    EXPECT_EQ(w, 24u);
+    EXPECT_EQ(h, 16u);
+    ASSERT_EQ(back.size(), size_t(24 * 16));
+    EXPECT_EQ(back[5 * 24 + 7] & 0xFFFFFF, pattern(7, 5) & 0xFFFFFF);
+    const char junk[] = "not a picture";
+    EncodedImage none;
+    EXPECT_TRUE(FAILED(EncodeImageAsBmp(junk, sizeof junk, none)));
 }
 
 TEST_F(ImageTest, CachedReadsHandOutTheBmpAndCountHits)

@@ -175,6 +175,36 @@ TEST_F(TextTest, MeasuredSizesAreStableAndAddUp)
     EXPECT_EQ(empty.cy, 0);
 }
 
+// Narrow text is measured as the same text in wide characters; null and empty measure nothing.
+TEST_F(TextTest, NarrowTextMeasuresAsItsWideText)
+{
+    SIZE narrow{};
+    D3DFont::MeasureNarrow(font, &narrow, "Stable text", -1);
+    const SIZE wide = font->MeasureText(L"Stable text");
+    EXPECT_EQ(narrow.cx, wide.cx);
+    EXPECT_EQ(narrow.cy, wide.cy);
+    SIZE part{};
+    D3DFont::MeasureNarrow(font, &part, "Stable text", 6);
+    EXPECT_EQ(part.cx, font->MeasureText(L"Stable").cx);
+    SIZE none{1, 1};
+    D3DFont::MeasureNarrow(font, &none, nullptr, -1);
+    EXPECT_EQ(none.cx, 0);
+    EXPECT_EQ(none.cy, 0);
+}
+
+// The first installed face of a list wins, the last one standing in when none is installed; a
+// list of one is taken as it is.
+TEST(FontFaces, TheFirstInstalledFaceOfTheListIsPicked)
+{
+    const wchar_t* const installed_second[] = {L"No Such Face 1234", L"DejaVu Sans", L"Fallback Face"};
+    EXPECT_STREQ(PickInstalledFontFace(installed_second, 3), L"DejaVu Sans");
+    const wchar_t* const none[] = {L"No Such Face 1234", L"Nor This One 5678", L"Fallback Face"};
+    EXPECT_STREQ(PickInstalledFontFace(none, 3), L"Fallback Face");
+    const wchar_t* const one[] = {L"No Such Face 1234"};
+    EXPECT_STREQ(PickInstalledFontFace(one, 1), L"No Such Face 1234");
+    EXPECT_EQ(PickInstalledFontFace(nullptr, 0), nullptr);
+}
+
 TEST_F(TextTest, JapaneseTextComesFromTheGlyphCache)
 {
     D3DFont* jp = nullptr;
