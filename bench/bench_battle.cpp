@@ -32,8 +32,21 @@ using namespace tovel::battle::unit;
 
 namespace {
 
+// The tables the floors and battles read are the demo data's, as the game reads its own from the
+// start: a table read before the folder is set would stay the one found without it (a floor
+// generated from the default room table, which the restore then rebuilds from the demo's).
+void use_demo_data()
+{
+    static const bool set = [] {
+        tovel::data::set_data_folder(demo_data_folder());
+        return true;
+    }();
+    (void)set;
+}
+
 void BM_GeneratedFloor(benchmark::State& state)
 {
+    use_demo_data();
     uint32_t n = 1;
     for (auto _ : state) {
         xorshift128_t seed{n++, 2, 3, 4};
@@ -46,6 +59,7 @@ BENCHMARK(BM_GeneratedFloor);
 // A plain floor with as many cells as a default generated one (about 64 x 64).
 void BM_GeneratedFloor_Baseline(benchmark::State& state)
 {
+    use_demo_data();
     for (auto _ : state) {
         implement_t floor(nullptr, nullptr, [](ROGUE::CRogueMap& m) { fill_plain_map(m, 60, 59); });
         benchmark::DoNotOptimize(floor.cell_count());
@@ -117,7 +131,7 @@ struct saved_battle_t {
 
     saved_battle_t()
     {
-        tovel::data::set_data_folder(demo_data_folder());
+        use_demo_data();
         tovel::battle::install_battle_data_hooks();
         tovel::battle::logic::set_controller_clock([] { return 0.0; });
         tovel::data::set_signed_value(6, 1);

@@ -12,20 +12,20 @@ namespace tovel::battle::act {
 namespace {
 
 template <typename T>
-std::shared_ptr<T> make_for(const unit::unit_t& unit, const unit::unit_t* linked)
+std::shared_ptr<T> make_for(const unit::object_t& object, const unit::unit_t* linked)
 {
     auto o = std::make_shared<T>();
-    set_subjects(*o, uint32_t(unit.serial), linked ? uint32_t(linked->serial) : 0u);
+    set_subjects(*o, uint32_t(object.serial), linked ? uint32_t(linked->serial) : 0u);
     return o;
 }
 
 } // namespace
 
-void push_footer(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+void push_footer(order_list_t& orders, const unit::object_t& object, const unit::unit_t* linked,
                  const shared_wstring& text)
 {
-    auto o = make_for<footer_t>(unit, linked);
-    o->target = uint32_t(unit.serial);
+    auto o = make_for<footer_t>(object, linked);
+    o->target = uint32_t(object.serial);
     o->text = text;
     orders.push_back(o);
 }

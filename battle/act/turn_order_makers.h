@@ -14,12 +14,14 @@
 #include "battle/logic/unit_walks.h"
 
 namespace tovel::battle::unit {
+class object_t;
 class unit_t;
 }
 
 namespace tovel::battle::act {
 
-void push_footer(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+// The footer text under an object's actor: a unit's, or a trap's or item's on the floor.
+void push_footer(order_list_t& orders, const unit::object_t& object, const unit::unit_t* linked,
                  const shared_wstring& text);
 // The conditions of a unit: the lists are taken over (left empty).
 void push_actor_condition(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,

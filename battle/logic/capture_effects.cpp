@@ -128,27 +128,15 @@ capture_target_t capture_target_info(const unit_snapshot_t& target)
     return out;
 }
 
-double capture_chance(const info::captureinf_t& record, int32_t count, bool already_companion, double hp,
+double capture_chance(const info::captureinf_t& record, const info::unitinf_t& joins, int32_t count, double hp,
                       double max_hp)
 {
-    const int32_t n = record_at<int32_t>(record, 8);
-    const double b = record_at<float>(record, 12);
-    const double a = record_at<float>(record, 16);
-    const double x0 = record_at<float>(record, 20);
-    const double x1 = record_at<float>(record, 24);
-    double p = a;
-    if (!already_companion && n != 1) {
-        p = b + (a - b) * double(count - 1) / double(n - 1);
-        p = std::clamp(p, std::min(a, b), std::max(a, b));
-    }
-    const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
-    const double d = tuning::low_hp_fraction();
-    if (r > d) {
-        double f = x1 + (x0 - x1) * (r - d) / std::max(1.0 - d, DBL_MIN);
-        f = std::clamp(f, std::min(x0, x1), std::max(x0, x1));
-        p *= f;
-    }
-    return p;
+    // The record's attempts ramp from its first chance to its top one the way a level ramps a
+    // unit's value, and its two wound factors scale it by the share of HP left.
+    const unit::level_hp_params_t ramp{record_at<int32_t>(record, 8), record_at<float>(record, 12),
+                                       record_at<float>(record, 16), record_at<float>(record, 20),
+                                       record_at<float>(record, 24)};
+    return unit::level_hp_scaled_value(joins, ramp, count, hp, max_hp);
 }
 
 int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& target, const capture_target_t& info)
@@ -169,7 +157,7 @@ int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t&
         auto& attempts = data::capture_attempts().edit();
         const int32_t count = ++attempts[info.unit_id];
         if (count < record_at<int32_t>(*info.record, 8)) {
-            const double p = capture_chance(*info.record, count, data::is_valet(info.unit_id), t.hp(), t.max_hp());
+            const double p = capture_chance(*info.record, *info.unit_record, count, t.hp(), t.max_hp());
             bool hit = p >= 1.0;
             if (!hit) {
                 const double u = rule_canonical(rule_stream::capture);

@@ -38,8 +38,9 @@ capture_target_t capture_target_info(const unit_snapshot_t& target);
 // 0 hit; 1 / -2 the roll failed at low / other HP; -1 cannot be captured; -4 the floor is not set
 // up. Memoised per target unit; an enemy's attempt is counted before the roll.
 int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& target, const capture_target_t& info);
-// The chance of a capture record at an attempt count and HP.
-double capture_chance(const info::captureinf_t& record, int32_t count, bool already_companion, double hp,
+// The chance of a capture record at an attempt count and HP, for the unit the capture makes (a
+// unit already in the party is taken at the record's top chance).
+double capture_chance(const info::captureinf_t& record, const info::unitinf_t& joins, int32_t count, double hp,
                       double max_hp);
 // Releases the unit's link conditions without a log line; false for no unit.
 bool release_link_condition_quiet(act::action_t& order, unit::unit_t* unit);

@@ -87,8 +87,6 @@ public:
     // Not saved: the turn flow's counters.
     int32_t wait_counter = 0;
     int32_t activity_count = 0;
-    // Not saved: the unit's HP drift between steps, in 1/N HP (N: btConfig 117).
-    int32_t hp_accumulator = 0;
     // Not saved: the unit's turn upkeep has run once; its HP drift starts from the next.
     bool upkeep_stepped = false;
 };

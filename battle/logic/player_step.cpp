@@ -37,25 +37,10 @@ step_hp_record_t new_step_hp_record()
     return step_hp_record_t{};
 }
 
-int32_t accumulator_units()
-{
-    return std::max(1, tuning::hp_accumulator_unit());
-}
-
-int32_t take_whole_hp(log_t& controller)
-{
-    const int32_t n = accumulator_units();
-    const int32_t a = controller.hp_accumulator;
-    if (a > -n && a < n)
-        return 0;
-    controller.hp_accumulator = a % n;
-    return a / n;
-}
-
 int32_t accumulate_hp_drain(unit::unit_t& unit, double hp_base, double factor)
 {
     const int32_t amount = int32_t(std::trunc(tuning::hp_drain_factor() * hp_base * -1000.0 * factor));
-    signed_accumulate(get_controller(unit).hp_accumulator, amount);
+    signed_accumulate(unit.general, amount);
     return amount;
 }
 
@@ -67,7 +52,7 @@ void accumulate_regeneration(unit::unit_t& unit, double hp_base)
     for (const auto& [passive, count] : unit.collect_passives(info::passive::regeneration_bonus))
         if (passive && passive->value > 0.0f)
             bonus += double(passive->value);
-    signed_accumulate(get_controller(unit).hp_accumulator, int32_t(std::trunc(std::max(0.0, base) * hp_base * bonus)));
+    signed_accumulate(unit.general, int32_t(std::trunc(std::max(0.0, base) * hp_base * bonus)));
 }
 
 namespace {
@@ -339,7 +324,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
             accumulate_regeneration(player, record.hp_base);
         if (factor > 0.0)
             accumulate_hp_drain(player, record.hp_base, factor);
-        const int32_t n = take_whole_hp(controller);
+        const int32_t n = player.take_general_units();
         if (n != 0) {
             if (battle->turn_floor.one_hp_loss && n < -1)
                 record.change -= 1;

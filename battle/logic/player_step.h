@@ -31,11 +31,8 @@ struct step_hp_record_t {
 };
 step_hp_record_t new_step_hp_record();
 
-// btConfig 117: accumulator units per HP (at least 1).
-int32_t accumulator_units();
-// Whole HP out of the accumulator: 0 below one unit's worth; otherwise the quotient truncated
-// toward zero, and the accumulator keeps the remainder with its sign.
-int32_t take_whole_hp(log_t& controller);
+// A unit's HP drift between steps is its general accumulator (1/N HP, N: btConfig 117), which
+// goes with its save; the step takes its whole HP out with take_general_units.
 // trunc(btConfig 109 x base x -1000 x factor) added to the accumulator; the amount added.
 int32_t accumulate_hp_drain(unit::unit_t& unit, double hp_base, double factor);
 // trunc(max(0, (btConfig 114 - level x btConfig 115) x btConfig 116) x base x bonus), bonus 1 plus

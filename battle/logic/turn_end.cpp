@@ -253,13 +253,8 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
             if (!line.empty())
                 orders.push_back(act::make_unit_log_order(viewer_id, 0, line));
         }
-        for (const auto& trap : ex->aging_traps) {
-            auto footer = std::make_shared<act::footer_t>();
-            act::set_subjects(*footer, uint32_t(trap->serial), 0);
-            footer->target = uint32_t(trap->serial);
-            footer->text = make_shared_wstring(trap->short_name());
-            orders.push_back(footer);
-        }
+        for (const auto& trap : ex->aging_traps)
+            act::push_footer(orders, *trap, nullptr, make_shared_wstring(trap->short_name()));
     }
     // Conditions the player held with its companions run out for them too.
     if (unit.is_player() && !result->expired_marked.empty() && battle) {

@@ -186,7 +186,7 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
             record.hp_base = unit.max_hp();
         if (unit::party_satiety() > 0)
             accumulate_regeneration(unit, record.hp_base);
-        const int32_t n = take_whole_hp(ai);
+        const int32_t n = unit.take_general_units();
         if (n != 0) {
             if (unit.owner && unit.owner->turn_floor.one_hp_loss && n < -1)
                 record.change -= 1;

@@ -1,8 +1,10 @@
 #include "battle/system/battle_state.h"
 
 #include <cmath>
+#include <optional>
 
 #include "data/numeric.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -48,6 +50,29 @@ int32_t scaled_amount(int32_t amount, bool top, double top_factor, int32_t rate_
     if (rate_index >= 0)
         v *= rate_factor;
     return data::saturate_to_int32(std::trunc(double(difficulty_scale) * v + 0.5));
+}
+
+namespace {
+
+std::optional<double>& run_top_factor()
+{
+    static std::optional<double> factor;
+    return factor;
+}
+
+} // namespace
+
+double run_top_reward_factor()
+{
+    std::optional<double>& factor = run_top_factor();
+    if (!factor)
+        factor = tuning::top_reward_factor();
+    return *factor;
+}
+
+void reset_run_top_reward_factor()
+{
+    run_top_factor().reset();
 }
 
 } // namespace tovel::battle

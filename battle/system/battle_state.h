@@ -63,5 +63,10 @@ int32_t floor_mode_from(const std::vector<int32_t>& persistent);
 // current turn-warning level (rate_index >= 0), times the difficulty's scale, rounded half up.
 int32_t scaled_amount(int32_t amount, bool top, double top_factor, int32_t rate_index, double rate_factor,
                       float difficulty_scale);
+// The top units' reward factor (btConfig float 52, 1.0 without it): read the first time a battle
+// scales an amount and kept for the rest of the run, whatever tables later battles load.
+double run_top_reward_factor();
+// Forgets the factor, so that the next battle reads it again (a test's fresh start).
+void reset_run_top_reward_factor();
 
 } // namespace tovel::battle

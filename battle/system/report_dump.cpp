@@ -71,7 +71,7 @@ void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u)
     out << L" Lv:" << u.level() << L" HP:" << u.effective_hp() << L"/" << u.max_hp();
     unit::stats_t base{}, extra{}, bonus{};
     u.base_stats(base);
-    u.equipment_stats(extra, base);
+    u.equipment_stats_now(extra);
     u.passive_stat_bonus(bonus, base);
     static const wchar_t letters[4] = {L'L', L'A', L'D', L'M'};
     for (int i = 0; i < 4; ++i)

@@ -183,16 +183,13 @@ int32_t system_t::spawn_level(int32_t level, int32_t level_mode, bool strong) co
 
 int32_t system_t::scaled_amount(int32_t amount, bool top)
 {
-    // Both factors are read once a battle, so tables loaded between battles take effect; the
-    // rate factor again when the warning level changes.
-    if (!top_factor)
-        top_factor = tuning::top_reward_factor();
+    // The top factor is the run's; the rate factor is read again when the warning level changes.
     if (rate_index >= 0 && rate_index != rate_factor_for) {
         rate_factor = tuning::warning_reward_factor(rate_index);
         rate_factor_for = rate_index;
     }
     const float scale = difficulty ? difficulty->multipliers[3] : 1.0f;
-    return battle::scaled_amount(amount, top, *top_factor, rate_index, rate_factor, scale);
+    return battle::scaled_amount(amount, top, run_top_reward_factor(), rate_index, rate_factor, scale);
 }
 
 int32_t system_t::scaled_config_amount(int32_t entry)

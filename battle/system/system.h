@@ -398,8 +398,7 @@ public:
     bool begun_flag = false;
     bool stage_entry_flag = true;
     int32_t rate_index = -1;
-    // The factors of scaled_amount as this battle read them (the top factor on first use).
-    std::optional<double> top_factor;
+    // The rate factor of scaled_amount as this battle read it, and the level it was read for.
     int32_t rate_factor_for = INT_MIN;
     double rate_factor = 1.0;
     bool aux_flag = false;

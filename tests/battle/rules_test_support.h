@@ -69,6 +69,7 @@ protected:
     {
         GameStateTest::SetUp();
         tovel::battle::logic::reset_rules_state();
+        tovel::battle::reset_run_top_reward_factor();
         battle = &tovel::battle::begin_battle(false, false);
         records.resize(64);
     }

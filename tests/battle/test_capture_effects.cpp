@@ -62,13 +62,18 @@ protected:
 TEST_F(Capture, ChanceGrowsWithTheAttempts)
 {
     const info::captureinf_t c = capture_row(foe, valet, 3, 0.1f, 0.5f, 1.0f, 1.0f);
-    EXPECT_NEAR(capture_chance(c, 1, false, 10.0, 100.0), 0.1, 1e-6);
-    EXPECT_NEAR(capture_chance(c, 2, false, 10.0, 100.0), 0.3, 1e-6);
-    EXPECT_NEAR(capture_chance(c, 2, true, 10.0, 100.0), 0.5, 1e-6);
+    const info::unitinf_t& joins = *tovel::tables::btUnit.find(valet);
+    EXPECT_NEAR(capture_chance(c, joins, 1, 10.0, 100.0), 0.1, 1e-6);
+    EXPECT_NEAR(capture_chance(c, joins, 2, 10.0, 100.0), 0.3, 1e-6);
     // Wounds: at 10 percent (below 0.2) unscaled; at full HP times x0.
     const info::captureinf_t scaled = capture_row(foe, valet, 3, 0.5f, 0.5f, 0.25f, 1.0f);
-    EXPECT_NEAR(capture_chance(scaled, 1, false, 10.0, 100.0), 0.5, 1e-6);
-    EXPECT_NEAR(capture_chance(scaled, 1, false, 100.0, 100.0), 0.125, 1e-6);
+    EXPECT_NEAR(capture_chance(scaled, joins, 1, 10.0, 100.0), 0.5, 1e-6);
+    EXPECT_NEAR(capture_chance(scaled, joins, 1, 100.0, 100.0), 0.125, 1e-6);
+    // A unit already in the party is taken at the top chance from the first attempt.
+    data::add_valet(valet, 1);
+    ASSERT_TRUE(data::is_valet(valet));
+    EXPECT_NEAR(capture_chance(c, joins, 1, 10.0, 100.0), 0.5, 1e-6);
+    EXPECT_NEAR(capture_chance(c, joins, 2, 10.0, 100.0), 0.5, 1e-6);
 }
 
 TEST_F(Capture, ThirdAttemptAlwaysJoins)

@@ -158,6 +158,32 @@ TEST_F(Orders, MakersFillTheirFields)
     EXPECT_EQ(erased.units, (std::vector<uint32_t>{3, 4}));
 }
 
+TEST_F(Orders, SubordersGoToTheEndOrToTheFrontOfTheList)
+{
+    action_t action;
+    // Each sub-order marks itself by its effect id.
+    const auto marked = [](int32_t id) {
+        auto so = std::make_unique<singly_so>();
+        so->effect = id;
+        return so;
+    };
+    const auto effects = [&action] {
+        std::vector<int32_t> out;
+        for (const auto& so : action.suborders)
+            out.push_back(static_cast<const singly_so&>(*so).effect);
+        return out;
+    };
+    prepend_suborder(action, marked(1));
+    EXPECT_EQ(effects(), (std::vector<int32_t>{1})) << "the front of an empty list";
+    push_suborder(action, marked(2));
+    push_suborder(action, marked(3));
+    prepend_suborder(action, marked(4));
+    EXPECT_EQ(effects(), (std::vector<int32_t>{4, 1, 2, 3}));
+    prepend_suborder(action, nullptr);
+    push_suborder(action, nullptr);
+    EXPECT_EQ(effects(), (std::vector<int32_t>{4, 1, 2, 3})) << "nothing to add adds nothing";
+}
+
 TEST(Targets, ShownChange)
 {
     struct Case {

@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
+        tovel::battle::reset_run_top_reward_factor();
         records.resize(8);
         for (size_t i = 0; i < records.size(); ++i) {
             records[i] = data_test::unit_record(0x11000000 + int32_t(i), 2);
@@ -382,20 +383,26 @@ TEST_F(BattleSystem, ScaledAmountsLeaveTopUnitsOutOfEntries49And50)
     EXPECT_EQ(s.scaled_unit_amount(), 3);
 }
 
-TEST_F(BattleSystem, ScaledAmountsTakeTheTablesOfEachBattle)
+TEST_F(BattleSystem, ScaledAmountsKeepTheRunsTopFactorAndReadEachBattlesRateFactor)
 {
     write_config({}, {{52, 3.0f}, {56, 2.0f}});
     system_t& first = begin_battle(false, false);
     first.rate_index = 0;
     EXPECT_EQ(first.scaled_amount(10, true), 60);
     end_battle();
-    // New tables between battles (another data set, a reload): the next battle reads them.
+    // New tables between battles (another data set, a reload): the top factor stays the one the
+    // run read first; the rate factor is the new battle's.
     write_config({}, {{52, 5.0f}, {56, 4.0f}});
     system_t& second = begin_battle(false, false);
-    EXPECT_EQ(second.scaled_amount(10, true), 50);
+    EXPECT_EQ(second.scaled_amount(10, true), 30) << "the top factor is read once a run";
     EXPECT_EQ(second.scaled_amount(10, false), 10);
     second.rate_index = 0;
-    EXPECT_EQ(second.scaled_amount(10, true), 200) << "the rate factor of the new tables";
+    EXPECT_EQ(second.scaled_amount(10, true), 120) << "the rate factor of the new tables";
+    end_battle();
+    // A fresh run reads the tables it finds.
+    reset_run_top_reward_factor();
+    system_t& third = begin_battle(false, false);
+    EXPECT_EQ(third.scaled_amount(10, true), 50);
 }
 
 TEST_F(BattleSystem, SpawnLevelsTakeTheDepthAndTheDifficultyOffset)

@@ -333,25 +333,23 @@ TEST_F(TurnFlow, WholeHpLeavesTheRemainderWithItsSign)
     const row_t rows[] = {{9950, 0, 9950}, {19900, 1, 9900}, {-5000, 0, -5000}, {-10000, -1, 0},
                           {-25000, -2, -5000}, {30000, 3, 0}};
     for (const row_t& r : rows) {
-        log_t& c = get_controller(*player);
-        c.hp_accumulator = r.accumulator;
-        EXPECT_EQ(take_whole_hp(c), r.whole) << r.accumulator;
-        EXPECT_EQ(c.hp_accumulator, r.left) << r.accumulator;
+        player->general = r.accumulator;
+        EXPECT_EQ(player->take_general_units(), r.whole) << r.accumulator;
+        EXPECT_EQ(player->general, r.left) << r.accumulator;
     }
 }
 
 TEST_F(TurnFlow, RegenerationAndDrainFillTheAccumulator)
 {
-    log_t& c = get_controller(*player);
-    c.hp_accumulator = 0;
+    player->general = 0;
     accumulate_regeneration(*player, 100.0);
     const int32_t per_step = int32_t((200.0 - player->level()) * 0.5 * 100.0);
-    EXPECT_EQ(c.hp_accumulator, per_step);
+    EXPECT_EQ(player->general, per_step);
     // A loss restarts the accumulator: half an HP per step while starving.
     EXPECT_EQ(accumulate_hp_drain(*player, 100.0, 1.0), -5000);
-    EXPECT_EQ(c.hp_accumulator, -5000);
+    EXPECT_EQ(player->general, -5000);
     accumulate_hp_drain(*player, 100.0, 1.0);
-    EXPECT_EQ(take_whole_hp(c), -1);
+    EXPECT_EQ(player->take_general_units(), -1);
 }
 
 TEST_F(TurnFlow, FloorModifiersRunOutAtTheirLastTurn)
@@ -752,9 +750,9 @@ TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)
     // The first step only marks the player stepped; the drift starts from the second.
     player->set_hp(50.0);
     run_player_step(*battle_);
-    EXPECT_EQ(get_controller(*player).hp_accumulator, 0);
+    EXPECT_EQ(player->general, 0);
     run_player_step(*battle_);
-    EXPECT_NE(get_controller(*player).hp_accumulator, 0);
+    EXPECT_NE(player->general, 0) << "the fraction is the unit's own, which its save keeps";
 }
 
 namespace {
@@ -1022,13 +1020,13 @@ TEST_F(TurnGates, AKeptCompanionTurnHealsNothing)
     valet->set_hp(50.0);
     ai_t& ai = get_ai(*valet);
     ai.upkeep_stepped = true;
-    ai.hp_accumulator = 1 << 20;
+    valet->general = 1 << 20;
     ai.used_skills = {0x22000200};
     xorshift64_t same2 = ai.rng[2];
     act::order_list_t orders;
     companion_turn_step(*valet, orders, nullptr, false);
     EXPECT_EQ(valet->hp(), 50.0);
-    EXPECT_EQ(ai.hp_accumulator, 1 << 20) << "the drift waits for the companion's own turn";
+    EXPECT_EQ(valet->general, 1 << 20) << "the drift waits for the companion's own turn";
     EXPECT_EQ(ai.used_skills.size(), 1u);
     EXPECT_EQ(ai.rng[2](), same2());
 }

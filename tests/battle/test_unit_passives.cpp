@@ -1,6 +1,7 @@
 // Passive queries and carried conditions of a unit; its skill list, attack and stats.
 #include "tests/battle/unit_test_support.h"
 
+#include "battle/logic/controllers.h"
 #include "battle/unit/hug.h"
 
 using namespace unit_test;
@@ -227,6 +228,23 @@ TEST_F(UnitPassives, BaseStatsAreCachedByLevelAndType)
     u->set_level(5);
     u->base_stats(at5);
     EXPECT_GT(at5[0], at1[0]);
+}
+
+TEST_F(UnitPassives, AForcedTargetIsTakenOnceUnlessAKind28PassiveKeepsIt)
+{
+    write_tables({passive(probe, 28, 5)});
+    auto target = make_enemy(plain);
+    auto once = make_enemy(plain);
+    EXPECT_EQ(once->forced_target(), nullptr) << "no forced target";
+    tovel::battle::logic::get_controller(*once).forced_target = target;
+    EXPECT_EQ(once->forced_target(), target);
+    EXPECT_EQ(once->forced_target(), nullptr) << "taken once";
+    auto kept = make_enemy(probe);
+    tovel::battle::logic::get_controller(*kept).forced_target = target;
+    EXPECT_EQ(kept->forced_target(), target);
+    EXPECT_EQ(kept->forced_target(), target) << "a kind-28 passive keeps it for later turns";
+    target.reset();
+    EXPECT_EQ(kept->forced_target(), nullptr) << "a target that is gone is none";
 }
 
 TEST_F(UnitPassives, LevelAndHpScaledValue)

@@ -2,6 +2,9 @@
 // the cell index of lower objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -193,6 +196,25 @@ TEST(BattleObjects, GeneralUnitsAndRecordChanges)
     EXPECT_EQ(u->acquire_reveal_token(), token);
 }
 
+TEST(UnitRules, AnAreaTargetsCentreIsTheMiddleOfItsCells)
+{
+    struct case_t {
+        grid_rect_t rect;
+        float x, y;
+    } cases[] = {
+        {{2, 3, 3, 4}, 2.0f, 3.0f},   // one cell: its own coordinates
+        {{2, 3, 4, 5}, 2.5f, 3.5f},   // two by two
+        {{0, 0, 3, 1}, 1.0f, 0.0f},   // three wide, one high
+        {{-3, -2, -1, 0}, -2.5f, -1.5f},
+    };
+    for (const case_t& c : cases) {
+        const tovel::stratum::grid_float_t centre = area_centre({7, c.rect});
+        EXPECT_FLOAT_EQ(centre.x, c.x) << c.rect.x0 << "," << c.rect.y0;
+        EXPECT_FLOAT_EQ(centre.y, c.y) << c.rect.x0 << "," << c.rect.y0;
+    }
+    EXPECT_TRUE(std::isnan(area_centre({0, {INT_MIN, 0, INT_MIN + 1, 1}}).x)) << "an unset rectangle has no centre";
+}
+
 TEST(UnitSaves, SaveAndReadBack)
 {
     auto data = record(0x11000001, 2);
@@ -339,13 +361,13 @@ TEST(LowerObjects, TrapNamesAndSaves)
     EXPECT_EQ(back.rem, 2);
 }
 
-TEST(CellIndex, QueriesFollowTheVersion)
-{
-    floor_size_scope size(10, 10);
-    auto data = record(0x01000001);
-    cell_index_t index;
-    std::vector<std::shared_ptr<ltrap_t>> traps;
-    auto add = [&](int32_t serial, int32_t x, int32_t z) {
+namespace {
+
+// Traps of one record entered into a cell index of a 10 x 10 floor as they are made.
+class CellIndex : public ::testing::Test {
+protected:
+    void add(int32_t serial, int32_t x, int32_t z)
+    {
         lower_init_t init;
         init.serial = serial;
         init.data = &data;
@@ -353,7 +375,17 @@ TEST(CellIndex, QueriesFollowTheVersion)
         init.z = z;
         traps.push_back(std::make_shared<ltrap_t>(init));
         index.add(traps.back());
-    };
+    }
+    floor_size_scope size{10, 10};
+    tovel::info::unitinf_t data = record(0x01000001);
+    cell_index_t index;
+    std::vector<std::shared_ptr<ltrap_t>> traps;
+};
+
+} // namespace
+
+TEST_F(CellIndex, QueriesFollowTheVersion)
+{
     add(1, 2, 2);
     add(2, 5, 5);
     add(3, -1, 0); // off the floor
@@ -379,4 +411,56 @@ TEST(CellIndex, QueriesFollowTheVersion)
     EXPECT_EQ(index.erase_serial(2), 2);
     EXPECT_EQ(index.erase_serial(42), 0);
     EXPECT_EQ(index.entries().size(), 2u);
+}
+
+TEST_F(CellIndex, CellListsAndAreasFindWhatLiesThere)
+{
+    add(1, 2, 2);
+    add(2, 5, 5);
+    add(3, 5, 5);
+    index.add(traps[0]); // the first trap entered twice
+    const uint32_t at_2_2 = uint32_t(grid_cell_index(2u, 2u));
+    const uint32_t at_5_5 = uint32_t(grid_cell_index(5u, 5u));
+    const uint32_t empty = uint32_t(grid_cell_index(7u, 7u));
+    const auto serials = [](const cell_index_t::objects_t& objects) {
+        std::vector<int32_t> out;
+        for (const auto& o : objects)
+            out.push_back(o->serial);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    // Areas of one cell look at that cell alone; larger ones scan their rows.
+    EXPECT_TRUE(index.any_in_area({2, 2, 3, 3}));
+    EXPECT_FALSE(index.any_in_area({3, 3, 4, 4}));
+    EXPECT_TRUE(index.any_in_area({4, 4, 6, 6}));
+    EXPECT_FALSE(index.any_in_area({6, 6, 10, 10}));
+
+    // The entry walk offers an object once per entry: twice for the trap entered twice.
+    int offered = 0;
+    EXPECT_FALSE(index.any_entry_in_area_if({0, 0, 4, 4}, [&](const auto& o) { offered += o->serial == 1; return false; }));
+    EXPECT_EQ(offered, 2);
+    offered = 0;
+    EXPECT_TRUE(index.any_entry_in_area_if({5, 5, 6, 6}, [&](const auto& o) { ++offered; return o->serial == 3; }));
+    EXPECT_LE(offered, 2);
+    EXPECT_FALSE(index.any_entry_in_area_if({7, 7, 8, 8}, [](const auto&) { return true; }));
+
+    // Cell lists: collected in list order with repeats, or each object once.
+    cell_index_t::objects_t collected;
+    index.collect_at_cells({at_5_5, empty, at_2_2}, collected);
+    ASSERT_EQ(collected.size(), 4u);
+    EXPECT_TRUE(collected[0]->serial == 2 || collected[0]->serial == 3) << "the first listed cell comes first";
+    EXPECT_EQ(collected[3]->serial, 1);
+    EXPECT_EQ(serials(index.objects_at_cells({at_5_5, empty, at_2_2, at_5_5})), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(index.objects_at_cells({empty}).empty());
+    EXPECT_TRUE(index.any_at_cells_if({empty, at_5_5}, [](const auto& o) { return o->serial == 3; }));
+    EXPECT_FALSE(index.any_at_cells_if({empty, at_2_2}, [](const auto& o) { return o->serial == 3; }));
+    EXPECT_FALSE(index.any_at_cells_if({}, [](const auto&) { return true; }));
+
+    // The filtered area keeps the accepted objects only.
+    EXPECT_EQ(serials(index.objects_in_area_if({0, 0, 10, 10}, [](const auto& o) { return o->serial != 2; })),
+              (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(serials(index.objects_in_area_if({5, 5, 6, 6}, [](const auto& o) { return o->serial == 2; })),
+              (std::vector<int32_t>{2}));
+    EXPECT_TRUE(index.objects_in_area_if({0, 0, 10, 10}, [](const auto&) { return false; }).empty());
 }
