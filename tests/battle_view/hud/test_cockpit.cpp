@@ -244,6 +244,21 @@ TEST_F(CockpitTest, TheWorldStaysStoppedWhileItsKeeperKeepsIt)
     EXPECT_FALSE(later->is_inverted());
 }
 
+TEST_F(CockpitTest, TheCoreStackCommandsPushUnlessToldNotToAndTheMarkLeavesTheStack)
+{
+    auto token = std::make_shared<int>(0);
+    auto& blockers = core_->shared_state().skip_blockers;
+    blockers.clear();
+    run_all(view_->stack_on_core_unless(true, token));
+    EXPECT_TRUE(blockers.empty()) << "a set flag pushes nothing";
+    run_all(view_->stack_on_core_unless(false, token));
+    ASSERT_EQ(blockers.size(), 1u);
+    // The core's stack of skip blockers has no flag of its own: the mark runs and changes nothing.
+    run_all(view_->mark_core_stack());
+    ASSERT_EQ(blockers.size(), 1u);
+    EXPECT_EQ(blockers.front().lock(), token);
+}
+
 TEST_F(CockpitTest, ResultPopUpsShowTheirImages)
 {
     const std::size_t before = core_->draw_nodes().size();
