@@ -7,6 +7,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/darkness.h"
 #include "battle/logic/random.h"
@@ -188,7 +189,7 @@ bool capture_t::is_hit(unit_snapshot_t& target)
 
 bool capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (!target.unit || target.unit->hp() < 1.0)
+    if (!target.unit || unit_snapshot_dead(target))
         return false;
     unit::unit_t& t = *target.unit;
     const capture_target_t info = capture_target_info(target);

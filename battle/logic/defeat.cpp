@@ -32,6 +32,7 @@
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_class.h"
 #include "battle/unit/valet.h"
 #include "data/battle_message.h"
 #include "data/drops.h"
@@ -583,7 +584,9 @@ void present_conditions_orders(act::order_list_t& orders, unit::unit_t& defeated
 
 void set_companion_active(bool active, unit::unit_t& companion)
 {
-    data::set_valet_active(companion.data_id(), active);
+    // A companion is listed by its companion id, which a change of form leaves alone.
+    const unit::valet_unit_t* valet = unit::as_valet(&companion);
+    data::set_valet_active(valet ? valet->valet_id : companion.data_id(), active);
 }
 
 } // namespace tovel::battle::logic

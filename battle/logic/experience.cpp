@@ -11,6 +11,7 @@
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/act/turn_order_makers.h"
+#include "battle/logic/battle_walks.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rule_records.h"
@@ -292,11 +293,7 @@ dp_result_t add_dp(unit::player_unit_t& player, int32_t amount)
 dp_drain_t drain_dp(system_t& battle)
 {
     dp_drain_t result;
-    std::vector<int32_t> consumers;
-    for (const auto& [serial, unit] : battle.units)
-        if (unit && is_live_dp_consumer(*unit))
-            consumers.push_back(int32_t(serial));
-    if (consumers.empty())
+    if (!any_live_kind134_unit(battle.every_unit_map(), battle.every_unit_walk_depth))
         return result;
     const float cap = dp_cap();
     const float current = unit::party_gauge_raw();
@@ -305,8 +302,12 @@ dp_drain_t drain_dp(system_t& battle)
         unit::set_party_gauge(next);
     result.dp = truncated_dp(next, cap);
     result.changed = true;
-    if (next < 1.0f)
-        result.consumers = std::move(consumers);
+    if (next < 1.0f) {
+        std::vector<std::shared_ptr<unit::unit_t>> consumers;
+        collect_live_kind134_units(battle.every_unit_map(), battle.every_unit_walk_depth, consumers);
+        for (const auto& unit : consumers)
+            result.consumers.push_back(unit->serial);
+    }
     return result;
 }
 

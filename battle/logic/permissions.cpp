@@ -202,9 +202,7 @@ bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record
     }
     if (costs_only)
         return true;
-    if (battle && std::any_of(battle->units.begin(), battle->units.end(), [](const auto& e) {
-            return e.second && e.second->has_passive_id(condition_no_dp_skills);
-        }))
+    if (battle && any_unit_in_condition(battle->every_unit_map(), battle->every_unit_walk_depth, condition_no_dp_skills))
         return false;
     const auto [first, last] = tables::btSkill.equal_range(record.id);
     for (const info::skillinf_t* r = first; r != last; ++r) {

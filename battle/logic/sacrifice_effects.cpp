@@ -64,7 +64,7 @@ std::wstring coloured_object_name(const unit::object_t& object)
 
 bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (subject.hit_state < 2 || !target.unit || target.unit->hp() < 1.0 || unit_record_marked(*target.unit))
+    if (subject.hit_state < 2 || !target.unit || unit_snapshot_dead(target) || unit_record_marked(*target.unit))
         return false;
     unit::unit_t& t = *target.unit;
     const double v = stat_value(target, target, hp_now, 0.0);
@@ -153,7 +153,7 @@ bool absorb_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const int32_t flags = effect->absorb_flags();
     if (!(flags & 0x02) && subject.hit_state < 2)
         return false;
-    if (!(flags & 0x01) && target.unit->hp() < 1.0)
+    if (!(flags & 0x01) && unit_snapshot_dead(target))
         return false;
     const int32_t code = effect->absorbed_quantity();
     const double ratio = double(effect->absorb_share());

@@ -148,7 +148,7 @@ bool oust_t::is_hit(unit_snapshot_t& target)
 
 bool oust_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (!target.unit || !user->unit || target.unit->hp() < 1.0)
+    if (!target.unit || !user->unit || unit_snapshot_dead(target))
         return false;
     if (subject.hit_state < 2 || !is_hit(target)) {
         if (subject.hit_state == 0)

@@ -567,9 +567,7 @@ int32_t step_into_view(valet_turn_t& t, int32_t occ, int32_t step, bool spread)
         if (chebyshev(cell, corner(*c.leader)) > 1)
             continue;
         unit.move_to(cell.x, cell.y);
-        offset_list_t there;
-        unit_view_cells(there, unit);
-        if (find_first_targetable_unit(unit, 5, true, there))
+        if (find_first_visible_foe(unit))
             kept.push_back(cell);
         unit.move_to(home.x0, home.y0);
     }
@@ -614,10 +612,8 @@ int32_t reposition_near_leader(valet_turn_t& t)
     const int32_t step = room_index_at(c.floor(), corner(unit)) == -1 ? 2 : 1;
     const bool spread = data_says(unit, &info::unitinf_t::spreads);
     const pc_t& pc = get_pc(c.player);
-    offset_list_t view;
-    unit_view_cells(view, unit);
     const bool seek = !(t.stay_near && c.mode == 2) && pc.last_action_id != wait_action && !pc.last_action_record &&
-                      !find_first_targetable_unit(unit, 5, true, view);
+                      !find_first_visible_foe(unit);
     // After a sacrifice, or with a kind-52 passive, the companion only keeps to room centres.
     const bool centre_only = unit.has_passive(info::passive::restraint) || party_sacrificed(c.battle);
     if (seek && !centre_only)

@@ -372,6 +372,13 @@ public:
         bool made = false;
     };
     mutable player_units_cache_t player_units_cache;
+    struct every_unit_cache_t {
+        logic::unit_map_t<unit::unit_t> units;
+        uint32_t revision = 0;
+        size_t unit_count = 0;
+        bool made = false;
+    };
+    every_unit_cache_t every_unit_cache;
     logic::unit_map_t<unit::unit_t> ordered_units;
     int32_t walk_depth = 0;
     std::map<uint32_t, std::pair<int32_t, int32_t>> turn_keys;
@@ -382,6 +389,12 @@ public:
     // The player's own units of `units` (is_player) with their serials, in serial order: the turn
     // looks at their cells after each other unit's step. Made again once `units` changed.
     const std::vector<std::pair<uint32_t, std::weak_ptr<unit::unit_t>>>& player_units() const;
+    // Every unit of `units` by serial, as the walks over all of the battle's units take them
+    // (battle/logic/battle_walks.h), with the depth of those walks. Made again once `units`
+    // changed, but never while such a walk runs: a walk nested in another sees the map the outer
+    // one walks.
+    logic::unit_map_t<unit::unit_t>& every_unit_map();
+    int32_t every_unit_walk_depth = 0;
     unit::cell_index_t cell_index;
     std::vector<std::weak_ptr<unit::unit_t>> top_units;
     std::unique_ptr<std::vector<int32_t>> unit_cells_cache;

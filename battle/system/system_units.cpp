@@ -50,6 +50,22 @@ void system_t::remove_unit(uint32_t serial)
     ++units_revision;
 }
 
+logic::unit_map_t<unit_t>& system_t::every_unit_map()
+{
+    every_unit_cache_t& c = every_unit_cache;
+    if (every_unit_walk_depth == 0 &&
+        (!c.made || c.revision != units_revision || c.unit_count != units.size())) {
+        c.units.clear();
+        for (const auto& [serial, u] : units)
+            if (u)
+                c.units.emplace(serial, u);
+        c.revision = units_revision;
+        c.unit_count = units.size();
+        c.made = true;
+    }
+    return c.units;
+}
+
 const std::vector<std::pair<uint32_t, std::weak_ptr<unit_t>>>& system_t::player_units() const
 {
     player_units_cache_t& c = player_units_cache;

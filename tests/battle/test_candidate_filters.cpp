@@ -266,3 +266,21 @@ TEST_F(Filters, UnitSearchesVisitOthersAndGroupByRoom)
     EXPECT_EQ(by_room.begin()->first, -1);
     EXPECT_EQ(by_room.begin()->second, passage) << "the test passed in leaves the player out";
 }
+
+TEST_F(Filters, TheOthersAndTheLivingIdsAreTakenFromEveryUnit)
+{
+    auto player = place(make_player(hero));
+    auto standing = place(make_enemy(foe, 1, 0x0100));
+    auto fallen = place(make_enemy(foe, 1, 0x0100));
+    fallen->set_hp(0.5);
+
+    std::vector<std::shared_ptr<tovel::battle::unit::unit_t>> others;
+    collect_other_units(*battle_, *standing, others);
+    EXPECT_EQ(others, (std::vector<std::shared_ptr<tovel::battle::unit::unit_t>>{player, fallen}))
+        << "every unit but the given one, in serial order";
+
+    // The ids are appended to what the list already holds; a unit below 1 HP gives none.
+    std::vector<int32_t> ids{7};
+    collect_living_unit_ids(*battle_, ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{7, player->data_id(), standing->data_id()}));
+}

@@ -249,6 +249,9 @@ TEST_F(Effects, SnapshotCopiesSideAndHp)
     unit_snapshot_set_hp(*e, 0.5);
     EXPECT_TRUE(unit_snapshot_dead(*e));
     EXPECT_DOUBLE_EQ(unit_snapshot_hp(*e), 0.0);
+    // The one-unit target list of an order aimed at the unit: its serial alone.
+    EXPECT_EQ(unit_id_list(*enemy), std::vector<int32_t>{enemy->serial});
+    EXPECT_NE(unit_id_list(*enemy), unit_id_list(*neutral));
 }
 
 TEST_F(Effects, ContextForms)

@@ -4,9 +4,11 @@
 #include <deque>
 #include <memory>
 
+#include "battle/logic/range_table.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
+#include "tests/battle/battle_test_support.h"
 #include "tests/battle/rules_test_support.h"
 
 using namespace tovel::battle::logic;
@@ -210,6 +212,63 @@ TEST_F(Relations, SearchesTakeTheFirstUnitInSerialOrder)
     EXPECT_EQ(find_unit_at_cell(*player, 1, false, all, {2, 0}, 0), nullptr);
     first->hidden = 1;
     EXPECT_EQ(find_first_targetable_unit(*player, 2, false, all), second) << "hidden units are skipped";
+}
+
+TEST_F(Relations, RangeSearchesLookOverTheRangeLaidAroundTheActor)
+{
+    // Range 0x22000011 for a unit of size 1: the three cells above it.
+    const std::vector<uint8_t> table =
+        battle_test::encode_json_text(R"({"570425361": {"1": [0, [0,-1, 0,-2, 0,-3]]}})");
+    rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(table.data(), table.size()));
+    set_floor({"....", "....", "....", "...."});
+    auto actor = add(1, 3, 0x01);
+    auto above = add(1, 1, 0x0100);
+    auto beside = add(2, 3, 0x0100);
+    auto ally = add(1, 0, 0x01);
+    range_request_t up;
+    up.id = 0x22000011;
+    struct case_t {
+        const char* what;
+        const rules_test::plain_unit_t* target;
+        int type;
+        bool seen;
+    };
+    const case_t cases[] = {
+        {"a foe in the range", above.get(), 2, true},
+        {"a foe beside, outside the range", beside.get(), 2, false},
+        {"the foe as an ally", above.get(), 1, false},
+        {"an ally at the range's end", ally.get(), 1, true},
+        {"the ally as a foe", ally.get(), 2, false},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(can_see_target_in_range(*actor, *c.target, c.type, false, up, 0), c.seen) << c.what;
+    EXPECT_EQ(find_unit_at_cell_in_range(*actor, 2, false, up, 0, {1, 1}, 0), above);
+    EXPECT_EQ(find_unit_at_cell_in_range(*actor, 2, false, up, 0, {2, 3}, 0), nullptr) << "outside the range";
+    EXPECT_EQ(find_unit_at_cell_in_range(*actor, 1, false, up, 0, {1, 1}, 0), nullptr) << "not an ally";
+    EXPECT_EQ(find_unit_at_cell_in_range(*actor, 2, false, up, 0, {1, 1}, 0, 0), nullptr) << "not within the margin";
+    EXPECT_EQ(find_unit_at_cell_in_range(*actor, 2, false, up, 0, {1, 1}, 0, 2), above);
+}
+
+TEST_F(Relations, TheFirstFoeNearIsSeenAndWithinTheMargin)
+{
+    // The view of a unit without an attack: two cells each way along the axes.
+    const std::vector<uint8_t> table = battle_test::encode_json_text(
+        R"({"570425585": {"1": [0, [0,-2, 0,-1, -2,0, -1,0, 1,0, 2,0, 0,1, 0,2]]}})");
+    rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(table.data(), table.size()));
+    set_floor({".....", ".....", ".....", ".....", "....."});
+    auto actor = add(2, 2, 0x01);
+    auto ally = add(1, 2, 0x01);
+    auto unseen = add(3, 3, 0x0100);
+    auto distant = add(2, 0, 0x0100);
+    auto next_to = add(3, 2, 0x0100);
+    EXPECT_EQ(find_first_foe_near(*actor, 2), distant) << "the first foe in serial order that is seen and near";
+    EXPECT_EQ(find_first_foe_near(*actor, 1), next_to) << "the diagonal foe is near but out of view";
+    EXPECT_EQ(find_first_foe_near(*actor, 0), nullptr) << "touching is not near";
+    EXPECT_EQ(find_first_visible_foe(*actor), distant) << "no margin: the first foe seen";
+    next_to->hidden = 1;
+    EXPECT_EQ(find_first_foe_near(*actor, 1), nullptr) << "a hidden foe is skipped";
+    (void)ally;
+    (void)unseen;
 }
 
 } // namespace

@@ -625,6 +625,37 @@ TEST_F(BattleSystem, KindWalksReadTheUnits)
     EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012));
 }
 
+TEST_F(BattleSystem, TheWalksOverEveryUnitSeeTheBattlesUnitsAsTheyAre)
+{
+    system_t& s = begin_battle(false, false);
+    auto player = make(s, 1, 0x0001), enemy = make(s, 2, 0x0100);
+    logic::unit_map_t<unit_t>& every = s.every_unit_map();
+    ASSERT_EQ(every.size(), 2u) << "every unit, not only the companions in their order";
+    EXPECT_EQ(every.begin()->second.lock(), player);
+    EXPECT_TRUE(s.ordered_units.empty());
+    // A unit of neither side that consumes DP counts for the walk over every unit.
+    enemy->dp_consumer = 1;
+    EXPECT_TRUE(logic::any_live_kind134_unit(s.every_unit_map(), s.every_unit_walk_depth));
+    EXPECT_FALSE(logic::any_live_kind134_unit(s.ordered_units, s.walk_depth));
+
+    // A unit that joins while a walk over every unit runs is not put into the map under the walk;
+    // the next walk sees it.
+    std::shared_ptr<plain_unit_t> joined;
+    size_t seen = 0;
+    logic::walk_units(s.every_unit_map(), s.every_unit_walk_depth, [&](uint32_t, unit_t&) {
+        if (!joined)
+            joined = make(s, 3, 0x0100);
+        seen = s.every_unit_map().size();
+        return false;
+    });
+    EXPECT_EQ(seen, 2u);
+    EXPECT_EQ(s.every_unit_map().size(), 3u);
+    s.remove_unit(uint32_t(enemy->serial));
+    EXPECT_EQ(s.every_unit_map().count(uint32_t(enemy->serial)), 0u) << "a removed unit leaves the map";
+    EXPECT_FALSE(logic::any_live_kind134_unit(s.every_unit_map(), s.every_unit_walk_depth))
+        << "though the test still holds it";
+}
+
 TEST_F(BattleSystem, SpawnedEnemiesTakeTheFloorsLevelAndTheirSide)
 {
     tovel::info::difficultyinf_t d{};

@@ -25,4 +25,25 @@ for scenario in "$root"/tests/battle/scenarios/drive_*.json; do
   golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 [ "$found" = 1 ] || { echo "no drive scenarios"; fail=1; }
+
+# A step onto a kind-4 trap draws from the bomb stream and leaves the trap-laying stream alone:
+# the player's walk over the trap and the same walk with no trap on the floor hold the same
+# trap-laying generator at every point the drives print it. run_trap_kind4_generator keeps both
+# drives' generator lines side by side.
+with=$out/drive_trap_kind4_generator.1.txt without=$out/drive_trap_kind4_without.1.txt
+if [ -f "$with" ] && [ -f "$without" ]; then
+  { echo "with the step onto the kind-4 trap:"; grep ' generators ' "$with"
+    echo "the same walk without the trap:"; grep ' generators ' "$without"; } > "$out/run_trap_kind4_generator.txt"
+  rtrap() { grep -o ' generators rtrap 0x[0-9A-F]*' "$1"; }
+  if ! cmp -s <(rtrap "$with") <(rtrap "$without"); then
+    echo "run_trap_kind4_generator: the step onto the kind-4 trap moved the trap-laying generator"
+    diff <(rtrap "$with") <(rtrap "$without") | head -10
+    fail=1
+  fi
+  golden_check run_trap_kind4_generator "$out/run_trap_kind4_generator.txt" \
+    "$root/tests/battle/golden/run_trap_kind4_generator.txt" || fail=1
+else
+  echo "run_trap_kind4_generator: a drive of the kind-4 trap did not run"
+  fail=1
+fi
 exit $fail

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "battle/floor/floor.h"
+#include "battle/logic/condition_add.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/range_floor_stratum.h"
 #include "battle/logic/range_reach.h"
@@ -333,7 +334,7 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
             const tovel::info::conditioninf_t* condition = tovel::tables::btCondition.find(id);
             if (!condition)
                 throw scenario_error(su.label + ": no btCondition record " + hex(uint32_t(id)));
-            unit->add_condition(*condition, 1.0);
+            unit->add_condition(*condition, su.condition_turns > 0.0 ? su.condition_turns : double(tovel::battle::logic::duration_no_limit));
         }
         from[uint32_t(init.serial)] = &su;
         battle.add_unit(unit);

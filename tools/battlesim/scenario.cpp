@@ -173,6 +173,11 @@ scenario_t read_scenario(const std::string& text)
             for (const json& c : *it)
                 unit.conditions.push_back(int32(c, where + ".conditions"));
         }
+        if (auto it = u.find("condition_turns"); it != u.end()) {
+            if (!it->is_number())
+                fail(where + ".condition_turns", "not a number");
+            unit.condition_turns = it->get<double>();
+        }
         if (auto it = u.find("skills"); it != u.end()) {
             if (!it->is_array())
                 fail(where + ".skills", "not a list");

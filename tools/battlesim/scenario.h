@@ -25,6 +25,8 @@ struct scenario_unit_t {
     double hp = -1.0;           // < 0: full
     uint32_t view = 0x22000002;
     std::vector<int32_t> conditions;
+    // The turns each listed condition lasts; 0 or less: it lasts the whole battle.
+    double condition_turns = 1.0;
     std::vector<int32_t> skills; // btSkill ids
 };
 
