@@ -17,10 +17,12 @@ the tools and benchmarks, then from the tests (their own objects whole): tools, 
   reach.py --build DIR --allowed FILE [report|check|prune|new]
 
 report  the unreached functions grouped by folder (the default)
-check   exit 1 naming every unreached function missing from FILE and every line of FILE whose
-        function is reached now or no longer exists
+check   exit 1 naming every unreached function missing from FILE, every line of FILE whose
+        function is reached now or no longer exists, every line whose reason is not one of the
+        README's (a "wire:" line is work left, never a reason) and every "api:" line whose
+        function no test calls
 prune   rewrite FILE without the lines whose function is reached now or no longer exists
-new     the unreached functions FILE does not name yet, as lines to complete with a reason
+new     the unreached functions FILE does not name yet, as lines whose REASON the writer gives
 """
 
 import argparse
@@ -788,12 +790,15 @@ class Report:
             grouped.setdefault(tidy(names[name]), []).extend(nodes)
         self.known = set()
         self.unreached = {}
+        self.tested = set()
         self.nodes = {}
         for name, nodes in grouped.items():
             src = min(source_of(os.path.relpath(n[0], build)) for n in nodes)
             self.known.update(self.key(source_of(os.path.relpath(n[0], build)), name) for n in nodes)
             if any(n in self.game_reached for n in nodes):
                 continue
+            if any(n in tests_reached for n in nodes):
+                self.tested.add(self.key(src, name))
             if any(n in tools_reached for n in nodes):
                 by = 'tools'
             elif any(n in tests_reached for n in nodes):
@@ -830,6 +835,12 @@ class Report:
 # ---------------------------------------------------------------------------------------------
 # The list of functions meant to stay unreached
 
+# The reasons a function may stay unreached: a utility the game's design defines that no game
+# path needs, a tool's or a test's own, an out-of-line copy of what the game runs inline, or no
+# caller at all. "wire:" (a function the game must still call) is none of them.
+REASON = re.compile(r"(api: |only |a test's hook|an out-of-line copy|no caller: unused)")
+
+
 def parse_allowed(path):
     """[(line, key or None)]: every line as written; entries are 'source: function # reason'."""
     entries = []
@@ -864,8 +875,9 @@ def main(argv=None):
     stale = [key for key in allowed if key not in report.unreached]
     fresh = [key for key in sorted(report.unreached) if key not in allowed]
     if args.mode == 'new':
+        # The reason is the writer's to give: a line printed here fails the check as it stands.
         for key in fresh:
-            print(f'{key} # ({report.unreached[key][0]})')
+            print(f'{key} # REASON (reached by {report.unreached[key][0]})')
         return 0
     if args.mode == 'prune':
         kept = [line for line, key, _ in entries if not key or key in report.unreached]
@@ -883,7 +895,16 @@ def main(argv=None):
     for key in stale:
         why = 'reached by the game now' if key in report.known else 'no longer exists'
         print(f'listed in {args.allowed} but {why}: {key}')
-    if fresh or stale:
+    # Every line that stays gives one of the reasons the README lists; "wire" is work left, and
+    # an "api" function is held by a test of its own.
+    unreasoned = [key for key in allowed if key in report.unreached and not REASON.match(allowed[key])]
+    for key in unreasoned:
+        print(f'listed in {args.allowed} without a reason the README lists: {key} # {allowed[key]}')
+    untested = [key for key in allowed if key in report.unreached and allowed[key].startswith('api:')
+                and key not in report.tested]
+    for key in untested:
+        print(f'listed in {args.allowed} as api but no test calls it: {key}')
+    if fresh or stale or unreasoned or untested:
         print('tools/reach.sh --new prints lines for the new ones; tools/reach.sh --prune drops the stale ones')
         return 1
     return 0

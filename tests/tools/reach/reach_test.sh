@@ -2,7 +2,9 @@
 # The reach report on a miniature build: a game library, the program, a tool and a test, compiled
 # here by the same compiler. A planted function nothing calls fails the check and is named; called
 # from the program's start-up it passes; a listed function the program reaches fails the check;
-# --prune drops only the stale lines; --new prints the missing ones.
+# --prune drops only the stale lines; --new prints the missing ones, each with its reason to give;
+# a line whose reason is not one of the README's (a "wire" line among them), and an "api" line no
+# test holds, fail the check.
 #   reach_test.sh COMPILER WORK_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,9 +30,9 @@ run() { python3 "$reach" --build "$work" --allowed "$work/allowed.txt" "$@"; }
 # The functions that stay unreached on purpose (Shape is never made itself, only Square; its
 # destructor runs inlined in Square's).
 base='# the miniature game
-game/lib.cpp: Shape::area() const # no plain shape is ever made
-game/lib.cpp: used_by_test(int) # a tester'"'"'s check
-game/lib.cpp: used_by_tool(int) # the tool'"'"'s own
+game/lib.cpp: Shape::area() const # no caller: unused (no plain shape is ever made)
+game/lib.cpp: used_by_test(int) # a test'"'"'s hook: only the tester calls it
+game/lib.cpp: used_by_tool(int) # only the tool calls it
 '
 printf '%s' "$base" > "$work/allowed.txt"
 
@@ -55,8 +57,24 @@ grep -qF 'unreached and not in' <<<"$out" && grep -qF 'game/lib.cpp: planted(int
 
 # --new prints its line; listed, the check passes.
 new=$(run new)
-[ "$new" = "game/lib.cpp: planted(int) # (nothing)" ] || fail "--new printed: $new"
-printf '%sgame/lib.cpp: planted(int) # kept for the fixture\n' "$base" > "$work/allowed.txt"
+[ "$new" = "game/lib.cpp: planted(int) # REASON (reached by nothing)" ] || fail "--new printed: $new"
+# Pasted as it is, the line has no reason yet and fails; so does a "wire" line, work still to do,
+# and any reason of another wording.
+for reason in 'REASON (reached by nothing)' 'wire: the game must call it' 'kept for the fixture'; do
+  printf '%sgame/lib.cpp: planted(int) # %s\n' "$base" "$reason" > "$work/allowed.txt"
+  if out=$(run check); then fail "the check passes with the reason \"$reason\""; fi
+  grep -qF "without a reason the README lists: game/lib.cpp: planted(int) # $reason" <<<"$out" ||
+    fail "the check does not name the line with the reason \"$reason\""
+done
+# An "api" line holds only a function a test calls.
+printf '%sgame/lib.cpp: planted(int) # api: the fixture'"'"'s planted rule; no game path calls it\n' "$base" > "$work/allowed.txt"
+if out=$(run check); then fail "the check passes with an api line no test holds"; fi
+grep -qF 'as api but no test calls it: game/lib.cpp: planted(int)' <<<"$out" || fail "the check does not name the untested api line"
+sed -e 's/used_by_test(int) # .*/used_by_test(int) # api: the tester'"'"'s rule; no game path calls it/' \
+    -e 's/planted(int) # .*/planted(int) # no caller: unused/' "$work/allowed.txt" > "$work/allowed2.txt"
+mv "$work/allowed2.txt" "$work/allowed.txt"
+run check >/dev/null || fail "the check fails with an api line a test holds"
+printf '%sgame/lib.cpp: planted(int) # no caller: unused (kept for the fixture)\n' "$base" > "$work/allowed.txt"
 run check >/dev/null || fail "the check fails with every unreached function listed"
 
 # Called from the program's start-up, the planted function passes unlisted ...
@@ -64,17 +82,17 @@ cp "$work/main_calls_planted.obj" "$work/app/CMakeFiles/marovel_4.dir/main.cpp.o
 printf '%s' "$base" > "$work/allowed.txt"
 run check || fail "the check fails though the program calls planted(int)"
 # ... and listed, it fails as reached.
-printf '%sgame/lib.cpp: planted(int) # kept for the fixture\n' "$base" > "$work/allowed.txt"
+printf '%sgame/lib.cpp: planted(int) # no caller: unused (kept for the fixture)\n' "$base" > "$work/allowed.txt"
 if out=$(run check); then fail "the check passes with a reached function listed"; fi
 echo "$out"
 grep -qF 'but reached by the game now: game/lib.cpp: planted(int)' <<<"$out" || fail "the check does not name the reached planted(int)"
 
 # --prune drops the reached line and one whose function is gone, and keeps every other byte.
-printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   #  no plain shape is ever made  \ngame/lib.cpp: planted(int) # kept\ngame/lib.cpp: gone(int) # renamed long ago\n\n# wire: nothing\ngame/lib.cpp: used_by_test(int) # wire: the game\ngame/lib.cpp: used_by_tool(int) # tool' > "$work/allowed.txt"
+printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   # no caller: unused  \ngame/lib.cpp: planted(int) # kept\ngame/lib.cpp: gone(int) # renamed long ago\n\n# a comment line\ngame/lib.cpp: used_by_test(int) # a test'"'"'s hook\ngame/lib.cpp: used_by_tool(int) # only the tool' > "$work/allowed.txt"
 if out=$(run check); then fail "the check passes with a gone function listed"; fi
 grep -qF 'but no longer exists: game/lib.cpp: gone(int)' <<<"$out" || fail "the check does not name the gone function"
 run prune
-expected=$(printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   #  no plain shape is ever made  \n\n# wire: nothing\ngame/lib.cpp: used_by_test(int) # wire: the game\ngame/lib.cpp: used_by_tool(int) # tool' | od -c)
+expected=$(printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   # no caller: unused  \n\n# a comment line\ngame/lib.cpp: used_by_test(int) # a test'"'"'s hook\ngame/lib.cpp: used_by_tool(int) # only the tool' | od -c)
 [ "$(od -c < "$work/allowed.txt")" = "$expected" ] || { fail "--prune changed more than the stale lines"; cat -A "$work/allowed.txt"; }
 run check >/dev/null || fail "the check fails after --prune"
 
