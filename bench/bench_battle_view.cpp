@@ -22,9 +22,9 @@
 // panel), MP, satiety, floor, a wide caption, a scope and darkness, advanced and drawn each frame
 // with the HP rolling, against the same frames' device calls recorded through the recording
 // wrapper and replayed straight on the device, beside the step of the same actors' field. Most of
-// a frame's instructions are the software rasterizer's filling of the scope, whose grid darkens
-// the whole screen; a baseline of the panels' kinds of widgets alone, without the scope, the MP,
-// satiety, floor and DP panels, ran 3.5 times fewer instructions for that reason alone.
+// a frame's instructions are the software rasterizer's, and the scope's grid darkens the whole
+// screen; the old baseline, the panels' kinds of widgets alone without the scope and the MP,
+// satiety, floor and DP panels, ran 3.5 times fewer instructions than the HUD's frame.
 //
 // The radar's cost, on a device: sixty actors on the radar in every kind (so the pinging kinds
 // ring once a second), the icon and ring batch built and drawn each frame under the radar's device
