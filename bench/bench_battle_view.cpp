@@ -20,7 +20,11 @@
 //
 // The HUD's cost, on a device: a four-member party (the player and three valets with the DP
 // panel), MP, satiety, floor, a wide caption, a scope and darkness, advanced and drawn each frame
-// with the HP rolling, against the same kinds of widgets drawn directly.
+// with the HP rolling, against the same frames' device calls recorded through the recording
+// wrapper and replayed straight on the device, beside the step of the same actors' field. Most of
+// a frame's instructions are the software rasterizer's, and the scope's grid darkens the whole
+// screen; the old baseline, the panels' kinds of widgets alone without the scope and the MP,
+// satiety, floor and DP panels, ran 3.5 times fewer instructions than the HUD's frame.
 //
 // The radar's cost, on a device: sixty actors on the radar in every kind (so the pinging kinds
 // ring once a second), the icon and ring batch built and drawn each frame under the radar's device
@@ -43,6 +47,7 @@
 #include "battle_view/hud/radar.h"
 #include "battle_view/hud/view.h"
 #include "bench/bench_device.h"
+#include "bench/bench_recorded.h"
 #include "data/file_loading.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -156,11 +161,15 @@ BENCHMARK(BM_ActorMoves_Baseline);
 // The device and the demo data of the decoration benchmarks, made once.
 struct device_t {
     std::string why;
+    std::unique_ptr<tovel::graphic::device_recorder_t> recorder;
     device_t()
     {
         why = bench::open_device(L"marovel_actor_bench", 1280, 720, true);
         if (!why.empty())
             return;
+        // Everything draws through the recording wrapper, which only forwards while nothing
+        // records; the HUD's baseline records the HUD's frames through it.
+        recorder = bench::install_recorder();
         tovel::graphic::set_current_device(D3D_GetDevice());
         SetImageCacheEnabled(false);
         bench::use_demo_data();
@@ -169,11 +178,13 @@ struct device_t {
     }
 };
 
-const std::string& device_problem()
+device_t& device()
 {
     static device_t device;
-    return device.why;
+    return device;
 }
+
+const std::string& device_problem() { return device().why; }
 
 // One frame as the battle core draws it: the 3D layer's passes, the overlay range of the draw
 // container (where the decorations sort) and then `direct` in the same 2D state.
@@ -311,71 +322,80 @@ void BM_ActorFooters_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_ActorFooters_Baseline)->Unit(benchmark::kMicrosecond);
 
+// The benchmark's HUD: a four-member party with the DP panel, a wide caption, the scope and
+// darkness. The owner keeps the caption and the scope up.
+void set_up_hud(field_t& f, hud_t& hud, const std::shared_ptr<int>& owner)
+{
+    hud.dp_maximum = 300;
+    hud.setup_panels(2, 12, {80, 3, 40, 0}, {120, 8, 100, 0}, 4);
+    for (std::int32_t c = 1; c <= 3; ++c)
+        hud.add_valet(c, 10 + c, true, 30.0 * c, 100.0);
+    hud.set_dp(150, true);
+    hud.show_caption(tovel::shared_wstring(L"Storm"), tovel::shared_wstring(L"of blades"), owner, true);
+    hud.show_scope(1, owner, true);
+    hud.set_dark(0.5f, 1);
+    hud.dark_field.layer = &f.layer.implementation();
+}
+
+// One frame of the HUD: the player's HP rolls between two values every 64 frames, the core
+// advances and the frame is drawn.
+void hud_frame(field_t& f, hud_t& hud, int frame)
+{
+    hud.pc->set_hp((frame & 64) ? 20.0 : 110.0, 120.0, false);
+    f.step();
+    draw_frame(f, [](tovel::draw::context_t&) {});
+}
+
+// The frames the baseline replays: a whole turn of the HP's roll.
+constexpr int kHudRecordedFrames = 128;
+
 void BM_HudPanels(benchmark::State& state)
 {
     if (skipped_without_device(state))
         return;
     field_t f;
     hud_t hud(f.core.get());
-    hud.dp_maximum = 300;
-    hud.setup_panels(2, 12, {80, 3, 40, 0}, {120, 8, 100, 0}, 4);
-    for (std::int32_t c = 1; c <= 3; ++c)
-        hud.add_valet(c, 10 + c, true, 30.0 * c, 100.0);
-    hud.set_dp(150, true);
     auto owner = std::make_shared<int>(0);
-    hud.show_caption(tovel::shared_wstring(L"Storm"), tovel::shared_wstring(L"of blades"), owner, true);
-    hud.show_scope(1, owner, true);
-    hud.set_dark(0.5f, 1);
-    hud.dark_field.layer = &f.layer.implementation();
+    set_up_hud(f, hud, owner);
     int frame = 0;
-    time_frames(state, [&] {
-        hud.pc->set_hp((frame++ & 64) ? 20.0 : 110.0, 120.0, false);
-        f.step();
-        draw_frame(f, [](tovel::draw::context_t&) {});
-    });
+    time_frames(state, [&] { hud_frame(f, hud, frame++); });
 }
 BENCHMARK(BM_HudPanels)->Unit(benchmark::kMicrosecond);
 
+// The HUD's own frames after the same warm-up, their device calls recorded through the wrapper
+// (each kept without the calls that set a state to what it already held) and replayed in turn
+// straight on the device, beside the step of a field of the same actors without the HUD. So the
+// baseline draws every pixel the HUD draws (the scope's grid covers the whole screen).
 void BM_HudPanels_Baseline(benchmark::State& state)
 {
     if (skipped_without_device(state))
         return;
-    field_t f;
-    using namespace tovel::widget;
-    std::vector<std::shared_ptr<tovel::draw::node_t>> widgets;
-    for (int i = 0; i < 4; ++i) {
-        const float y = 10.0f + 26.0f * float(i);
-        widgets.push_back(std::make_shared<image_box_t>(1100, vector2_t{0, y}, 1.0f, 1.0));
-        widgets.push_back(std::make_shared<image_box_t>(1000, vector2_t{40, y + 27}, 1.0f, 1.0));
-        auto level = std::make_shared<image_text_t>(2, vector2_t{40, y + 27}, 1.0, 1.0f);
-        level->set_number(12);
-        widgets.push_back(level);
-        widgets.push_back(std::make_shared<solid_box_t>(rect_t{135, y + 22, 253, y + 28}, 0xFF000000u, 1.0));
-        auto gauge = std::make_shared<solid_gauge_t>(rect_t{136, y + 23, 252, y + 27}, dir_right, 0xFF36C100u, 1.0);
-        gauge->set_range(0.0, 120.0).set_value(80.0);
-        widgets.push_back(gauge);
-        for (std::int32_t font : {3, 4}) {
-            auto number = std::make_shared<image_text_t>(font, vector2_t{193, y + 22}, 1.0, 1.0f);
-            number->set_number(80);
-            widgets.push_back(number);
+    tovel::graphic::device_recorder_t& recorder = *device().recorder;
+    std::vector<tovel::graphic::call_recording_t> frames;
+    {
+        field_t f;
+        hud_t hud(f.core.get());
+        auto owner = std::make_shared<int>(0);
+        set_up_hud(f, hud, owner);
+        int frame = 0;
+        for (int i = 0; i < 3; ++i)
+            hud_frame(f, hud, frame++);
+        for (int i = 0; i < kHudRecordedFrames; ++i) {
+            tovel::graphic::call_recording_t calls;
+            recorder.start(calls);
+            hud_frame(f, hud, frame++);
+            recorder.stop();
+            frames.push_back(calls.without_repeated_states());
         }
     }
-    widgets.push_back(std::make_shared<gradation_box_t>(rect_t{0, 42, 640, 79}, dir_left, 0xC8001040u, 0x00001040u,
-                                                        1.0, 448.0f));
-    widgets.push_back(std::make_shared<gradation_box_t>(rect_t{640, 42, 1280, 79}, dir_right, 0xC8001040u,
-                                                        0x00001040u, 1.0, 448.0f));
-    int frame = 0;
+    field_t f;
+    std::size_t next = 0, failed = 0;
     time_frames(state, [&] {
-        auto* gauge = dynamic_cast<solid_gauge_t*>(widgets[4].get());
-        gauge->set_value((frame++ & 64) ? 20.0 : 110.0);
         f.step();
-        draw_frame(f, [&](tovel::draw::context_t& context) {
-            for (const auto& w : widgets) {
-                w->prepare(context);
-                w->draw(context);
-            }
-        });
+        failed += frames[next].replay(recorder.real());
+        next = (next + 1) % frames.size();
     });
+    state.counters["failed"] = double(failed);
 }
 BENCHMARK(BM_HudPanels_Baseline)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // Building a floor: the map, the rooms, their exits, the corridors between exits and the route
 // graph.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
@@ -60,14 +61,30 @@ void implement_t::publish_size()
     set_floor_grid_size(uint32_t(W), uint32_t(H));
 }
 
+// Every room's cell rectangle from one walk over the cells (a room with no cells keeps an
+// empty rectangle at the origin).
 void implement_t::build_rooms()
 {
+    struct bounds_t {
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    };
+    std::vector<bounds_t> bounds(static_cast<size_t>(R));
+    const ROGUE::CRogueMap& m = *rogue;
+    for (int32_t y = 0; y < m.height; ++y)
+        for (int32_t x = 0; x < m.width; ++x) {
+            const int32_t number = m.cells[size_t(x) + size_t(y) * size_t(m.width)].number;
+            if (number < 1 || number > R)
+                continue;
+            bounds_t& b = bounds[size_t(number) - 1];
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
+        }
     rects.assign(size_t(R), grid_rect_t{0, 0, 0, 0});
-    for (int32_t r = 1; r <= R; ++r) {
-        int x0, y0, x1, y1;
-        if (rogue->room_bounds(r, x0, y0, x1, y1))
-            rects[size_t(r) - 1] = {x0, y0, x1 + 1, y1 + 1};
-    }
+    for (size_t r = 0; r < bounds.size(); ++r)
+        if (bounds[r].x1 >= 0)
+            rects[r] = {bounds[r].x0, bounds[r].y0, bounds[r].x1 + 1, bounds[r].y1 + 1};
 }
 
 void implement_t::build_exits()
@@ -147,7 +164,8 @@ void implement_t::trace_corridors(int32_t room, grid_no e)
         corridor_set.insert(std::move(c));
     };
 
-    std::set<grid_no> visited;
+    // Passage cells walked from this exit; only cells inside the floor get past the rock test.
+    std::vector<bool> visited(static_cast<size_t>(N));
     std::vector<grid_no> path{e};
     std::vector<frame_t> stack{{e, -1, 0}};
     auto check_dead_end = [&](const frame_t& f) {
@@ -180,8 +198,9 @@ void implement_t::trace_corridors(int32_t room, grid_no e)
                 record(c.number - 1, path);
             continue;
         }
-        if (!visited.insert(n).second)
+        if (visited[size_t(n)])
             continue;
+        visited[size_t(n)] = true;
         const grid_no from = f.cell;
         path.push_back(n);
         stack.push_back({n, from, 0});

@@ -4,6 +4,12 @@
 #include "engine/driver/remembered_cast.h"
 #include "engine_test_support.h"
 
+#include <atomic>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 using namespace engine_test;
 using tovel::driver::node_ptr;
 
@@ -235,6 +241,25 @@ struct faceted_step_t : facet_t, step_t {};
 struct twin_t : tovel::driver::node_t {};
 struct twins_t : facet_t, twin_t, step_t {};
 
+// More node classes than a cast's table holds, every third one also marked (a second base the
+// cast looks for), and a mark no other test casts to, so these classes fill its table alone.
+struct mark_t {
+    virtual ~mark_t() = default;
+    int mark_value = 0;
+};
+template <int N>
+struct numbered_node_t : tovel::driver::node_t {};
+template <int N>
+struct marked_node_t : numbered_node_t<N>, mark_t {};
+template <int N>
+using numbered_t = std::conditional_t<N % 3 == 0, marked_node_t<N>, numbered_node_t<N>>;
+
+template <int... N>
+std::vector<std::shared_ptr<tovel::driver::node_t>> numbered_nodes(std::integer_sequence<int, N...>)
+{
+    return {std::make_shared<numbered_t<N>>()...};
+}
+
 } // namespace
 
 // A remembered cast answers as a dynamic_cast does for each class, however often a class is met
@@ -270,4 +295,34 @@ TEST_F(Driver, RememberedCastsAnswerAsDynamicCasts)
     EXPECT_EQ(driven.get(), static_cast<has_on_drive_t*>(other.get()));
     EXPECT_EQ(driven.use_count(), held.use_count());
     EXPECT_EQ(remembered_pointer_cast<has_on_drive_t>(std::shared_ptr<node_t>(plain)), nullptr);
+}
+
+// The cast's table is shared by threads that cast at once, and a class met once the table is
+// full is still cast rightly: every answer, on every thread and in every round, is the
+// dynamic_cast's.
+TEST_F(Driver, RememberedCastsAnswerRightlyFromManyThreadsAndPastAFullTable)
+{
+    using tovel::driver::node_t;
+    using tovel::driver::remembered_cast;
+    const auto nodes = numbered_nodes(std::make_integer_sequence<int, 90>{});
+    std::atomic<int> wrong{0}, marked{0};
+    auto cast_all = [&](int start) {
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                node_t* n = nodes[(i + std::size_t(start)) % nodes.size()].get();
+                mark_t* cast = remembered_cast<mark_t>(n);
+                if (cast != dynamic_cast<mark_t*>(n))
+                    ++wrong;
+                if (cast)
+                    ++marked;
+            }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(cast_all, t * 23);
+    for (std::thread& t : threads)
+        t.join();
+    cast_all(0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(marked.load(), 5 * 3 * 30); // five walks of three rounds over the 30 marked classes
 }
