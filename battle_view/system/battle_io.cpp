@@ -19,7 +19,7 @@
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
-#include "battle/logic/special_skill.h"
+#include "battle/logic/player_skill_state.h"
 #include "battle_view/system/main_object.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"

@@ -15,7 +15,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
-#include "battle/logic/special_skill.h"
+#include "battle/logic/player_skill_state.h"
 #include "battle/logic/targeting.h"
 #include "battle_view/system/battle_io.h"
 #include "battle/system/system.h"

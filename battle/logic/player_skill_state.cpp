@@ -1,4 +1,4 @@
-#include "battle/logic/special_skill.h"
+#include "battle/logic/player_skill_state.h"
 
 #include <utility>
 
