@@ -259,6 +259,14 @@ CFieldShadowMap* CFieldShadowMap::Create(UINT size)
         }
     if (format == D3DFMT_UNKNOWN)
         return nullptr;
+    return Create(size, format);
+}
+
+CFieldShadowMap* CFieldShadowMap::Create(UINT size, D3DFORMAT format)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (device == nullptr || size == 0)
+        return nullptr;
     auto* map = new (std::nothrow) CFieldShadowMap();
     if (map == nullptr)
         return nullptr;

@@ -26,8 +26,12 @@ bool FitShadowLight(const D3DXVECTOR3& eye, const D3DXVECTOR3& look_at, const D3
 
 class CFieldShadowMap {
 public:
-    // A map with targets of side size and the effect; null (nothing kept) on any failure.
+    // A map with targets of side size and the effect; null (nothing kept) on any failure. The
+    // shadow texture takes the first of R16F and R32F that the adapter accepts as a render target;
+    // on a device that takes neither there is no map, and the field draws without shadows.
     static CFieldShadowMap* Create(UINT size);
+    // The same with the shadow texture's format given.
+    static CFieldShadowMap* Create(UINT size, D3DFORMAT format);
     ~CFieldShadowMap();
     CFieldShadowMap(const CFieldShadowMap&) = delete;
     CFieldShadowMap& operator=(const CFieldShadowMap&) = delete;

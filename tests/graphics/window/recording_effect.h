@@ -172,13 +172,18 @@ private:
 // A registered effect under path whose D3DX effect is the recorder (one reference for the
 // caller; null when even an empty binary effect cannot be made). scratch: a folder to write the
 // empty effect into.
-inline D3DEffect* MakeRecordedEffect(const std::wstring& scratch, const std::wstring& path, RecordingEffect* recorder)
+// Writes a binary effect with no parameters, techniques or objects: every device loads it.
+inline void WriteEmptyEffect(const std::wstring& file)
 {
-    // A binary effect with no parameters, techniques or objects.
     const DWORD empty[] = {0xFEFF0901, 0, 0, 0, 0, 1, 0, 0, 0};
-    const std::wstring file = scratch + L"\\empty.fxo";
     std::ofstream(std::filesystem::path(file), std::ios::binary)
         .write(reinterpret_cast<const char*>(empty), sizeof empty);
+}
+
+inline D3DEffect* MakeRecordedEffect(const std::wstring& scratch, const std::wstring& path, RecordingEffect* recorder)
+{
+    const std::wstring file = scratch + L"\\empty.fxo";
+    WriteEmptyEffect(file);
     D3DEffect* effect = nullptr;
     if (FAILED(D3D_CreateEffect(&effect, file.c_str())) || effect == nullptr) {
         recorder->Release();

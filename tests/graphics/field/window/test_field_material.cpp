@@ -416,23 +416,48 @@ TEST_F(FieldMaterialTest, TracedPanelsFaceACameraFromTheSide)
     EXPECT_FLOAT_EQ(world._13, 0.0f);
 }
 
+// The shadow texture is floating-point: a device that takes neither R16F nor R32F as a render
+// target gets no shadow map, so its fields draw without shadows (Wine's software device is one);
+// a device that takes either gets its map.
+TEST_F(FieldMaterialTest, AShadowMapNeedsAFloatingPointRenderTarget)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
+    D3DApplication* app = D3D_GetApplication();
+    ASSERT_NE(app, nullptr);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(device()->GetDisplayMode(0, &mode), S_OK);
+    bool takes = false;
+    for (const D3DFORMAT format : {D3DFMT_R16F, D3DFMT_R32F})
+        takes = takes || SUCCEEDED(app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, mode.Format,
+                                                               D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format));
+    CFieldShadowMap* map = CFieldShadowMap::Create(64);
+    EXPECT_EQ(map != nullptr, takes) << (takes ? "a floating-point target, no map" : "no floating-point target, a map");
+    delete map;
+    CFieldShadowMap* given = CFieldShadowMap::Create(64, D3DFMT_A8R8G8B8);
+    EXPECT_NE(given, nullptr) << "with a format the device takes";
+    delete given;
+}
+
 // The shadow map's depth surface is one of the device's registered surfaces: a device reset lets
-// it go with the other default-pool surfaces and makes it again, so the shadow's depth round
-// after the reset draws into a depth surface of the map's size.
+// it go with the other default-pool surfaces and makes it again, and the shadow's depth round
+// after the reset draws into the new surface, of the map's size. The map's texture here is one
+// every device takes as a render target (Wine's software device has no floating-point one).
 TEST_F(FieldMaterialTest, TheShadowDepthRoundDrawsAfterADeviceReset)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    // The shadow effect's shaders need more than the test device compiles: a recording effect
-    // stands in for it under its name, and the depth surface is the map's own.
-    auto* recorder = new RecordingEffect({"RenderShadowScene"});
-    D3DEffect* stand_in =
-        MakeRecordedEffect(folder, CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"), recorder);
-    ASSERT_NE(stand_in, nullptr);
-    effects.push_back(stand_in);
-    CFieldShadowMap* map = CFieldShadowMap::Create(256);
-    if (map == nullptr)
-        GTEST_SKIP() << "no floating-point render target on this device";
+    // The shadow effect's shaders need more than the test device compiles: the map loads an
+    // empty effect under the shadow effect's name, and a recording effect stands in inside it.
+    WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
+    CFieldShadowMap* map = CFieldShadowMap::Create(256, D3DFMT_A8R8G8B8);
+    ASSERT_NE(map, nullptr);
+    D3DEffect* loaded = D3D_FindEffect(CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"));
+    ASSERT_NE(loaded, nullptr);
+    loaded->effect.reset(new RecordingEffect({"RenderShadowScene"}));
+    // The depth surface bound by each round, with a reference of the test's own.
+    IDirect3DSurface9* bound[2] = {};
     for (const bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "after a reset" : "before");
         if (reset) {
@@ -444,19 +469,37 @@ TEST_F(FieldMaterialTest, TheShadowDepthRoundDrawsAfterADeviceReset)
         ASSERT_EQ(fx->SetTechnique("RenderShadowScene"), S_OK);
         UINT passes = 0;
         ASSERT_EQ(fx->Begin(&passes, 0), S_OK);
+        IDirect3DSurface9* screen_depth = nullptr;
+        device()->GetDepthStencilSurface(&screen_depth);
         ASSERT_EQ(map->BeginShadowDepth(), S_OK);
-        IDirect3DSurface9* depth = nullptr;
+        IDirect3DSurface9*& depth = bound[reset ? 1 : 0];
         ASSERT_EQ(device()->GetDepthStencilSurface(&depth), S_OK);
         ASSERT_NE(depth, nullptr);
+        EXPECT_NE(depth, screen_depth) << "the round draws into the map's own depth surface";
         D3DSURFACE_DESC desc{};
         depth->GetDesc(&desc);
-        depth->Release();
         EXPECT_EQ(desc.Width, 256u);
         EXPECT_EQ(desc.Height, 256u);
+        EXPECT_EQ(desc.Format, D3DFMT_D24X8);
+        EXPECT_EQ(device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), S_OK) << "the depth surface takes drawing";
         EXPECT_EQ(map->EndShadowDepth(), S_OK);
+        IDirect3DSurface9* restored = nullptr;
+        device()->GetDepthStencilSurface(&restored);
+        EXPECT_EQ(restored, screen_depth) << "the screen's depth surface is back after the round";
+        if (restored != nullptr)
+            restored->Release();
+        if (screen_depth != nullptr)
+            screen_depth->Release();
         fx->End();
         end_frame();
     }
+    ASSERT_NE(bound[0], nullptr);
+    ASSERT_NE(bound[1], nullptr);
+    // The first surface is still alive through the test's reference, so a new one cannot share
+    // its address.
+    EXPECT_NE(bound[1], bound[0]) << "the reset made the depth surface again";
+    EXPECT_EQ(bound[0]->Release(), 0u) << "the reset let the map's first depth surface go";
+    EXPECT_EQ(bound[1]->Release(), 1u) << "the map holds the new one";
     delete map;
 }
 
