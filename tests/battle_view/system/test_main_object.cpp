@@ -76,8 +76,30 @@ protected:
         battle->acknowledged_turns[0] = battle->pc_turns;
         battle->acknowledged_turns[1] = battle->en_turns;
     }
+    // An empty key configuration and the debug overlay's key read from overlay_key; the overlay
+    // takes the keyboard while its key is held over its text page. close_debug_overlay puts the
+    // overlay and the configuration back.
+    tovel::data::KEYCFG& open_debug_overlay()
+    {
+        auto& config = tovel::data::KEYCFG::instance();
+        config.assign(tovel::data::KEYCFG(tovel::data::KEYCFG::empty));
+        tovel::debugdraw::set_key_hook([this] { return overlay_key; });
+        return config;
+    }
+    void show_debug_page(bool key, bool page)
+    {
+        overlay_key = key;
+        battle->node_state().debug->implementation->text_page->active = page;
+    }
+    void close_debug_overlay()
+    {
+        show_debug_page(false, false);
+        tovel::debugdraw::set_key_hook(nullptr);
+        tovel::data::KEYCFG::reset_instance();
+    }
 
     double now = 100.0;
+    bool overlay_key = false;
 };
 
 TEST(NextDoubleUp, StepsToTheNextRepresentableDouble)
@@ -847,13 +869,8 @@ TEST_F(MainObject, APadPressLatchesTheMoveUnlessTheDebugOverlayTakesTheKeyboard)
 {
     auto player = add_player();
     make_main();
-    tovel::debugdraw::debug_t* debug = battle->node_state().debug;
-    ASSERT_NE(debug, nullptr);
-    auto& config = tovel::data::KEYCFG::instance();
-    config.assign(tovel::data::KEYCFG(tovel::data::KEYCFG::empty));
-    config.slot(1).pad = 3;
-    bool overlay_key = false;
-    tovel::debugdraw::set_key_hook([&] { return overlay_key; });
+    ASSERT_NE(battle->node_state().debug, nullptr);
+    open_debug_overlay().slot(1).pad = 3;
     struct case_t {
         const char* what;
         bool key, page, latched;
@@ -866,8 +883,7 @@ TEST_F(MainObject, APadPressLatchesTheMoveUnlessTheDebugOverlayTakesTheKeyboard)
     };
     auto& s = ::input::GetInputState();
     for (const case_t& c : cases) {
-        overlay_key = c.key;
-        debug->implementation->text_page->active = c.page;
+        show_debug_page(c.key, c.page);
         EXPECT_EQ(main->debug_takes_keyboard(), c.key && c.page) << c.what;
         main->hold_input(1.0);
         main->move_latch.clear(0);
@@ -878,9 +894,67 @@ TEST_F(MainObject, APadPressLatchesTheMoveUnlessTheDebugOverlayTakesTheKeyboard)
         s.pad.rgbButtons[2] = 0;
         frame();
     }
-    debug->implementation->text_page->active = false;
-    tovel::debugdraw::set_key_hook(nullptr);
-    tovel::data::KEYCFG::reset_instance();
+    close_debug_overlay();
+}
+
+// While the debug page takes the keyboard, the menu binding and the skill bindings fire neither
+// from the keyboard nor from the pad; the shortcut bindings still fire from both.
+TEST_F(MainObject, TheDebugPageStopsTheMenuAndSkillKeysButNotTheShortcuts)
+{
+    auto player = add_player();
+    make_main();
+    ASSERT_NE(battle->node_state().debug, nullptr);
+    auto& config = open_debug_overlay();
+    // Menu, skill A and shortcut 1, each on a key and a pad button of its own.
+    config.slot(7).key = 0x20;
+    config.slot(7).pad = 3;
+    config.slot(12).key = 0x2D;
+    config.slot(12).pad = 4;
+    config.slot(15).key = '1';
+    config.slot(15).pad = 5;
+    auto& s = ::input::GetInputState();
+    enum class binding_t { menu, skill, shortcut };
+    // Whether the binding's latch holds what its press gives.
+    const auto latched = [&](binding_t b) {
+        switch (b) {
+        case binding_t::menu: return main->menu_latch.value != 0;
+        case binding_t::skill: return main->command_latch.value == 0x10000050;
+        case binding_t::shortcut: return main->shortcut_latch.value == 1;
+        }
+        return false;
+    };
+    struct case_t {
+        const char* what;
+        binding_t binding;
+        int key, pad_button; // the key, or the pad button when it is not -1
+    };
+    const case_t cases[] = {
+        {"the menu key", binding_t::menu, 0x20, -1},       {"the menu's pad button", binding_t::menu, 0, 2},
+        {"skill key A", binding_t::skill, 0x2D, -1},       {"skill A's pad button", binding_t::skill, 0, 3},
+        {"shortcut key 1", binding_t::shortcut, '1', -1},  {"shortcut 1's pad button", binding_t::shortcut, 0, 4},
+    };
+    for (const bool page : {false, true}) {
+        show_debug_page(page, page);
+        ASSERT_EQ(main->debug_takes_keyboard(), page);
+        for (const case_t& c : cases) {
+            main->hold_input(1.0);
+            main->menu_latch.clear(0);
+            main->command_latch.clear(0);
+            main->shortcut_latch.clear(0);
+            std::fill(std::begin(s.prevKeys), std::end(s.prevKeys), uint8_t(0));
+            std::fill(std::begin(s.keys), std::end(s.keys), uint8_t(0));
+            std::fill(std::begin(s.padPrev.rgbButtons), std::end(s.padPrev.rgbButtons), uint8_t(0));
+            std::fill(std::begin(s.pad.rgbButtons), std::end(s.pad.rgbButtons), uint8_t(0));
+            uint8_t& pressed = c.pad_button >= 0 ? s.pad.rgbButtons[c.pad_button] : s.keys[c.key];
+            pressed = 0x80;
+            frame();
+            EXPECT_EQ(latched(c.binding), !page || c.binding == binding_t::shortcut)
+                << c.what << (page ? " with the debug page" : " without the debug page");
+            pressed = 0;
+            frame();
+        }
+    }
+    close_debug_overlay();
 }
 
 TEST_F(MainObject, RequestedActionsWaitForTheBattleAndDropEmptyRequests)
