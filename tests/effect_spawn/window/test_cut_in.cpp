@@ -4,6 +4,7 @@
 
 #include "effect/visual/cut_in.h"
 #include "engine/host/host.h"
+#include "graphics/d3d_app.h"
 
 namespace {
 
@@ -43,12 +44,27 @@ TEST_F(CutInTest, SecondPictureTakesTheCutinForm)
 TEST_F(CutInTest, TheScreenScaleIsTheGamesScreenScale)
 {
     const double kept = tovel::host::record.display_scale;
-    for (const double scale : {0.75, 1.5}) {
-        tovel::host::record.display_scale = scale;
-        auto* cut = new efEffect::CCutIn(20, -1, 0, 1.0f, kOrigin, kUnit, false, false);
-        EXPECT_FLOAT_EQ(cut->m_screenScale, float(scale));
-        delete cut;
+    const EffectViewCamera kept_camera = CurrentEffectCamera();
+    D3DApplication* app = D3D_GetApplication();
+    // The effect camera's viewport at the logical screen's size and at a quarter of it.
+    for (const UINT width : {1280u, 640u}) {
+        EffectViewCamera camera = kept_camera;
+        camera.viewport.Width = width;
+        camera.viewport.Height = width * 9 / 16;
+        SetEffectFallbackCamera(camera);
+        if (app != nullptr)
+            app->viewport = camera.viewport;
+        ASSERT_EQ(CurrentEffectCamera().viewport.Width, width);
+        for (const double scale : {0.75, 1.5}) {
+            tovel::host::record.display_scale = scale;
+            auto* cut = new efEffect::CCutIn(20, -1, 0, 1.0f, kOrigin, kUnit, false, false);
+            EXPECT_FLOAT_EQ(cut->m_screenScale, float(scale)) << "a viewport " << width << " wide";
+            delete cut;
+        }
     }
+    SetEffectFallbackCamera(kept_camera);
+    if (app != nullptr)
+        app->viewport = kept_camera.viewport;
     tovel::host::record.display_scale = kept;
 }
 
