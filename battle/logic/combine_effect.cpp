@@ -171,7 +171,7 @@ bool combine_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     std::shared_ptr<unit::unit_t> made;
     std::unique_ptr<act::combine_placement> placement;
     if (merging) {
-        made = spawn_at(*system, *merged, {hit.x, hit.z}, hit);
+        made = spawn_at(*system, *merged, {hit.x, hit.z}, hit, std::make_shared<int32_t>(0));
         if (!made)
             return false;
         for (const auto& m : members)

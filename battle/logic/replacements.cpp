@@ -132,7 +132,7 @@ int rect_corner_distance(const grid_rect_t& a, const grid_rect_t& b, bool manhat
 } // namespace
 
 std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& e, grid_point_t at,
-                                       const unit::unit_t& hit)
+                                       const unit::unit_t& hit, const std::shared_ptr<int32_t>& counter)
 {
     system_t::spawn_request_t r;
     r.record = &e;
@@ -142,7 +142,8 @@ std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& 
     r.level = hit.level();
     r.strong = (second_flag_byte(hit) & 0x02) != 0;
     r.mutant = (second_flag_byte(hit) & 0x04) != 0;
-    r.no_actor = true; // the replacement's orders show it
+    r.callback = callback_held_by(counter);
+    r.fade = true;
     return battle.spawn_unit(r);
 }
 
@@ -188,7 +189,7 @@ void transform_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_
         parked_t parked(*hit);
         const cell_search_t at = place_search(battle, *e, {parked.x0, parked.y0}, back);
         if (at.found)
-            made = spawn_at(battle, *e, at.point, *hit);
+            made = spawn_at(battle, *e, at.point, *hit, counter);
         if (made) {
             set_replacement_hp(*made, v);
             take_over_conditions(*made, *hit);
@@ -226,7 +227,7 @@ void divide_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& 
             const cell_search_t at = place_search(battle, *e, {parked.x0, parked.y0}, back);
             if (!at.found)
                 continue;
-            std::shared_ptr<unit::unit_t> made = spawn_at(battle, *e, at.point, *hit);
+            std::shared_ptr<unit::unit_t> made = spawn_at(battle, *e, at.point, *hit, counter);
             if (!made)
                 continue;
             ++made_count;
@@ -296,7 +297,7 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
             const cell_search_t at = place_search(battle, *e, R, back);
             if (!at.found)
                 continue;
-            std::shared_ptr<unit::unit_t> made = spawn_at(battle, *e, at.point, *hit);
+            std::shared_ptr<unit::unit_t> made = spawn_at(battle, *e, at.point, *hit, counter);
             if (!made)
                 continue;
             take_over_conditions(*made, *hit);

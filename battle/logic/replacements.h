@@ -32,9 +32,10 @@ double replacement_shake(int32_t size);
 float burst_cue_volume(int32_t size);
 
 // A new unit of the record at the cell, facing, level and side bits (strong, mutant) taken from
-// the unit it replaces; null when none could be made.
+// the unit it replaces; null when none could be made. Its actor comes in behind what the view
+// plays now and stays faded out while the operation's spawn counter lives, then fades in.
 std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& e, stratum::grid_point_t at,
-                                       const unit::unit_t& hit);
+                                       const unit::unit_t& hit, const std::shared_ptr<int32_t>& counter);
 // Shows the made unit's HP at its origin.
 void show_hp(act::action_t& order, unit::unit_t& made);
 

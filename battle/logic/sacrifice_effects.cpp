@@ -119,7 +119,7 @@ bool add_zone_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         record = nullptr;
     if (subject.hit_state >= 2 && is_hit(target) && record) {
         auto counter = std::make_shared<int32_t>(0);
-        if (system->add_trap(*record, {user->unit->x, user->unit->z}, 0, 0, counter)) {
+        if (system->add_trap(*record, {user->unit->x, user->unit->z}, 0, 0, callback_held_by(counter))) {
             auto so = std::make_unique<act::discard_object_t<3>>();
             so->object = counter;
             order->suborders.push_back(std::move(so));

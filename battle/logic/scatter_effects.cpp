@@ -187,7 +187,9 @@ scatter_any_t::placed_t take_bomb_t::place_object(const info::unitinf_t& record,
     request.direction = 4;
     request.level_mode = 0;
     request.level = INT_MIN;
-    request.no_actor = true; // its add-actor order shows it where it lands
+    // Its add-actor order shows it where it lands (held by the throw's tokens), so the spawn
+    // makes no actor of its own.
+    request.no_actor = true;
     auto unit = system->spawn_unit(request);
     if (!unit)
         return {};
@@ -277,7 +279,7 @@ scatter_any_t::placed_t scatter_foot_t::place_object(const info::unitinf_t& reco
         return {landing, area, true};
     }
     auto own = std::make_shared<int32_t>(0);
-    auto trap = system->add_trap(record, landing, 0, 0, own);
+    auto trap = system->add_trap(record, landing, 0, 0, callback_held_by(own));
     if (!trap)
         return {};
     const unit::cell_pos_t* p = trap->position_ref();

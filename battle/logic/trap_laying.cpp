@@ -127,7 +127,7 @@ bool add_trap_t::compute(snapshot_list_t&)
     for (const std::vector<int>& list : rings)
         for (int c : list) {
             const int picked = weighted_pick_xorshift64_total(copy, kinds, total);
-            battle.add_trap(*records[size_t(picked)], {c % w, c / w}, 0, 0, counter);
+            battle.add_trap(*records[size_t(picked)], {c % w, c / w}, 0, 0, callback_held_by(counter));
         }
     push_discard(*order, counter);
     const int16_t text = effect->ring_laying_text_id();
@@ -175,7 +175,7 @@ bool add_trap_ex_t::compute(snapshot_list_t&)
         const int picked = weighted_pick_xorshift64_total(copy, entries, kinds.total);
         const int c = cells.cells.back();
         cells.cells.pop_back();
-        battle.add_trap(*kinds.entries[size_t(picked)].unit, {c % w, c / w}, 0, 0, counter);
+        battle.add_trap(*kinds.entries[size_t(picked)].unit, {c % w, c / w}, 0, 0, callback_held_by(counter));
     }
     push_discard(*order, counter);
     return true;

@@ -92,7 +92,7 @@ bool add_trap_fr_t::compute(snapshot_list_t&)
     for (const auto& [share, reveal] : {std::pair{hidden_share, 0}, std::pair{revealed_share, 1}}) {
         const float wanted = data::round_half_even(float(cells.total) * share);
         for (int32_t n = 0; float(n) < wanted && !cells.cells.empty(); ++n) {
-            battle.add_trap(*record, cell_of(cells.cells.back(), w, h), 0, reveal, counter);
+            battle.add_trap(*record, cell_of(cells.cells.back(), w, h), 0, reveal, callback_held_by(counter));
             cells.cells.pop_back();
         }
     }
@@ -113,7 +113,7 @@ bool add_trap_eff_t::compute(snapshot_list_t&)
     auto counter = std::make_shared<int32_t>(0);
     for (const stratum::grid_point_t& c : order->area_cells) {
         const bool inside = c.x >= room.x0 && c.x < room.x1 && c.y >= room.y0 && c.y < room.y1;
-        battle.add_trap(*record, c, 0, inside ? 1 : 0, counter);
+        battle.add_trap(*record, c, 0, inside ? 1 : 0, callback_held_by(counter));
     }
     finish_laying(*order, counter, effect->laying_text_id(), *acting);
     return true;

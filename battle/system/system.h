@@ -79,6 +79,14 @@ struct floor_view_t {
     const logic::floor_cells_t* cells = nullptr;
 };
 
+// What whoever puts a unit or an object on the floor hands its new actor: run on the actor once
+// the view reaches it, and while it lives the actor stays faded out. The view holds it only
+// weakly, so a callback gone by then runs nothing and hides nothing.
+using actor_callback_t = std::shared_ptr<std::function<void()>>;
+// A callback that runs nothing and lives exactly as long as the owner (a spawn or laying counter
+// that the action's orders hold until the new actors may show).
+actor_callback_t callback_held_by(const std::shared_ptr<void>& owner);
+
 // The floor information: number and type in word 0 (low 16 bits the number, bits 16-23 the
 // type), the floor id, the depth (default level of spawned units), the floor mode, the row in
 // the floor table and the floor's map position.
@@ -222,11 +230,11 @@ public:
     // Puts a trap (kinds 3, 4, 5, 12) or another fixed object on the floor and files it in the
     // cell index; null for an item kind. level 0 takes the record's level; reveal > 0 shows a
     // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value. An
-    // effect that lays objects hands its counter: the new object's actor stays faded out while
-    // the counter lives, that is until the action's discard sub-order lets it go as the action
-    // plays; without one the actor shows at once.
+    // effect that lays objects hands a callback held by its counter (callback_held_by): the new
+    // object's actor stays faded out while the counter lives, that is until the action's discard
+    // sub-order lets it go as the action plays; without one the actor shows at once.
     std::shared_ptr<unit::lower_t> add_trap(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t level,
-                                            int32_t reveal, const std::shared_ptr<int32_t>& counter = nullptr);
+                                            int32_t reveal, const actor_callback_t& callback = nullptr);
     // Puts an item on the floor. mode says why (0 initial items, 2 the scripts' selected item,
     // 1 and above 5 keep the appraisal state as given); the others take the state the dungeon
     // run remembers for the item's kind.
@@ -256,6 +264,11 @@ public:
     // order (no_actor); a top unit is remembered and its death motion measured once its actor is
     // queued. A mutant of a record marked for it (bit 1 of byte 73) comes as the record's variant
     // in "btRelation" when the unit table has it. Null when the unit cannot be made.
+    //
+    // With a callback the actor is queued behind what the view plays now (the second container)
+    // and stays faded out while the callback lives; the view then runs the callback on the actor
+    // (held weakly: one gone by then runs nothing). fade makes the actor come back gradually once
+    // the callback is gone, else at once. The cell set goes to the unit's set-up record.
     struct spawn_request_t {
         const info::unitinf_t* record = nullptr;
         stratum::grid_point_t cell{0, 0};
@@ -265,11 +278,15 @@ public:
         bool strong = false;
         bool mutant = false;
         bool no_actor = false;
+        actor_callback_t callback;
+        bool fade = false;
+        const std::vector<stratum::grid_point_t>* cells = nullptr;
     };
     std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
     // Queues the unit's actor on the field (set up with the battle while its set-up lasts, else
-    // in play) through the unit_added placement hook.
-    void create_unit_actor(const unit_ptr& unit);
+    // in play: behind what the view plays now when a callback is given) through the unit_added
+    // placement hook, followed by the callback's fade and run as spawn_request_t says.
+    void create_unit_actor(const unit_ptr& unit, const actor_callback_t& callback = nullptr, bool fade = false);
     // Loads the bodies the unit's kind-41 passives name, before its actor may need one.
     void preload_other_bodies(const unit::unit_t& unit);
     // Fades the unit's actor out behind what the view plays now, for as long as owner lives (a
@@ -728,13 +745,15 @@ public:
                            const std::vector<unit_ptr>& retired, const player_link_t& link)>
             player_made;
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
-        // A trap, fixed object or item was put on the floor (its actor is queued); while `hidden_by`
-        // lives the actor stays faded out (null: it shows at once).
-        std::function<void(const std::shared_ptr<unit::object_t>& object, const std::shared_ptr<void>& hidden_by)>
+        // A trap, fixed object or item was put on the floor (its actor is queued); while the
+        // callback lives the actor stays faded out, and the callback then runs on it (null: it
+        // shows at once).
+        std::function<void(const std::shared_ptr<unit::object_t>& object, const actor_callback_t& callback)>
             object_added;
-        // A unit the script added to the floor, or a companion a placement brought along (its
-        // actor is queued).
-        std::function<void(const std::shared_ptr<unit::unit_t>& unit)> unit_added;
+        // A unit spawned or added by the script, or a companion a placement brought along (its
+        // actor is queued; a callback and its fade as spawn_request_t says).
+        std::function<void(const std::shared_ptr<unit::unit_t>& unit, const actor_callback_t& callback, bool fade)>
+            unit_added;
         // An enemy placed before the battle starts disguised as another kind: its body and
         // footer become those of the disguise.
         std::function<void(unit::unit_t& unit, int32_t body_id, const tovel::shared_wstring& name)> disguised;

@@ -22,8 +22,7 @@ bool is_trap_kind(int32_t kind)
 } // namespace
 
 std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record, stratum::grid_point_t cell,
-                                                  int32_t level, int32_t reveal,
-                                                  const std::shared_ptr<int32_t>& counter)
+                                                  int32_t level, int32_t reveal, const actor_callback_t& callback)
 {
     // Items have their own maker; the kind test comes before the serial is taken.
     if (record.is_item())
@@ -51,7 +50,7 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
     if (placement_hooks.object_added)
-        placement_hooks.object_added(object, counter);
+        placement_hooks.object_added(object, callback);
     return object;
 }
 

@@ -69,6 +69,7 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& asked)
     init.dir = request.direction;
     init.type = uint32_t(side) << 8;
     unit::unit_seed_words(uint32_t(init.serial), words, init.seed_lo, init.seed_hi);
+    init.cells = request.cells;
     unit::enemy_init_t enemy;
     enemy.is_new = true;
     enemy.start_level = level == INT_MIN ? INT_MIN + 1 : level;
@@ -76,7 +77,7 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& asked)
     add_unit(made);
     preload_other_bodies(*made);
     if (!request.no_actor)
-        create_unit_actor(made);
+        create_unit_actor(made, request.callback, request.fade);
     // A top unit's death motion is read from its body, which its actor has asked for by now.
     if (second_flag_byte(*made) & 0x02) {
         note_dead_time(*made);
@@ -97,10 +98,19 @@ void system_t::preload_other_bodies(const unit::unit_t& unit)
         snapshot_view_hooks().preload_puppets(*this, bodies);
 }
 
-void system_t::create_unit_actor(const unit_ptr& unit)
+void system_t::create_unit_actor(const unit_ptr& unit, const actor_callback_t& callback, bool fade)
 {
     if (unit && placement_hooks.unit_added)
-        placement_hooks.unit_added(unit);
+        placement_hooks.unit_added(unit, callback, fade);
+}
+
+actor_callback_t callback_held_by(const std::shared_ptr<void>& owner)
+{
+    static std::function<void()> nothing;
+    if (!owner)
+        return nullptr;
+    // Shares the owner's count: the callback expires exactly when the owner does.
+    return actor_callback_t(owner, &nothing);
 }
 
 void system_t::queue_actor_fade(const unit::unit_t& unit, const std::shared_ptr<int32_t>& owner)
@@ -155,8 +165,7 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     // The new companion takes the order after the last one.
     const uint32_t order = ordered_units.empty() ? 0 : ordered_units.rbegin()->first + 1;
     register_unit(made, order);
-    if (placement_hooks.unit_added)
-        placement_hooks.unit_added(made);
+    create_unit_actor(made);
     return made;
 }
 

@@ -73,6 +73,9 @@ struct unit_init_t {
     std::shared_ptr<logic::pc_t> pc;
     int32_t general = 0;
     std::shared_ptr<hug_t> hug;
+    // The cell set a spawn was given with the unit (none for every other unit); it is read only
+    // while the unit is being made.
+    const std::vector<stratum::grid_point_t>* cells = nullptr;
 };
 
 // The generator start state of a new unit from its serial and four words of the battle system;

@@ -197,6 +197,19 @@ node_ptr make_fade_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> 
                     });
 }
 
+node_ptr make_timed_color_fade_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner, bool gradual)
+{
+    return make_fade_command(view, unit, std::move(owner), timing_t{0.0}, timing_t{!gradual}, -1, 0.0);
+}
+
+node_ptr make_weak_actor_command(implement_t* view, UNIT_ID unit, std::weak_ptr<std::function<void()>> callable)
+{
+    return on_actor(view, unit, arg_list("weak_actor", "callable", callable), [callable](actor_t&) {
+        if (const auto run = callable.lock(); run && *run)
+            (*run)();
+    });
+}
+
 node_ptr make_state_passive_command(implement_t* view, UNIT_ID unit, std::int32_t state, bool on, bool restart)
 {
     return on_actor(view, unit, arg_list("state_passive", "state on restart", state, on, restart),

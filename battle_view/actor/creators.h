@@ -48,6 +48,13 @@ node_ptr make_unfade_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void
                              std::int32_t mode);
 node_ptr make_fade_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner, timing_t in, timing_t out,
                            std::int32_t mode, double target);
+// The fade a new actor gets from whoever put its unit or object on the floor: hidden at once
+// while the owner lives; once the owner is gone it comes back over the fader's length when
+// gradual is set, else at once. Nothing when the owner is gone before the command runs.
+node_ptr make_timed_color_fade_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner, bool gradual);
+// Runs the callable on the unit's actor when the command is reached. It is held weakly: one gone
+// by then, like an empty one or a missing actor, runs nothing.
+node_ptr make_weak_actor_command(implement_t* view, UNIT_ID unit, std::weak_ptr<std::function<void()>> callable);
 node_ptr make_state_passive_command(implement_t* view, UNIT_ID unit, std::int32_t state, bool on, bool restart);
 node_ptr make_direction_command(implement_t* view, UNIT_ID unit, std::uint32_t direction, bool bias, bool snap);
 node_ptr make_warp_command(implement_t* view, UNIT_ID unit, std::shared_ptr<warp_t> warp,

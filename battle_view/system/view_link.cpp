@@ -298,15 +298,13 @@ void connect_object_actors(system_t& battle, Interface::interface_t& facade)
     // The creation commands still to play, by object serial: a landing waits for its actor.
     auto made = std::make_shared<std::map<int32_t, std::weak_ptr<driver::node_t>>>();
     battle.placement_hooks.object_added = [f, made](const std::shared_ptr<unit::object_t>& object,
-                                                    const std::shared_ptr<void>& hidden_by) {
+                                                    const actor_callback_t& callback) {
         std::erase_if(*made, [](const auto& e) { return e.second.expired(); });
         node_ptr creation = f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
         (*made)[object->serial] = creation;
         // A laid object is faded out at once and comes back when the action that laid it lets
         // its counter go.
-        if (hidden_by && creation)
-            creation->push(f->fade_actor(Interface::UNIT_ID(object->serial), std::weak_ptr<void>(hidden_by),
-                                         Interface::timing_t{0.0}, Interface::timing_t{false}, -1, 0.0));
+        follow_new_actor(*f, creation, object->serial, callback, true);
     };
     set_relocation_hook(battle, [f, made](const std::shared_ptr<unit::object_t>& object,
                                           const std::shared_ptr<void>& watched, double wait) {
@@ -317,6 +315,30 @@ void connect_object_actors(system_t& battle, Interface::interface_t& facade)
             creation = f->get_unit_sequences()->push(node_ptr());
         relocate_unit(*f, creation, *object, watched, wait);
     });
+}
+
+node_ptr follow_new_actor(Interface::interface_t& facade, const node_ptr& creation, int32_t serial,
+                          const actor_callback_t& callback, bool gradual)
+{
+    if (!creation || !callback)
+        return creation;
+    const Interface::UNIT_ID id(serial);
+    node_ptr last =
+        creation->push(Interface::make_timed_color_fade_command(facade.view, id, std::weak_ptr<void>(callback), gradual));
+    return last->push(Interface::make_weak_actor_command(facade.view, id, callback));
+}
+
+void connect_unit_actors(system_t& battle, Interface::interface_t& facade)
+{
+    Interface::interface_t* f = &facade;
+    system_t* owner = &battle;
+    battle.placement_hooks.unit_added = [owner, f](const std::shared_ptr<unit::unit_t>& unit,
+                                                   const actor_callback_t& callback, bool fade) {
+        const bool setting_up = owner->setup_token != nullptr;
+        driver::container_t* into = !setting_up && callback ? f->get_shared_state() : f->get_unit_sequences();
+        node_ptr creation = into->push(make_unit_actor_command(*f, *unit, setting_up ? 0 : 2));
+        follow_new_actor(*f, creation, unit->serial, callback, fade);
+    };
 }
 
 void connect_view(system_t& battle, Interface::interface_t& facade)
@@ -342,11 +364,7 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         if (player)
             finish_player_placement(*owner, *f, *player);
     };
-    // Units the script adds and the companions a placement brings: set up with the battle while
-    // its set-up lasts, else in play.
-    battle.placement_hooks.unit_added = [owner, f](const std::shared_ptr<unit::unit_t>& unit) {
-        f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, owner->setup_token ? 0 : 2));
-    };
+    connect_unit_actors(battle, facade);
     battle.placement_hooks.disguised = [f](unit::unit_t& unit, int32_t body, const tovel::shared_wstring& name) {
         const Interface::UNIT_ID id(unit.serial);
         node_ptr last = f->get_unit_sequences()->gather_all();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tovel::driver {
@@ -27,6 +28,7 @@ namespace tovel::battle {
 
 class system_t;
 struct actor_record_t;
+using actor_callback_t = std::shared_ptr<std::function<void()>>;
 
 // What the view makes a unit's or object's actor from: the record's body, kind, size, scale,
 // aura, cell and facing.
@@ -60,6 +62,18 @@ void relocate_unit(Interface::interface_t& facade, const std::shared_ptr<driver:
 // relocate (a dropped item) lands behind its actor's creation, or at once when that has played or
 // was not made here. The landing hook goes when the battle lets its view go.
 void connect_object_actors(system_t& battle, Interface::interface_t& facade);
+
+// Units spawned or added from now on get their actors: set up with the battle while its set-up
+// lasts, else in play; a unit given a callback comes in behind what the view plays now, faded
+// out while the callback lives, and the callback then runs on its actor (follow_new_actor).
+void connect_unit_actors(system_t& battle, Interface::interface_t& facade);
+
+// Behind a new actor's creation node: with a callback, the actor's fade that lasts while the
+// callback lives (coming back gradually or at once), then the callback run on the actor. The
+// last node pushed; the creation node itself without a callback.
+std::shared_ptr<driver::node_t> follow_new_actor(Interface::interface_t& facade,
+                                                 const std::shared_ptr<driver::node_t>& creation, int32_t serial,
+                                                 const actor_callback_t& callback, bool gradual);
 
 // Links the actors of a holding unit and the unit it holds, made only after both creation
 // commands have run: behind the holder's creation node, after a stopper that awaits the held

@@ -39,6 +39,13 @@ inline void put_byte(info::skillinf_t& r, size_t offset, uint8_t v)
     reinterpret_cast<uint8_t*>(&r)[offset] = v;
 }
 
+// Whether two references share one owner: a laid object's callback lives exactly as long as the
+// counter the action's orders hold, without being that counter.
+inline bool held_by_the_same(const std::shared_ptr<void>& a, const std::shared_ptr<void>& b)
+{
+    return a && b && !a.owner_before(b) && !b.owner_before(a);
+}
+
 // An effect record: id, kind, and its flag bytes 84 and 85 and target filter (byte 72).
 inline info::skillinf_t effect_record(int32_t id, int32_t kind, uint8_t byte84 = 0, uint8_t byte85 = 0,
                                       uint8_t mask = 0)

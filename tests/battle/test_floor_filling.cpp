@@ -711,7 +711,7 @@ TEST_F(FloorStops, UnitStopsStandOnTheField)
     stop_ranges(0, 0, 0, 0);
     system_t& s = start();
     std::vector<int32_t> actors;
-    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { actors.push_back(u->data_id()); };
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u, const tovel::battle::actor_callback_t&, bool) { actors.push_back(u->data_id()); };
     EXPECT_TRUE(s.add_initial_stop_set());
     EXPECT_EQ(count_of(s, 1012), 1);
     EXPECT_EQ(actors, std::vector<int32_t>{1012});
@@ -881,7 +881,7 @@ TEST_F(FloorEnemies, PlacedEnemiesStandOnTheFieldReservesWaitForTheirOrders)
 {
     system_t& s = start();
     std::vector<int32_t> actors;
-    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { actors.push_back(u->serial); };
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u, const tovel::battle::actor_callback_t&, bool) { actors.push_back(u->serial); };
     EXPECT_TRUE(s.add_initial_enemies(0, 3));
     std::vector<int32_t> placed;
     for (const auto& [serial, u] : s.units)
@@ -1185,7 +1185,7 @@ TEST_F(FillBindings, DeadTimeOfTopUnitsIsMeasuredOnceTheirActorIsQueued)
 {
     system_t& s = start();
     std::vector<std::string> events;
-    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { events.push_back("actor " + std::to_string(u->serial)); };
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u, const tovel::battle::actor_callback_t&, bool) { events.push_back("actor " + std::to_string(u->serial)); };
     s.death_motion_length = [&](const unit::unit_t& u) {
         events.push_back("death " + std::to_string(u.serial));
         return 1.5;

@@ -203,7 +203,9 @@ TEST_F(Reinforcements, ThrownTrapsWaitForTheirOwnDiscards)
     open_room();
     std::vector<std::shared_ptr<void>> hidden_by;
     battle_->placement_hooks.object_added = [&](const std::shared_ptr<tovel::battle::unit::object_t>&,
-                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+                                                const tovel::battle::actor_callback_t& callback) {
+        hidden_by.push_back(callback);
+    };
     info::skillinf_t row = effect_record(0x22000B04, 93);
     put_int(row, 32, spikes);
     action_parts_t parts(caller);
@@ -219,8 +221,10 @@ TEST_F(Reinforcements, ThrownTrapsWaitForTheirOwnDiscards)
         if (const auto* d = dynamic_cast<const act::discard_object_t<3>*>(so.get()))
             discarded.push_back(d->object);
     ASSERT_EQ(hidden_by.size(), 2u);
-    EXPECT_TRUE(hidden_by[0] && hidden_by[1] && hidden_by[0] != hidden_by[1]);
-    EXPECT_EQ(discarded, hidden_by);
+    EXPECT_TRUE(hidden_by[0] && hidden_by[1] && !held_by_the_same(hidden_by[0], hidden_by[1]));
+    ASSERT_EQ(discarded.size(), hidden_by.size());
+    for (size_t i = 0; i < discarded.size(); ++i)
+        EXPECT_TRUE(held_by_the_same(discarded[i], hidden_by[i])) << i;
     battle_->placement_hooks.object_added = nullptr;
 }
 

@@ -197,7 +197,9 @@ TEST_F(SmallEffects, ALaidZoneWaitsForTheActionsDiscard)
 {
     std::vector<std::shared_ptr<void>> hidden_by;
     battle_->placement_hooks.object_added = [&](const std::shared_ptr<unit::object_t>&,
-                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+                                                const tovel::battle::actor_callback_t& callback) {
+        hidden_by.push_back(callback);
+    };
     act::action_t order;
     action_parts_t parts(player);
     unit_snapshot_t t;
@@ -210,6 +212,6 @@ TEST_F(SmallEffects, ALaidZoneWaitsForTheActionsDiscard)
     ASSERT_FALSE(order.suborders.empty());
     const auto* discard = dynamic_cast<const act::discard_object_t<3>*>(order.suborders[0].get());
     ASSERT_TRUE(discard && discard->object);
-    EXPECT_EQ(hidden_by[0], discard->object);
+    EXPECT_TRUE(held_by_the_same(hidden_by[0], discard->object));
     battle_->placement_hooks.object_added = nullptr;
 }

@@ -187,7 +187,9 @@ TEST_F(RoomTraps, EveryLaidTrapWaitsForItsRunsDiscard)
     write_config({{208, pit}, {209, 1}});
     std::vector<std::shared_ptr<void>> hidden_by;
     battle_->placement_hooks.object_added = [&](const std::shared_ptr<tovel::battle::unit::object_t>&,
-                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+                                                const tovel::battle::actor_callback_t& callback) {
+        hidden_by.push_back(callback);
+    };
     struct case_t {
         const char* name;
         int32_t kind;
@@ -215,7 +217,7 @@ TEST_F(RoomTraps, EveryLaidTrapWaitsForItsRunsDiscard)
         const auto* discard = dynamic_cast<const act::discard_object_t<4>*>(parts.order.suborders[0].get());
         ASSERT_TRUE(discard && discard->object) << c.name;
         for (const auto& owner : hidden_by)
-            EXPECT_EQ(owner, discard->object) << c.name;
+            EXPECT_TRUE(held_by_the_same(owner, discard->object)) << c.name;
     }
     battle_->placement_hooks.object_added = nullptr;
 }

@@ -83,12 +83,13 @@ public:
         };
         auto& hooks = battle.placement_hooks;
         hooks.object_added = [this](const std::shared_ptr<tovel::battle::unit::object_t>& o,
-                                    const std::shared_ptr<void>&) {
+                                    const tovel::battle::actor_callback_t&) {
             const tovel::battle::unit::cell_pos_t* p = o->position_ref();
             out_ << "  actor object " << hex(uint32_t(o->serial)) << " id=" << hex(uint32_t(o->data_id()))
                  << " cell=(" << p->x << "," << p->z << ")\n";
         };
-        hooks.unit_added = [this](const std::shared_ptr<tovel::battle::unit::unit_t>& u) {
+        hooks.unit_added = [this](const std::shared_ptr<tovel::battle::unit::unit_t>& u,
+                                  const tovel::battle::actor_callback_t&, bool) {
             out_ << "  actor unit " << hex(uint32_t(u->serial)) << " id=" << hex(uint32_t(u->data_id()))
                  << " cell=(" << u->x << "," << u->z << ") facing=" << u->dir << "\n";
         };

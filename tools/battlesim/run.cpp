@@ -734,6 +734,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             if (tovel::battle::system_t* b = tovel::battle::running_system()) {
                 b->view_hooks = {};
                 b->placement_hooks.object_added = nullptr;
+                b->placement_hooks.unit_added = nullptr;
                 tovel::battle::set_relocation_hook(*b, nullptr);
             }
         }
@@ -744,6 +745,14 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (presenter) {
         presenter->start();
         tovel::battle::connect_rules_view_hooks(*battle, presenter->facade());
+        // Units the rules spawn get their actors as on the game's view, held like the fades.
+        tovel::battle::connect_unit_actors(*battle, presenter->facade());
+        auto added = battle->placement_hooks.unit_added;
+        battle->placement_hooks.unit_added = [&held_fades, added](const unit_ptr& unit,
+                                                                  const tovel::battle::actor_callback_t& callback,
+                                                                  bool fade) {
+            held_fades.push_back([added, unit, callback, fade] { added(unit, callback, fade); });
+        };
         auto fade = battle->view_hooks.fade_out_actor;
         battle->view_hooks.fade_out_actor = [&held_fades, fade](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
             held_fades.push_back([fade, serial, owner] { fade(serial, owner); });

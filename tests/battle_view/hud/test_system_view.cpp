@@ -294,7 +294,7 @@ TEST_F(SystemView, ALaidObjectStaysFadedOutUntilItsCounterGoes)
     };
     for (const case_t& c : {case_t{"laid with a counter", true}, case_t{"placed without one", false}}) {
         auto counter = c.counted ? std::make_shared<std::int32_t>(0) : nullptr;
-        auto object = s.add_trap(trap, {2 + int(c.counted), 3}, 0, 0, counter);
+        auto object = s.add_trap(trap, {2 + int(c.counted), 3}, 0, 0, tovel::battle::callback_held_by(counter));
         ASSERT_TRUE(object) << c.name;
         steps(3);
         ASSERT_TRUE(has_actor(object->serial)) << c.name;
@@ -313,6 +313,101 @@ TEST_F(SystemView, ALaidObjectStaysFadedOutUntilItsCounterGoes)
         if (actor->fader) {
             EXPECT_EQ(*actor->fader->level, 1.0) << c.name;
         }
+    }
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A unit spawned in play with a callback (a division's part, held by the division's counter):
+// its actor comes in faded out while the callback lives, the callback runs on it once, and it
+// comes back gradually or at once by the fade flag. Without a callback the actor shows at once
+// and nothing runs.
+TEST_F(SystemView, ASpawnedUnitWithACallbackComesInFadedAndRunsItOnItsActor)
+{
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    ASSERT_TRUE(s.set_player(0x10000001, {2, 2}, 0, true).ok);
+    steps(3);
+    s.setup_token.reset(); // in play
+    struct case_t {
+        const char* name;
+        bool callback;
+        bool fade;
+        int runs;
+        bool hidden;
+    };
+    const case_t cases[] = {
+        {"a callback, coming back gradually", true, true, 1, true},
+        {"a callback, coming back at once", true, false, 1, true},
+        {"no callback", false, true, 0, false},
+    };
+    int32_t x = 4;
+    for (const case_t& c : cases) {
+        int runs = 0;
+        tovel::battle::actor_callback_t callback =
+            c.callback ? std::make_shared<std::function<void()>>([&runs] { ++runs; }) : nullptr;
+        system_t::spawn_request_t request;
+        request.record = tovel::tables::btUnit.find(companion_id);
+        request.cell = {x++, 5};
+        request.callback = callback;
+        request.fade = c.fade;
+        const auto made = s.spawn_unit(request);
+        ASSERT_TRUE(made) << c.name;
+        request.callback.reset(); // only the test holds it now
+        steps(3);
+        ASSERT_TRUE(has_actor(made->serial)) << c.name;
+        const tovel::Interface::UNIT_ID id(made->serial);
+        EXPECT_EQ(runs, c.runs) << c.name;
+        EXPECT_EQ(facade_->is_actor_fading(id), c.hidden) << c.name;
+        const auto actor = view_->actors.at(made->serial);
+        if (!c.hidden) {
+            EXPECT_TRUE(!actor->fader || *actor->fader->level == 1.0) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(actor->fader) << c.name;
+        EXPECT_EQ(*actor->fader->level, 0.0) << c.name << ": hidden at once";
+        steps(30);
+        EXPECT_TRUE(facade_->is_actor_fading(id)) << c.name << ": the callback still lives";
+        callback.reset();
+        steps(1);
+        EXPECT_FALSE(facade_->is_actor_fading(id)) << c.name;
+        const std::shared_ptr<double> level = actor->fader ? actor->fader->level : nullptr;
+        if (c.fade)
+            EXPECT_TRUE(level && *level > 0.0 && *level < 1.0) << c.name << ": it comes back over a while";
+        else
+            EXPECT_TRUE(!level || *level == 1.0) << c.name << ": it comes back at once";
+        steps(30);
+        EXPECT_TRUE(!actor->fader || *actor->fader->level == 1.0) << c.name;
+        EXPECT_EQ(runs, 1) << c.name << ": the callback ran once";
+    }
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A new actor's fade and callback commands reached after their owner has gone: no fade, and
+// the callback does not run; reached while it lives, both act.
+TEST_F(SystemView, ANewActorsFadeAndCallbackActOnlyWhileTheCallbackLives)
+{
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(placed.ok);
+    steps(3);
+    const tovel::Interface::UNIT_ID id(placed.player->serial);
+    for (const bool gone : {true, false}) {
+        const char* name = gone ? "gone before the commands are reached" : "alive when they are reached";
+        int runs = 0;
+        auto callback = std::make_shared<std::function<void()>>([&runs] { ++runs; });
+        // Both wait behind what the view plays now.
+        auto busy = facade_->get_shared_state()->push(view_->wait_time(0.1));
+        busy->push(tovel::Interface::make_timed_color_fade_command(view_.get(), id, callback, true))
+            ->push(tovel::Interface::make_weak_actor_command(view_.get(), id, callback));
+        if (gone)
+            callback.reset();
+        steps(12);
+        EXPECT_EQ(runs, gone ? 0 : 1) << name;
+        EXPECT_EQ(facade_->is_actor_fading(id), !gone) << name;
+        callback.reset();
+        steps(30);
+        EXPECT_FALSE(facade_->is_actor_fading(id)) << name;
     }
     tovel::battle::unit::actor_attacher() = nullptr;
 }
