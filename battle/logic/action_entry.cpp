@@ -223,6 +223,12 @@ int32_t start_record_action(act::order_list_t& orders, unit::unit_t& user, int32
     return execute_action(orders, user, context, nullptr, nullptr, false, walk_out);
 }
 
+equipped_entry_query_t& equipped_entry_query()
+{
+    static equipped_entry_query_t query;
+    return query;
+}
+
 int32_t flick_weapon_test(const act::action_t& order, const action_context_t& context, const unit::unit_t& user,
                           const std::vector<snapshot_ptr>& targets)
 {
@@ -238,6 +244,9 @@ int32_t flick_weapon_test(const act::action_t& order, const action_context_t& co
     data::item_container_t& bag = data::bag().ensure_decoded();
     const data::item_t* weapon = bag.find_equipment_of(user.data_id());
     if (!weapon || weapon == bag.end() || !weapon->info)
+        return 0;
+    const equipped_entry_query_t& accepts = equipped_entry_query();
+    if (!accepts || !accepts(user, int32_t(weapon - bag.begin())))
         return 0;
     for (const snapshot_ptr& t : targets) {
         if (!t || !t->unit || !t->changes.evaded_by_reaction)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,8 +95,14 @@ int32_t start_record_action(act::order_list_t& orders, unit::unit_t& user, int32
 bool mark_repeat_presentation(act::order_list_t& orders, const unit::unit_t& user, size_t count_before,
                               bool first_run);
 
+// Whether the battle takes the bag entry of the player's equipped item for the weapon's flight
+// (the battle's throw test of an entry marked for throwing, asked on the user's battle). The
+// battle's data interface installs it (install_battle_io); unset, no entry is taken.
+using equipped_entry_query_t = std::function<bool(const unit::unit_t& user, int32_t bag_index)>;
+equipped_entry_query_t& equipped_entry_query();
+
 // 1 when the player's weapon is knocked away by a target that evaded (note 209) and holds a
-// kind-102 passive that fires; else 0.
+// kind-102 passive that fires, and the battle takes the equipped item's bag entry; else 0.
 int32_t flick_weapon_test(const act::action_t& order, const action_context_t& context, const unit::unit_t& user,
                           const std::vector<snapshot_ptr>& targets);
 // Throws the player's equipped weapon backwards; true when the throw acted.

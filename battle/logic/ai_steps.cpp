@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/ai_steps.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ int confused_direction(unit::unit_t& unit, int dir)
         return -1;
     const int d0 = rule_uniform_int(second_step_stream, 0, 7);
     for (int i = 0; i < 8; ++i) {
-        const int d = (d0 + i) & 7;
+        const int d = stratum::rotate_dir(uint32_t(d0), i);
         if (d != unit.dir && unit_can_step(unit, d, 0))
             return d;
     }
@@ -65,7 +66,7 @@ int sidestep_direction(unit::unit_t& unit, int32_t mode, int32_t avoid_marked, i
     system_t* battle = unit.owner;
     const std::shared_ptr<unit::player_unit_t> player = battle ? battle->get_player() : nullptr;
     for (int turn : {s, -s}) {
-        const int d = (dir + turn) & 7;
+        const int d = stratum::rotate_dir(uint32_t(dir), turn);
         if (!unit_can_step(unit, d, 0))
             continue;
         const stratum::grid_rect_t r = moved(unit.rect(), d);
@@ -153,7 +154,7 @@ int wary_sidestep_direction(unit::npc_unit_t& unit, int dir)
         for (int s = 1; s <= 2; ++s) {
             std::vector<int> kept;
             for (int sign : {1, -1}) {
-                const int d = (dir + sign * s) & 7;
+                const int d = stratum::rotate_dir(uint32_t(dir), sign * s);
                 const stratum::grid_rect_t r = moved(unit.rect(), d);
                 if (cell_rect_distance(ref.x, ref.y, r) <= dref &&
                     cell_enterable(*battle, {r.x0, r.y0}, unit.data_id(), size, 1, false, nullptr) &&
@@ -284,7 +285,7 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
     order->leader = is_player;
     order->second = (unit.friendly_side() & 0x02) != 0;
     if (is_player) {
-        // With battle skipping on, a step never halts for what it meets; a held walk neither.
+        // With battle skipping on, a step never halts for what it meets; a held input neither.
         const std::function<bool()>& skip = skip_query();
         const bool meets = !(skip && skip()) && player_meets_something(unit);
         order->hold_camera = held ? false : meets;

@@ -37,9 +37,10 @@ xorshift64_t& step_generator(unit::unit_t& unit);
 // While it answers true, a player step never halts for a unit or object it meets.
 void set_battle_skip_query(std::function<bool()> query);
 
-// Whether the battle's main object holds the player's input: it walks a multi-step move for the
-// player. The battle's main object installs it. While it answers true the player's steps are not
-// confused, never halt for what they meet and are shown as quick steps (kind 2).
+// Whether the battle's main object holds the player's input (a hold on its input, or the right
+// button held over the field); no main object holds nothing. The battle's main object installs
+// it. While it answers true the player's steps are not confused, never halt for what they meet
+// and are shown as quick steps (kind 2).
 std::function<bool(const system_t&)>& held_input_query();
 bool battle_input_held(const unit::unit_t& unit);
 

@@ -582,11 +582,4 @@ void present_conditions_orders(act::order_list_t& orders, unit::unit_t& defeated
         act::make_actor_condition_order(uint32_t(unit.serial), 0, conditions, auras)));
 }
 
-void set_companion_active(bool active, unit::unit_t& companion)
-{
-    // A companion is listed by its companion id, which a change of form leaves alone.
-    const unit::valet_unit_t* valet = unit::as_valet(&companion);
-    data::set_valet_active(valet ? valet->valet_id : companion.data_id(), active);
-}
-
 } // namespace tovel::battle::logic

@@ -67,6 +67,5 @@ void present_conditions_suborders(act::action_t& host, unit::unit_t& defeated, u
 void present_conditions_orders(act::order_list_t& orders, unit::unit_t& defeated, unit::unit_t& unit,
                                const std::vector<const info::conditioninf_t*>& records,
                                const std::vector<int32_t>& before, const std::vector<int32_t>& after);
-void set_companion_active(bool active, unit::unit_t& companion);
 
 } // namespace tovel::battle::logic

@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/enemy_decider.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ struct enemy_call_t {
                 return !e.second || (e.second->friendly_side() != 0) == friendly;
             });
             for (int32_t offset : {0, -1, 1, -2, 2, -3, 3, 4}) {
-                const int32_t d = unit.dir >= 0 && unit.dir < 8 ? (unit.dir + offset + 8) % 8 : -1;
+                const int32_t d = stratum::rotate_dir(uint32_t(unit.dir), offset);
                 if (d == -1 || !blockers.by_dir.count(d))
                     continue;
                 const stratum::grid_point_t s = dir_step(d);
@@ -240,7 +241,7 @@ int32_t enemy_call_t::back_step()
     const info::skillinf_t* skill = tables::btSkill.find(back_step_skill);
     if (d == -1 || !skill)
         return 0;
-    unit.dir = (d + 4) % 8;
+    unit.dir = stratum::rotate_dir(uint32_t(d), 4);
     action_context_t action = action_context_init(skill, 0, nullptr, 0);
     run_options_t options;
     options.commit_empty = skill->commits_empty() ? 1 : 0;

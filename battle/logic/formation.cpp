@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/formation.h"
 
 #include <algorithm>
@@ -52,9 +53,11 @@ const std::array<double, 8>& formation_neighbour_weights()
     return weights;
 }
 
+// Any count of eighths as a direction 0-7: up turned by that many (the sum of a facing and its
+// turns, or the origin's -1, wraps round like every other count).
 int32_t wrap8(int64_t d)
 {
-    return int32_t(((d % 8) + 8) % 8);
+    return stratum::rotate_dir(0, int32_t(d % 8));
 }
 
 int64_t chebyshev(grid_point_t a, grid_point_t b)

@@ -346,7 +346,7 @@ void knockback_t::knock_target(act::subject_t& subject, unit_snapshot_t& target,
 
     push_record_t push;
     const int32_t direction = knockback_push(*user->unit, k, *effect, push, revive);
-    const int32_t back = ((direction + 4) % 8 + 8) % 8;
+    const int32_t back = stratum::rotate_dir(uint32_t(direction), 4);
     log_named(*order, (k.friendly_side() != 0) ? 204 : 205, k);
     subject.rect_after = k.rect();
     subject.facing = back;

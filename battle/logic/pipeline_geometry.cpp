@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/pipeline_geometry.h"
 
 #include <cmath>
@@ -77,9 +78,7 @@ int32_t facing_toward_user(const unit_snapshot_t& target, const unit::unit_t& us
         if (d >= 0)
             return d;
     }
-    if (user.dir >= 8 || user.dir < 0)
-        return -1;
-    return (user.dir + 4) % 8;
+    return stratum::rotate_dir(uint32_t(user.dir), 4);
 }
 
 bool aim_cell_less(grid_point_t p, grid_float_t q, grid_point_t a, grid_point_t b)

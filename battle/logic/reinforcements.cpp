@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/reinforcements.h"
 
 #include <algorithm>
@@ -314,7 +315,7 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         for (int32_t i = 0; i < 8; ++i) {
             const point_t step = dir_step(i);
             for (int32_t reach : {d, d + 1})
-                spots.push_back({{a->x + step.x * reach, a->z + step.y * reach}, (i + 4) % 8});
+                spots.push_back({{a->x + step.x * reach, a->z + step.y * reach}, stratum::rotate_dir(uint32_t(i), 4)});
         }
     std::sort(spots.begin(), spots.end(), [](const spot_t& a, const spot_t& b) {
         return std::tie(a.cell.y, a.cell.x, a.facing) < std::tie(b.cell.y, b.cell.x, b.facing);
@@ -449,7 +450,7 @@ bool y_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         const info::unitinf_t& record = *list[size_t(order.back())];
         order.pop_back();
         const slot_t slot = queue[front];
-        const int32_t start = uint32_t(u.dir) > 7 ? -1 : (slot.offset + u.dir) % 8;
+        const int32_t start = stratum::rotate_dir(uint32_t(u.dir), slot.offset);
         const cell_search_t found = placement_search(battle, record, slot.cell, start);
         if (found.found) {
             const int32_t facing =

@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/step_behaviours.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ int direction_away(const stratum::grid_rect_t& a, const stratum::grid_rect_t& b)
     rect_centre(a, ax, ay);
     rect_centre(b, bx, by);
     const int d = dir8_from_vector(bx - ax, by - ay);
-    return d == -1 ? -1 : (d + 4) % 8;
+    return stratum::rotate_dir(uint32_t(d), 4);
 }
 
 void bs_step_t::data_t::observe(unit::unit_t& self, unit::unit_t& opponent, int32_t rng_key)

@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/turn_support.h"
 
 #include "battle/act/log_orders.h"
@@ -80,7 +81,7 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
     if (unit.range_limit().unlimited)
         return none;
     for (int32_t i = 1; i <= 3; ++i)
-        for (const int32_t d : {(unit.dir + i) & 7, (unit.dir - i + 8) & 7})
+        for (const int32_t d : {stratum::rotate_dir(uint32_t(unit.dir), i), stratum::rotate_dir(uint32_t(unit.dir), -i)})
             if (can_target_unit_toward(unit, target, *record, d))
                 return {record, d};
     return none;

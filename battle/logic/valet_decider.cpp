@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/valet_decider.h"
 
 #include <algorithm>
@@ -199,8 +200,8 @@ int32_t valet_call_t::follow(unit::unit_t& u, bool first_pass)
                                     manhattan(corner(*ref), p) < manhattan(corner(*ref), corner(w));
                 if (blocks) {
                     for (int32_t k = 1; k <= 3; ++k) {
-                        int32_t a = (dir + k) % 8;
-                        int32_t b = (dir - k + 8) % 8;
+                        int32_t a = stratum::rotate_dir(uint32_t(dir), k);
+                        int32_t b = stratum::rotate_dir(uint32_t(dir), -k);
                         const grid_point_t sa = dir_step(a), sb = dir_step(b);
                         if (manhattan(corner(*p0), {me.x + sa.x, me.y + sa.y}) <
                             manhattan(corner(*p0), {me.x + sb.x, me.y + sb.y}))

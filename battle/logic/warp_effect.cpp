@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/logic/warp_effect.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ std::optional<stratum::grid_point_t> cell_beside_party(system_t& battle, unit::u
                                                        const std::vector<int32_t>& earlier)
 {
     const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
-    const int32_t d = u.dir >= 8 ? -1 : (u.dir + 4) % 8;
+    const int32_t d = stratum::rotate_dir(uint32_t(u.dir), 4);
     const logic::floor_cells_t* floor = battle.floor_view.cells;
     const bool aim_player = player && floor && !cell_outside_rooms(*floor, {player->x, player->z});
     const stratum::grid_point_t player_cell =

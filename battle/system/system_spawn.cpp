@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "battle/floor/grid_types.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/snapshot_view.h"
@@ -132,7 +133,7 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     if (!candidate.record || !data::get_valet(id))
         return nullptr;
     const int32_t player_dir = candidate.player->dir;
-    const int32_t direction = keep_direction ? player_dir : uint32_t(player_dir) < 8 ? (player_dir + 2) % 8 : -1;
+    const int32_t direction = keep_direction ? player_dir : stratum::rotate_dir(uint32_t(player_dir), 2);
     // The companion stands on the nearest free cell around the position (its own cell when that is
     // free), searched from the way it faces: never on the player or a companion placed before.
     const info::unitinf_t& record = *candidate.record;

@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <climits>
 
+#include "battle/floor/grid_types.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/battle_state.h"
@@ -33,7 +34,7 @@ std::shared_ptr<unit::valet_unit_t> system_t::add_valet(int32_t id, int32_t sour
         return logic::cell_enterable(*this, c, record.id, size, 1, false, nullptr);
     };
     const int32_t player_dir = candidate.player->dir;
-    const int32_t direction = uint32_t(player_dir) < 8 ? (player_dir + 2) % 8 : -1;
+    const int32_t direction = stratum::rotate_dir(uint32_t(player_dir), 2);
     stratum::grid_point_t cell{INT_MIN, INT_MIN};
     if (preferred && preferred->x != INT_MIN && preferred->y != INT_MIN && enterable(*preferred)) {
         cell = *preferred;

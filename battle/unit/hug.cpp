@@ -1,3 +1,4 @@
+#include "battle/floor/grid_types.h"
 #include "battle/unit/hug.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ std::shared_ptr<hug_t> make_hug(unit_t& s, unit_t& f)
 std::pair<std::shared_ptr<hug_t>, int32_t> make_hug_facing(unit_t& s, unit_t& f)
 {
     auto link = make_hug(s, f);
-    const int32_t facing = uint32_t(link->dir) < 8 ? (link->dir + 4) % 8 : -1;
+    const int32_t facing = stratum::rotate_dir(uint32_t(link->dir), 4);
     return {link, facing};
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "battle/unit/decision_slots.h"
+#include "battle/unit/unit_class.h"
 #include "battle/unit/unit_host.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -82,7 +83,7 @@ valet_unit_t::valet_unit_t(const unit_init_t& init, const valet_init_t& valet)
     record.state = state;
 
     refresh_pending = 1;
-    data::set_valet_active(valet_id, true);
+    set_companion_active(true, *this);
 
     const data::condition_map_t* carried = condition_map();
     const bool hide = holds_condition(carried, condition_hidden);
@@ -296,6 +297,12 @@ chain_segment_t valet_unit_t::chain_segment()
     return chain_segment_of(*this);
 }
 
+void set_companion_active(bool active, unit_t& companion)
+{
+    const valet_unit_t* valet = as_valet(&companion);
+    data::set_valet_active(valet ? valet->valet_id : companion.data_id(), active);
+}
+
 void refresh_down_state(valet_unit_t& unit)
 {
     if (unit.refresh_pending) {
@@ -304,7 +311,7 @@ void refresh_down_state(valet_unit_t& unit)
     }
     data::remove_keyed_entries(unit.condition_map_mut(), condition_form);
     if (unit.hp() < 1.0 && unit.valet_id != 0)
-        data::set_valet_active(unit.valet_id, false);
+        set_companion_active(false, unit);
     if (data::valet_condition(unit.valet_id) < 1.0)
         data::set_valet_condition(unit.valet_id, largest_hp);
 }

@@ -87,5 +87,9 @@ void set_valet_hp(valet_unit_t& unit, double value);
 void set_valet_satiety(valet_unit_t& unit, int32_t value);
 // Advanced whenever a companion is made or ends and whenever one falls or gets up again.
 int32_t valet_generation();
+// Marks the companion in the party's set of active companions, or takes it out, by the companion
+// id it joined with (a change of form leaves that id alone; a unit that is no companion goes by
+// its record's id).
+void set_companion_active(bool active, unit_t& companion);
 
 } // namespace tovel::battle::unit

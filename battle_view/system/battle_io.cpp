@@ -11,6 +11,7 @@
 #include "battle_view/hud/msgbox.h"
 #include "battle_view/hud/radar.h"
 #include "battle_view/hud/view.h"
+#include "battle/logic/action_entry.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
@@ -381,6 +382,19 @@ std::shared_ptr<camp::io_t> make_io()
     return std::make_shared<io_t>(*battle, std::move(main_object));
 }
 
-void install_battle_io() { camp::battle_io_maker() = [] { return make_io(); }; }
+void install_bag_acceptance()
+{
+    // The weapon knocked out of the player's hands flies only from a bag entry the player could
+    // throw now, marked for throwing.
+    logic::equipped_entry_query() = [](const unit::unit_t& user, int32_t bag_index) {
+        return user.owner && user.owner->can_throw_marked(bag_index);
+    };
+}
+
+void install_battle_io()
+{
+    camp::battle_io_maker() = [] { return make_io(); };
+    install_bag_acceptance();
+}
 
 } // namespace tovel::battle

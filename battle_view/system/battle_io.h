@@ -160,5 +160,8 @@ public:
 std::shared_ptr<camp::io_t> make_io();
 // Installs make_io as the camp's maker of the battle interface.
 void install_battle_io();
+// The rules' test of the equipped item's bag entry before a weapon is knocked away asks this
+// battle's data interface (system_t::can_throw_marked); install_battle_io installs it too.
+void install_bag_acceptance();
 
 } // namespace tovel::battle

@@ -175,7 +175,10 @@ std::shared_ptr<main_t> main_t::make(system_t& battle)
     made->self = made;
     // While the main object walks a plan, the turns it runs are the player's steps alone.
     logic::pending_prompt_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
-    logic::held_input_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
+    logic::held_input_query() = [](const system_t& asked) {
+        const auto main = asked.main_ref.lock();
+        return main && main->input_held();
+    };
     // Held skip runs the battle at 1.0 while it waits for the player's command.
     skip_speed_query() = main_skip_speed;
     // The decision slots look for an opponent only while the battle waits for the player's
@@ -276,6 +279,12 @@ void main_t::hold_input(double seconds)
     const double until = main_clock() + seconds;
     if (std::isnan(hold_until) || until > hold_until)
         hold_until = until;
+}
+
+bool main_t::input_held() const
+{
+    // A NaN end holds nothing here (the comparison fails), though it keeps the battle unready.
+    return main_clock() < hold_until || repeat_latch;
 }
 
 void main_t::consume_click(inputter::state_t& record, bool sound)

@@ -195,6 +195,10 @@ public:
     bool can_command(const inputter::state_t& record);
     // Holds the battle for the seconds (NaN: nothing); a later hold is kept.
     void hold_input(double seconds);
+    // Whether the player's input is held: the clock is before the hold's end, or the right button
+    // is held over the field. The rules read it for the player's steps (quick steps that are never
+    // confused and never halt for what they meet).
+    bool input_held() const;
     void update_phase_flags(inputter::state_t& record);
     void refresh(inputter::state_t& record);
     void consume_click(inputter::state_t& record, bool sound);
@@ -400,6 +404,8 @@ public:
         if (trace)
             trace(event);
     }
+    // Shown every order list a player's command made, before it plays; the simulator prints it.
+    std::function<void(const act::order_list_t& orders)> trace_orders;
 
 private:
     enum class frame_go_t { on, results, end };

@@ -67,6 +67,8 @@ void prepare(main_t& main)
 void after_action(main_t& main, const act::order_list_t& orders, inputter::state_t& record, int32_t mode)
 {
     mark_battle_changed();
+    if (main.trace_orders)
+        main.trace_orders(orders);
     present(*main.system, orders);
     main.phase_mode = mode;
     main.step_phase = 0;

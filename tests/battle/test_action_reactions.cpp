@@ -486,11 +486,71 @@ TEST_F(HitReactions, AnEvadingTargetKnocksThePlayersWeaponAwayInItsTurn)
     bag.append_copy(tovel::data::item_t(tovel::tables::btUnit.find(sword), 1));
     bag.entries.back().owner = player->data_id();
     ASSERT_NE(bag.find_equipment_of(player->data_id()), bag.end());
+    equipped_entry_query() = [](const unit::unit_t&, int32_t) { return true; };
     action_context_t context = action_context_init(tovel::tables::btSkill.find(flick_hit), 0, enemy, 0);
     act::order_list_t orders;
     run_turn_with_context(orders, player, false, context);
     tovel::data::item_container_t& after = tovel::data::bag().ensure_decoded();
     EXPECT_EQ(after.find_equipment_of(player->data_id()), after.end()) << "the weapon left the player's hands";
+    equipped_entry_query() = nullptr;
+}
+
+// The weapon flies only from a bag entry the battle takes: the rules ask the battle with the
+// equipped entry's index and the user, and a refusal (or no battle to ask) ends the test before
+// any draw, so the weapon stays in the player's hands.
+TEST_F(HitReactions, AWeaponIsKnockedAwayOnlyFromABagEntryTheBattleTakes)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    give(*enemy, evade_passive);
+    give(*enemy, flick_passive);
+    const info::skillinf_t* record = tovel::tables::btSkill.find(flick_hit);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->flicks_weapon());
+    act::action_t order;
+    order.record = *record;
+    action_context_t context;
+    context.record = record;
+    snapshot_list_t targets{make_unit_snapshot(enemy)};
+    targets[0]->changes.evaded_by_reaction = true;
+    struct case_t {
+        const char* what;
+        bool hooked;
+        bool accepts;
+        int32_t flick;
+    };
+    const case_t cases[] = {
+        {"no battle to ask", false, false, 0},
+        {"the battle refuses the entry", true, false, 0},
+        {"the battle takes the entry", true, true, 1},
+    };
+    for (const case_t& c : cases) {
+        tovel::data::item_container_t& bag = tovel::data::bag().edit();
+        bag.entries.clear();
+        bag.append_copy(tovel::data::item_t(tovel::tables::btUnit.find(potion), 1));
+        bag.append_copy(tovel::data::item_t(tovel::tables::btUnit.find(sword), 1));
+        bag.entries.back().owner = player->data_id();
+        std::vector<int32_t> asked;
+        const unit::unit_t* asker = nullptr;
+        if (c.hooked)
+            equipped_entry_query() = [&asked, &asker, &c](const unit::unit_t& user, int32_t index) {
+                asked.push_back(index);
+                asker = &user;
+                return c.accepts;
+            };
+        else
+            equipped_entry_query() = nullptr;
+        EXPECT_EQ(flick_weapon_test(order, context, *player, targets), c.flick) << c.what;
+        if (c.hooked) {
+            EXPECT_EQ(asked, std::vector<int32_t>{1}) << c.what << ": the sword's place in the bag";
+            EXPECT_EQ(asker, player.get()) << c.what;
+        }
+        // A computer unit's attack never asks.
+        asked.clear();
+        EXPECT_EQ(flick_weapon_test(order, context, *enemy, targets), 0) << c.what;
+        EXPECT_TRUE(asked.empty()) << c.what;
+    }
+    equipped_entry_query() = nullptr;
 }
 
 TEST_F(HitReactions, PassedCellsUncoverHiddenTraps)

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "battle/unit/valet.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/reward_callbacks.h"
@@ -257,17 +258,17 @@ TEST_F(Defeat, ACompanionIsMarkedActiveByItsCompanionId)
 {
     auto companion = place(make_valet(foe, 2, 2));
     auto listed = [](int32_t id) { return tovel::data::active_valets().get().count(id); };
-    set_companion_active(false, *companion);
+    tovel::battle::unit::set_companion_active(false, *companion);
     EXPECT_EQ(listed(foe), 0u);
-    set_companion_active(true, *companion);
+    tovel::battle::unit::set_companion_active(true, *companion);
     EXPECT_EQ(listed(foe), 1u);
     // A companion in another form stands on another unit record; it is listed by the companion
     // id it joined with.
     constexpr int32_t joined_as = 0x10000007;
     companion->valet_id = joined_as;
-    set_companion_active(true, *companion);
+    tovel::battle::unit::set_companion_active(true, *companion);
     EXPECT_EQ(listed(joined_as), 1u);
-    set_companion_active(false, *companion);
+    tovel::battle::unit::set_companion_active(false, *companion);
     EXPECT_EQ(listed(joined_as), 0u);
     EXPECT_EQ(listed(foe), 1u) << "the unit record's id is not the companion's";
     tovel::data::active_valets().edit().erase(foe);

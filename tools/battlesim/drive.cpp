@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/act/orders.h"
 #include "battle/system/active_player.h"
 #include "battle_view/system/battle_play.h"
 #include "battle_view/system/main_object.h"
@@ -332,6 +333,21 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     std::shared_ptr<tovel::battle::main_t> main = tovel::battle::main_t::make(*battle);
     battle->main_ref = main;
     main->trace = [&](const std::string& event) { out << "f" << frame_number << " " << event << "\n"; };
+    // "moves": true writes every step a player's command makes: the unit, its new cell, the step's
+    // kind (0 ordinary, 1 a computer unit's hurried step, 2 a step under a held input) and whether
+    // the presentation halts on it for what the player meets.
+    if (root.contains("moves")) {
+        if (!root["moves"].is_boolean())
+            throw scenario_error("moves: true or false is expected");
+        if (root["moves"].get<bool>())
+            main->trace_orders = [&](const tovel::battle::act::order_list_t& orders) {
+                for (const auto& order : orders)
+                    if (const auto* move = dynamic_cast<const tovel::battle::act::move_t*>(order.get()))
+                        out << "f" << frame_number << " move " << hex(move->target) << " to " << move->cell.x << ","
+                            << move->cell.y << " kind " << move->speed_level << (move->hold_camera ? " halts" : "")
+                            << "\n";
+            };
+    }
     std::weak_ptr<tovel::battle::main_t> weak = main;
     main.reset();
 

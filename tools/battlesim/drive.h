@@ -42,7 +42,8 @@ struct drawn_drive_t {
 // recording actors of `run --present`, bodies from "play"'s "actors") and the camera on the player.
 // Per frame prints what the main object read and did, the turn counters when they change, the
 // player's cell when it changes, the camera's target when it moves (with "actors") and the battle
-// result when it is recorded. A bad frame throws scenario_error naming the place.
+// result when it is recorded. "moves": true at the top also prints every step a player's command
+// makes, with its kind and whether the presentation halts on it. A bad frame throws scenario_error naming the place.
 // A non-zero heap_noise_seed stirs the heap before every frame (heap_noise_t): the text must not change.
 // Returns the name of a broken invariant, or empty.
 std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out,

@@ -39,6 +39,7 @@
 
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
+#include "battle_view/system/battle_io.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/commands.h"
 #include "tools/battlesim/drive.h"
@@ -136,6 +137,8 @@ int wmain(int argc, wchar_t** argv)
     if (!data_folder.empty())
         tovel::data::set_data_folder(data_folder);
     tovel::battle::install_battle_data_hooks();
+    // A weapon knocked away asks the battle's data interface, as in the game's battles.
+    tovel::battle::install_bag_acceptance();
 
     std::ifstream in(scenario_path.c_str(), std::ios::binary);
     if (!in) {

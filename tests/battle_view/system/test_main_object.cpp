@@ -16,6 +16,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle_view/hud/view_services.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/ai_steps.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
@@ -167,6 +168,56 @@ TEST_F(MainObject, ReadyOnlyWithCaughtUpTurnsAndPastTheHold)
     EXPECT_TRUE(main->is_ready()) << "a NaN hold does nothing";
     main->hold_input(-5.0);
     EXPECT_TRUE(main->is_ready()) << "an earlier time does not replace a later hold";
+}
+
+// The rules' held input is the main object's input hold: held before the hold's end or while the
+// right button's latch is set; an undefined end holds nothing; without a main object nothing is
+// held, and a planned walk alone holds nothing either.
+TEST_F(MainObject, TheHeldInputIsTheHoldOrTheRightButtonsLatch)
+{
+    auto player = add_player();
+    make_main();
+    struct case_t {
+        const char* what;
+        double hold_until;
+        bool latch;
+        bool walking;
+        bool held;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const case_t cases[] = {
+        {"nothing held", 0.0, false, false, false},
+        {"before the hold's end", 100.5, false, false, true},
+        {"at the hold's end", 100.0, false, false, false},
+        {"past the hold's end", 99.0, false, false, false},
+        {"an undefined end", nan, false, false, false},
+        {"the right button's latch", 0.0, true, false, true},
+        {"an undefined end with the latch", nan, true, false, true},
+        {"a planned walk alone", 0.0, false, true, false},
+        {"a planned walk under a hold", 101.0, false, true, true},
+    };
+    for (const case_t& c : cases) {
+        main->hold_until = c.hold_until;
+        main->repeat_latch = c.latch;
+        if (c.walking)
+            main->auto_walk = std::make_unique<tovel::battle::logic::auto_walk_t>();
+        else
+            main->auto_walk.reset();
+        EXPECT_EQ(main->input_held(), c.held) << c.what;
+        EXPECT_EQ(tovel::battle::logic::battle_input_held(*player), c.held) << c.what;
+        EXPECT_EQ(battle->is_auto_walking(), c.walking) << c.what;
+    }
+    main->auto_walk.reset();
+    main->hold_until = 0.0;
+    main->hold_input(0.8);
+    EXPECT_TRUE(tovel::battle::logic::battle_input_held(*player)) << "a hold of 0.8 s";
+    now += 0.81;
+    EXPECT_FALSE(tovel::battle::logic::battle_input_held(*player)) << "0.8 s later";
+    main->hold_input(nan);
+    EXPECT_FALSE(tovel::battle::logic::battle_input_held(*player)) << "a NaN hold holds nothing";
+    main->repeat_latch = true;
+    battle->main_ref.reset();
+    EXPECT_FALSE(tovel::battle::logic::battle_input_held(*player)) << "no main object";
 }
 
 // Enemies that came into sight surprise a player outside every room once their showing has
