@@ -1074,6 +1074,28 @@ TEST_F(ExecuteTest, AUnitArrivingUnseenStaysFadedWhileItsSightingHandleLives)
     }
 }
 
+// A unit that arrives during an action shows its auras at once, at the sizes its sub-order
+// carries, not at size 0 until its next condition refresh.
+TEST_F(ExecuteTest, AnArrivingUnitShowsItsAurasAtTheirSizes)
+{
+    act::install_order_bodies();
+    auto actor = add(20, 2, 2, 3);
+    act::timing_t timing;
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    line.second_start = line.first_start;
+    act::add_actor_t so;
+    so.a = 20;
+    so.d = 0;
+    so.list_b = {{7, 0.7f, 1.5f}};
+    so.execute(*facade_, line, timing);
+    EXPECT_GE(run_until_idle(), 0);
+    ASSERT_TRUE(actor->auras[7]) << "the aura of kind 7 is on";
+    EXPECT_FLOAT_EQ(actor->auras[7]->p0, 0.7f);
+    EXPECT_FLOAT_EQ(actor->auras[7]->p1, 1.5f);
+}
+
 // ---- motion parts, travel, flights and pop-ups inside an action
 
 namespace {
