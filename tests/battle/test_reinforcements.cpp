@@ -85,6 +85,17 @@ protected:
         snapshot_list_t work;
         return effect.compute(work);
     }
+    // A call for reinforcements of imps: up to `most` of them, `each` a turn, no limit on calls.
+    static info::skillinf_t imp_call(int32_t most, int32_t each)
+    {
+        info::skillinf_t row = effect_record(0x22000B00, 41);
+        put_int(row, 32, imp);
+        put_int(row, 36, 0);
+        put_int(row, 40, most);
+        put_int(row, 44, 0x7FFFFFFF);
+        put_int(row, 48, each);
+        return row;
+    }
     static info::skillinf_t bombs(int32_t lo, int32_t hi)
     {
         info::skillinf_t row = effect_record(0x22000B01, 45);
@@ -105,12 +116,7 @@ TEST_F(Reinforcements, CalledUnitsEachTakeACell)
 {
     open_room();
     battle_->floor_info.depth = 7;
-    info::skillinf_t row = effect_record(0x22000B00, 41);
-    put_int(row, 32, imp);
-    put_int(row, 36, 0);
-    put_int(row, 40, 3);
-    put_int(row, 44, 0x7FFFFFFF);
-    put_int(row, 48, 2);
+    info::skillinf_t row = imp_call(3, 2);
     put_float(row, 52, 1.5f);
     put_float(row, 56, 0.0f);
     act::action_t order;
@@ -138,12 +144,7 @@ TEST_F(Reinforcements, CalledUnitsBringTheirAurasAtTheirSizes)
 {
     write_table<info::passiveinf_t>(L"btPassive", {passive(imp, 119, 0, 0, 0.7f, 1.5f), passive(imp, 95, 7)});
     open_room();
-    info::skillinf_t row = effect_record(0x22000B00, 41);
-    put_int(row, 32, imp);
-    put_int(row, 36, 0);
-    put_int(row, 40, 1);
-    put_int(row, 44, 0x7FFFFFFF);
-    put_int(row, 48, 1);
+    const info::skillinf_t row = imp_call(1, 1);
     act::action_t order;
     ASSERT_TRUE(apply<e_summon_t>(caller, row, order));
     const auto made = newcomers(2);
