@@ -331,7 +331,7 @@ TEST(FloorRestore, DamagedRecordsChangeNothing)
 
 // The route stage on a generated floor, as the rules walk it: from a cell of one room to a cell
 // of another, across rooms from door to door and along passages one cell on to a neighbour, on
-// cells that can be entered, from the start to the goal; a blocked passage cell on the way is
+// cells that can be entered, from the start to the goal and back; a blocked passage cell on the way is
 // gone around or, where it closes the only way, leaves no path.
 TEST(GeneratedFloor, TheRulesPathFollowsTheRouteStepByStep)
 {
@@ -363,10 +363,11 @@ TEST(GeneratedFloor, TheRulesPathFollowsTheRouteStepByStep)
         }
         return false;
     };
-    auto walk_is_sound = [&](const std::vector<int32_t>& path, const std::vector<int32_t>& blocked) {
+    auto walk_is_sound = [&](const std::vector<int32_t>& path, const std::vector<int32_t>& blocked, int32_t start,
+                             int32_t goal) {
         ASSERT_FALSE(path.empty());
-        EXPECT_EQ(path.front(), from);
-        EXPECT_EQ(path.back(), to);
+        EXPECT_EQ(path.front(), start);
+        EXPECT_EQ(path.back(), goal);
         for (size_t i = 0; i < path.size(); ++i) {
             EXPECT_TRUE(cells.cell_at_index(path[i]).passable) << "step " << i;
             EXPECT_FALSE(std::binary_search(blocked.begin(), blocked.end(), path[i])) << "step " << i;
@@ -380,7 +381,9 @@ TEST(GeneratedFloor, TheRulesPathFollowsTheRouteStepByStep)
         }
     };
     const std::vector<int32_t> path = tovel::battle::logic::floor_path(cells, from, to, {});
-    walk_is_sound(path, {});
+    walk_is_sound(path, {}, from, to);
+    // The way back walks each passage from its other end.
+    walk_is_sound(tovel::battle::logic::floor_path(cells, to, from, {}), {}, to, from);
     // A passage cell of that path blocked: another way, or none.
     int32_t passage = -1;
     for (int32_t c : path)
@@ -395,6 +398,6 @@ TEST(GeneratedFloor, TheRulesPathFollowsTheRouteStepByStep)
     const std::vector<int32_t> blocked{passage};
     const std::vector<int32_t> around = tovel::battle::logic::floor_path(cells, from, to, blocked);
     if (!around.empty())
-        walk_is_sound(around, blocked);
+        walk_is_sound(around, blocked, from, to);
     EXPECT_EQ(std::find(around.begin(), around.end(), passage), around.end());
 }

@@ -1,12 +1,14 @@
 // Reinforcements and scattered objects: units called around the party each on a cell of its
 // own, a user without a computer controller calling nobody, the number of thrown objects when the
 // minimum is above the maximum, a floor too small to scatter on, the farther cells moved inward,
-// the floor's spawn table, the queues of the player's follow-up actions, and thrown traps hidden
+// the floor's spawn table, the auras called units bring, the queues of the player's follow-up actions, and thrown traps hidden
 // until their own discard sub-orders let their tokens go.
 #include "tests/battle/effect_test_support.h"
 
 #include <set>
 
+#include "battle/act/suborders.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/follow_up_effects.h"
 #include "battle/logic/reinforcements.h"
@@ -83,6 +85,17 @@ protected:
         snapshot_list_t work;
         return effect.compute(work);
     }
+    // A call for reinforcements of imps: up to `most` of them, `each` a turn, no limit on calls.
+    static info::skillinf_t imp_call(int32_t most, int32_t each)
+    {
+        info::skillinf_t row = effect_record(0x22000B00, 41);
+        put_int(row, 32, imp);
+        put_int(row, 36, 0);
+        put_int(row, 40, most);
+        put_int(row, 44, 0x7FFFFFFF);
+        put_int(row, 48, each);
+        return row;
+    }
     static info::skillinf_t bombs(int32_t lo, int32_t hi)
     {
         info::skillinf_t row = effect_record(0x22000B01, 45);
@@ -103,12 +116,7 @@ TEST_F(Reinforcements, CalledUnitsEachTakeACell)
 {
     open_room();
     battle_->floor_info.depth = 7;
-    info::skillinf_t row = effect_record(0x22000B00, 41);
-    put_int(row, 32, imp);
-    put_int(row, 36, 0);
-    put_int(row, 40, 3);
-    put_int(row, 44, 0x7FFFFFFF);
-    put_int(row, 48, 2);
+    info::skillinf_t row = imp_call(3, 2);
     put_float(row, 52, 1.5f);
     put_float(row, 56, 0.0f);
     act::action_t order;
@@ -128,6 +136,28 @@ TEST_F(Reinforcements, CalledUnitsEachTakeACell)
     EXPECT_EQ(ai_test_e_summon(*caller, nullptr, row), 0);
     put_int(row, 44, 1);
     EXPECT_EQ(ai_test_e_summon(*caller, nullptr, row), 2);
+}
+
+// A called unit comes onto the field with its auras at their own sizes: its actor sub-order
+// carries each aura's kind and both sizes, as a condition refresh would show them.
+TEST_F(Reinforcements, CalledUnitsBringTheirAurasAtTheirSizes)
+{
+    write_table<info::passiveinf_t>(L"btPassive", {passive(imp, 119, 0, 0, 0.7f, 1.5f), passive(imp, 95, 7)});
+    open_room();
+    const info::skillinf_t row = imp_call(1, 1);
+    act::action_t order;
+    ASSERT_TRUE(apply<e_summon_t>(caller, row, order));
+    const auto made = newcomers(2);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(aura_entries(*made[0]), (std::vector<act::aura_entry_t>{{7, 0.7f, 1.5f}}));
+    size_t added = 0;
+    for (const auto& so : order.suborders)
+        if (const auto* a = dynamic_cast<const act::add_actor_t*>(so.get())) {
+            ++added;
+            EXPECT_EQ(a->unit_copy, made[0]);
+            EXPECT_EQ(a->list_b, (std::vector<act::aura_entry_t>{{7, 0.7f, 1.5f}})) << "the sizes come along";
+        }
+    EXPECT_EQ(added, 1u);
 }
 
 TEST_F(Reinforcements, PlayerCallsNobody)

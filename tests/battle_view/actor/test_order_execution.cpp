@@ -74,6 +74,17 @@ protected:
         }
         return idle() ? limit : -1;
     }
+    // Plays one sub-order on a timeline of its own, as an action plays its sub-orders.
+    template <typename Suborder>
+    void play_suborder(Suborder& so)
+    {
+        act::timing_t timing;
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = line.first_start;
+        so.execute(*facade_, line, timing);
+    }
     bool traced(const std::string& prefix) const
     {
         for (const auto& l : trace_)
@@ -1051,18 +1062,13 @@ TEST_F(ExecuteTest, AUnitArrivingUnseenStaysFadedWhileItsSightingHandleLives)
         restart();
         auto actor = add(20, 2, 2, 3);
         auto handle = std::make_shared<int>(0);
-        act::timing_t timing;
-        timeline_t line;
-        line.facade = facade_.get();
-        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
-        line.second_start = line.first_start;
         act::add_actor_t so;
         so.a = 20;
         so.d = 0;
         so.fade_owner = handle;
         if (!hidden)
             handle.reset();
-        so.execute(*facade_, line, timing);
+        play_suborder(so);
         EXPECT_GE(run_until_idle(), 0);
         EXPECT_DOUBLE_EQ(opacity_of(*actor), hidden ? 0.0 : 1.0);
         if (hidden) {
@@ -1072,6 +1078,23 @@ TEST_F(ExecuteTest, AUnitArrivingUnseenStaysFadedWhileItsSightingHandleLives)
             EXPECT_DOUBLE_EQ(opacity_of(*actor), 1.0) << "the fade ends with its owner";
         }
     }
+}
+
+// A unit that arrives during an action shows its auras at once, at the sizes its sub-order
+// carries, not at size 0 until its next condition refresh.
+TEST_F(ExecuteTest, AnArrivingUnitShowsItsAurasAtTheirSizes)
+{
+    act::install_order_bodies();
+    auto actor = add(20, 2, 2, 3);
+    act::add_actor_t so;
+    so.a = 20;
+    so.d = 0;
+    so.list_b = {{7, 0.7f, 1.5f}};
+    play_suborder(so);
+    EXPECT_GE(run_until_idle(), 0);
+    ASSERT_TRUE(actor->auras[7]) << "the aura of kind 7 is on";
+    EXPECT_FLOAT_EQ(actor->auras[7]->p0, 0.7f);
+    EXPECT_FLOAT_EQ(actor->auras[7]->p1, 1.5f);
 }
 
 // ---- motion parts, travel, flights and pop-ups inside an action
