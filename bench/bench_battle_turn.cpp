@@ -5,8 +5,15 @@
 // Where the time went: over half of a turn's instructions were run-time type searches (which
 // compare the classes' names as text on this platform) by which the phases asked each unit's
 // class many times a turn; the rules now ask the unit's own class answer (unit_class.h), and a
-// 60-unit turn runs 0.42 times the instructions it did. What is left is the phases' walks over
-// every unit for each acting unit, the hostile ordering and the heap (tools/bench.sh --callgrind).
+// 60-unit turn runs 0.42 times the instructions it did. Of what was left, a tree node for each
+// unit done with the turn (Wine's heap, some 700 instructions a block taken and given back) and
+// the hostile ordering's insertion sort, which moved units with their keys and called out of its
+// loop for every comparison, were about a sixth of a 60-unit turn; the turn now keeps those serials
+// in one reserved array and the sort moves places and decides most pairs inside its loop (a
+// 60-unit turn 550,000 instructions before, 466,000 after). What is left over the baseline: the
+// phases' walks over every unit, each unit's act step (its cell looked up, the player's positions
+// taken again), the enemies' announcements and the sort's comparisons, which grow with the square
+// of the units (some 710 at 60 units, 170 at 30).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,20 @@
 // Frame cost of the curse rain at its peak: 350 drops a second, each a falling streak, six ripples,
 // four droplets and four dark tubes, so that about a second in some 4,000 quads and 1,400 tube
 // models live at once; a frame steps the rain (making about six drops), advances every child and
-// draws them. Against its baseline: the same children, frozen at the peak, only drawn (the vertex
-// managers' batches and the tube models' draws, with no creation, tweens or ageing). Needs a
-// display (tools/bench.sh gives every benchmark an X server); without a device the benchmarks say
-// so and skip.
+// draws them. Against its baseline: the same frames' children only drawn (the vertex managers'
+// batches and the tube models' draws), the rain stepped between the timed draws as the game's
+// loop steps it. Needs a display (tools/bench.sh gives every benchmark an X server); without a
+// device the benchmarks say so and skip.
 //
 // Where the time goes: both sides pay the batches and the tube draws; the rain adds the creation
 // of every drop's fifteen children (a tube builds its mesh of 12 segments), the tweens of every
-// live child and the deletion of the ones that end.
+// live child and the deletion of the ones that end. The timed frames run from the rain's first
+// second to its end and hold more children than its first second's frame (some 4,600 quads and
+// 1,630 tubes against 3,760 and 1,400), so the baseline draws those frames, not that one frozen.
+// Under Wine the main thread's time is mostly the driver (the software rasteriser, wined3d) and
+// Wine's heap: its allocator walks long free lists once the rain's thousands of small blocks
+// have come and gone, about a third of the main thread's samples, against some 6 % in the
+// game's own code.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -134,14 +140,28 @@ void BM_EffectCurseRain(benchmark::State& state)
     ResetEffectEngine();
 }
 
+// The same frames drawn alone: the rain is stepped between the timed draws, as the game's loop
+// steps it, so each draw holds the children of the frame the game's loop draws at that point.
 void BM_EffectCurseRain_Baseline(benchmark::State& state)
 {
     if (!device_ready(state))
         return;
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     rain_at_peak();
-    for (auto _ : state)
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EffectDrawContext().Begin();
+        UpdateEffects(1.0 / 60);
+        EffectDrawContext().End();
+        state.ResumeTiming();
         draw_all(d);
+        if (++frames % 60 == 0 && !raining()) {
+            state.PauseTiming();
+            rain_at_peak();
+            state.ResumeTiming();
+        }
+    }
     count_children(state);
     ResetEffectEngine();
 }

@@ -26,12 +26,6 @@ grid_point_t corner(const grid_rect_t& r, int k)
 
 } // namespace
 
-bool rect_adjacent(const grid_rect_t& a, const grid_rect_t& b)
-{
-    return (long long)a.x0 - 1 < b.x1 && b.x0 < (long long)a.x1 + 1 && (long long)a.y0 - 1 < b.y1 &&
-           b.y0 < (long long)a.y1 + 1;
-}
-
 bool rects_overlap(const grid_rect_t& a, const grid_rect_t& b)
 {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;

@@ -20,7 +20,11 @@ using stratum::grid_point_t;
 using stratum::grid_rect_t;
 
 // The rectangles overlap or touch, diagonals included; a cell is adjacent to itself.
-bool rect_adjacent(const grid_rect_t& a, const grid_rect_t& b);
+inline bool rect_adjacent(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return (long long)a.x0 - 1 < b.x1 && b.x0 < (long long)a.x1 + 1 && (long long)a.y0 - 1 < b.y1 &&
+           b.y0 < (long long)a.y1 + 1;
+}
 // Chebyshev distance from a cell to the nearest of a rectangle's four corner cells (a cell
 // inside a large rectangle measures to the nearest corner, not 0).
 int cell_rect_distance(int x, int y, const grid_rect_t& r);

@@ -8,11 +8,11 @@
 // tool installs its own; emptied, every unit waits (gives up its turn). Game thread only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "battle/act/order.h"
@@ -53,6 +53,31 @@ npc_decider_t& npc_decider();
 unit::valet_unit_t* add_valet_from_request(system_t& battle, act::order_list_t& orders,
                                            const std::array<int32_t, 8>& request);
 
+// The serials of the units done with a turn: a sorted array, reserved once for the battle's units
+// at the turn's start, as every unit that acts or gives up adds itself (a tree would take a heap
+// block for each).
+class serial_set_t {
+public:
+    void reserve(size_t n) { serials_.reserve(n); }
+    // False when the serial was in already.
+    bool insert(uint32_t serial)
+    {
+        const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
+        if (at != serials_.end() && *at == serial)
+            return false;
+        serials_.insert(at, serial);
+        return true;
+    }
+    size_t count(uint32_t serial) const
+    {
+        return std::binary_search(serials_.begin(), serials_.end(), serial) ? 1 : 0;
+    }
+    size_t size() const { return serials_.size(); }
+
+private:
+    std::vector<uint32_t> serials_;
+};
+
 // What one turn shares with its act steps.
 struct turn_captures_t {
     std::shared_ptr<unit::unit_t> actor;
@@ -64,7 +89,7 @@ struct turn_captures_t {
     bool reacted = false;
     std::shared_ptr<unit::unit_t> last_actor;
     bool acted = false;
-    std::set<uint32_t> acted_set;
+    serial_set_t acted_set;
     int32_t room_check = 0; // -1: the player's room is checked at the end
     bool stop = false;
     // The player's step came onto floor objects that the battle's phase steps treat first.

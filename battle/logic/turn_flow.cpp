@@ -419,6 +419,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         c.orders = &local;
         c.acting = acting;
         c.snapshot = take_position_snapshot(battle);
+        // Every unit of the battle may settle its turn, and a companion may come during it.
+        c.acted_set.reserve(battle.units.size() + 2);
         if (act && !resume)
             player_step(c, act);
         c.acted_set.insert(uint32_t(acting->serial));

@@ -186,32 +186,48 @@ int32_t key_room(hostile_key_t& k)
     return k.room;
 }
 
-bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
+// Two touching units: in the reference room the one whose score is higher, in a corridor the one
+// further ahead; 1 a first, -1 not, 0 when neither says.
+int touching_order(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
 {
-    if (int e = expired_order(a.unit, b.unit); e != 0 || !a.unit)
-        return e > 0;
+    const int32_t ra = key_room(a);
+    const int32_t rb = key_room(b);
+    if (c.reference_room != -1 && ra == c.reference_room && rb == c.reference_room) {
+        const int32_t ka = hostile_score(*a.unit, c);
+        const int32_t kb = hostile_score(*b.unit, c);
+        if (ka != 0 || kb != 0)
+            return ka > kb ? 1 : -1;
+    } else if (ra == -1 && rb == -1) {
+        return corridor_order(*a.unit, *b.unit);
+    }
+    return 0;
+}
+
+// Units as far from the reference point: the one nearer to another unit first.
+bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c)
+{
+    return nearest_other(*a.unit, *a.unit, *b.unit, c.battle) < nearest_other(*b.unit, *a.unit, *b.unit, c.battle);
+}
+
+// The comparison that the insertion sort runs up to n^2 / 2 times: the tests that decide most
+// pairs are made here, inside the sort's loop; touching units and equal distances are asked out
+// of it.
+inline bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
+{
+    if (!a.unit || !b.unit)
+        return a.unit && !b.unit;
     if (a.side && b.side && (a.side & 1) != (b.side & 1))
         return (a.side & 1) != 0;
     if (a.category != b.category)
         return a.category < b.category;
-    if (rect_adjacent(a.rect, b.rect)) {
-        const int32_t ra = key_room(a);
-        const int32_t rb = key_room(b);
-        if (c.reference_room != -1 && ra == c.reference_room && rb == c.reference_room) {
-            const int32_t ka = hostile_score(*a.unit, c);
-            const int32_t kb = hostile_score(*b.unit, c);
-            if (ka != 0 || kb != 0)
-                return ka > kb;
-        } else if (ra == -1 && rb == -1) {
-            if (int o = corridor_order(*a.unit, *b.unit); o != 0)
-                return o > 0;
-        }
-    }
+    if (rect_adjacent(a.rect, b.rect))
+        if (const int o = touching_order(a, b, c); o != 0)
+            return o > 0;
     if (a.category != 1)
         return false;
     if (a.reference_distance != b.reference_distance)
         return a.reference_distance < b.reference_distance;
-    return nearest_other(*a.unit, *a.unit, *b.unit, c.battle) < nearest_other(*b.unit, *a.unit, *b.unit, c.battle);
+    return nearer_to_others(a, b, c);
 }
 
 } // namespace
@@ -225,15 +241,21 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
 
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
-    std::vector<std::pair<std::weak_ptr<unit::unit_t>, hostile_key_t>> held;
-    held.reserve(list.size());
-    for (auto& w : list) {
-        hostile_key_t key = hostile_key(w.lock(), context);
-        held.emplace_back(std::move(w), std::move(key));
-    }
-    stable_insertion_sort(held, [&](auto& a, auto& b) { return hostile_less_keyed(a.second, b.second, context); });
-    for (size_t i = 0; i < held.size(); ++i)
-        list[i] = std::move(held[i].first);
+    // The sort moves the units' places in the list, not the units and their keys: each step of
+    // the insertion sort shifts a run of places, up to n^2 / 2 shifts a sort.
+    std::vector<hostile_key_t> keys;
+    keys.reserve(list.size());
+    for (const auto& w : list)
+        keys.push_back(hostile_key(w.lock(), context));
+    std::vector<uint32_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    stable_insertion_sort(order, [&](uint32_t a, uint32_t b) { return hostile_less_keyed(keys[a], keys[b], context); });
+    unit_ref_list_t sorted;
+    sorted.reserve(list.size());
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(list[i]));
+    list.swap(sorted);
 }
 
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,

@@ -196,6 +196,30 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
     EXPECT_EQ(order_of(companions), (std::vector<unit_t*>{underfoot.get(), early.get(), late.get()}));
 }
 
+// The sort over held keys gives what the insertion sort gives when it asks the comparison of every
+// pair afresh, on a crowd whose corridor facings, room scores and equal distances make cycles.
+TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
+{
+    hostile_order_t keyed;
+    keyed.battle = battle_;
+    keyed.reference_room = 0;
+    keyed.reference_point = {1, 1};
+    keyed.score_source = [](unit_t& u) { return (u.serial % 3) == 0 ? 1 : 0; };
+    hostile_order_t fresh = keyed;
+    unit_ref_list_t list;
+    for (int32_t i = 0; i < 36; ++i) {
+        const bool in_room = i % 3 != 0;
+        const int32_t x = in_room ? 1 + (i * 5) % 4 : 5 + (i * 3) % 7;
+        const int32_t y = in_room ? 1 + (i * 7) % 3 : 1;
+        list.push_back(enemy(i % 5 == 0 ? big_foe : (i % 2 ? foe : near_foe), x, y, i % 4 == 0 ? 0x0100 : 0x0200,
+                             (i * 2) % 8));
+    }
+    unit_ref_list_t expected = list;
+    stable_insertion_sort(expected, [&](const auto& a, const auto& b) { return hostile_less(a, b, fresh); });
+    sort_hostiles(list, keyed);
+    EXPECT_EQ(order_of(list), order_of(expected));
+}
+
 TEST_F(UnitOrderings, CategoryOneTiesWithNoOtherUnitAreEqual)
 {
     hostile_order_t c;

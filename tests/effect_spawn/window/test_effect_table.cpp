@@ -122,6 +122,43 @@ TEST_F(EffectTable, InsertAtTheFrontDuringAPassUpdatesNothingTwice)
     EXPECT_EQ(made->steps.size(), 1u);
 }
 
+// A rain of tubes appends thousands of effects, some of them while the pass walks the table: each
+// keeps the index it was given, the table keeps its order, and the ones appended during a pass
+// wait for the next, though the array moves with every append.
+TEST_F(EffectTable, ManyAppendsDuringAPassKeepTheirPlacesAndWaitForTheNextPass)
+{
+    constexpr int kMade = 3000;
+    std::vector<probe_effect_t*> made;
+    auto* a = new probe_effect_t(2, kEffectMaskAll, 3);
+    auto* b = new probe_effect_t(0, kEffectMaskAll, 1);
+    a->on_update = [&](probe_effect_t&, double) {
+        if (made.empty())
+            for (int i = 0; i < kMade; ++i)
+                made.push_back(new probe_effect_t(2, kEffectMaskAll, 3));
+        return true;
+    };
+    UpdateEffects(0.1);
+    ASSERT_EQ(made.size(), std::size_t(kMade));
+    EXPECT_EQ(b->steps.size(), 1u) << "the effect after the one that appended is still walked";
+    ASSERT_EQ(g_effectSlots.count, std::uint32_t(kMade + 2));
+    EXPECT_EQ(g_effectSlots.entries[0], a);
+    EXPECT_EQ(g_effectSlots.entries[1], b);
+    for (int i = 0; i < kMade; ++i) {
+        ASSERT_EQ(made[i]->m_slot, i + 2);
+        ASSERT_EQ(g_effectSlots.entries[i + 2], made[i]);
+        ASSERT_TRUE(made[i]->steps.empty()) << i;
+    }
+    EXPECT_EQ(g_effectGroupCount[2], kMade + 1);
+    UpdateEffects(0.1);
+    for (probe_effect_t* e : made)
+        ASSERT_EQ(e->steps, std::vector<double>{0.0});
+    // Appending never takes a freed index.
+    delete made[10];
+    auto* late = new probe_effect_t(2, kEffectMaskAll, 3);
+    EXPECT_EQ(late->m_slot, kMade + 2);
+    EXPECT_EQ(g_effectSlots.entries[12], nullptr);
+}
+
 TEST_F(EffectTable, ReusedSlotAboveTheWalkIsUpdatedInTheSamePass)
 {
     auto* a = new probe_effect_t(0, kEffectMaskAll, 1);
