@@ -4,13 +4,15 @@
 // encoding around it, and the decoding with the restore of the battle without a view, each
 // against copying the same number of bytes (with the demo data beside the benchmark).
 //
-// Where a restore's time goes (tools/bench.sh --callgrind, some 6 million instructions): over
-// two fifths are the heap under Wine (the decoded values' blocks and strings, the units' state),
-// and the game data's reset that a decode starts re-arms every data table, so each restore reads
-// seven table files and the settings again; the wait for those files is most of what the wall
-// time adds to the CPU time. The floor is rebuilt from its seed: its room rectangles come from
-// one walk over the cells and its corridor walks mark their cells in a flat table (before, a walk
-// of the whole map for each room and a tree of cells for each exit).
+// Where a restore's time goes (tools/bench.sh --callgrind, some 5.2 million instructions): over
+// two fifths are the heap under Wine (the decoded values' blocks and strings, the units' state;
+// some 3,200 blocks a restore). The game data's reset that a decode starts re-arms every data
+// table, so each restore asks for seven table files and the tuning again: their bytes are kept
+// from the first read while each file keeps its size and write time, so the restore no longer
+// opens them (opening and closing them under Wine cost more wall time than all the rest). The
+// floor is rebuilt from its seed: its room rectangles come from one walk over the cells and its
+// corridor walks mark their cells in a flat table (before, a walk of the whole map for each room
+// and a tree of cells for each exit).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

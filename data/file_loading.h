@@ -9,7 +9,10 @@ namespace tovel::data {
 
 // Reads the whole file (language variant resolved, loose or from an archive) into a LocalAlloc
 // block with zero bytes after the data; the caller frees it with free_loaded_file. Null, and
-// size 0, when the file is missing, unreadable or empty.
+// size 0, when the file is missing, unreadable or empty. The bytes of each file read are kept:
+// a later read of a file that still has its place (loose or archived), size and write time
+// copies them instead of opening the file again (a file written less than two seconds before its
+// read is read again each time). The block is the caller's own either way. Any thread.
 void* load_localized_file(const wchar_t* path, size_t& size);
 // Frees a block of load_localized_file (LocalFree); null is allowed.
 void free_loaded_file(void* block);
