@@ -10,8 +10,12 @@
 // Three quarters of the commands' instructions were run-time type casts that miss (a command
 // attached, finished or described is cast to the drivers' and the core's node kinds, and a cast
 // that misses compares class names as text here); the drivers and the commands now remember each
-// class's casts, and a frame runs 0.35 times the instructions it did, some ten times the
-// baseline's (tools/bench.sh --callgrind).
+// class's casts. Then 40 % of a frame was the platform's heap: each move made three blocks (the
+// command with its counts, its motion token, its entry in the driver's list), some 650
+// instructions each to make and free; they now come from the small-block classes
+// (engine/node/block_pool.h), a few dozen. A frame runs some 91,000 instructions, 4.7 times the
+// baseline's (tools/bench.sh --callgrind): about 2,000 a move (starting, stepping, boosting and
+// finishing it) and the booster's second sub-step of the puppets and the input poll before it.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

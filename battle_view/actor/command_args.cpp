@@ -79,6 +79,9 @@ namespace tovel::Interface {
 
 std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args)
 {
+    // Nothing is written while no trace is on: the common case costs no cast.
+    if (args.text.empty())
+        return node;
     if (auto* command = driver::remembered_cast<command_t>(node.get()))
         command->args += args.text;
     return node;

@@ -103,7 +103,7 @@ template class advancing_t<sustained_move_actor_command_t>;
 
 void sustained_move_actor_command_t::take_token(actor_t& a)
 {
-    token = std::make_shared<int>(0);
+    token = block_pool::make_shared<int>(0);
     while (!a.move_tokens.empty() && a.move_tokens.back().expired())
         a.move_tokens.pop_back();
     a.move_tokens.push_back(token);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/driver/remembered_cast.h"
+#include "engine/node/block_pool.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::driver {
@@ -16,7 +17,7 @@ namespace {
 node_ptr or_dummy(node_ptr node)
 {
     if (!node)
-        node = std::make_shared<dummy_t>();
+        node = block_pool::make_shared<dummy_t>();
     return node;
 }
 
@@ -48,7 +49,7 @@ struct leaf_walk_t {
 
 node_ptr make_join(const std::vector<node_ptr>& leaves)
 {
-    auto join = std::make_shared<stopper_t>();
+    auto join = block_pool::make_shared<stopper_t>();
     for (const auto& leaf : leaves)
         join->awaited.push_back(leaf);
     for (const auto& leaf : leaves)
@@ -77,7 +78,7 @@ std::vector<node_ptr> live_nodes(detail::container_t& impl)
 template <class Target> node_ptr collect(Target& target, std::vector<node_ptr> leaves)
 {
     if (leaves.empty())
-        leaves.push_back(target.push(node_ptr(std::make_shared<dummy_t>())));
+        leaves.push_back(target.push(node_ptr(block_pool::make_shared<dummy_t>())));
     return make_join(leaves);
 }
 
@@ -132,19 +133,24 @@ void node_t::finish_impl(bool drive_now)
                 for (auto it = entries.begin(); it != entries.end();) {
                     auto live = it->lock();
                     if (live && remembered_cast<node_t>(live.get()) == this) {
-                        // Emptied while a walk runs; that walk drops it.
-                        if (c->drivers.nesting() == 0) {
-                            it = entries.erase(it);
-                            continue;
-                        }
-                        it->reset();
+                        // A node is attached once, so it has this one entry. Emptied while a
+                        // walk runs; that walk drops it.
+                        if (c->drivers.nesting() == 0)
+                            entries.erase(it);
+                        else
+                            it->reset();
+                        break;
                     }
                     ++it;
                 }
             }
+            // The one entry of this node; nodes finish mostly in the order they started, so it
+            // is found near the front (emptied entries there are dropped below).
             for (auto& entry : c->nodes.entries()) {
-                if (entry.get() == this)
+                if (entry.get() == this) {
                     entry.reset();
+                    break;
+                }
             }
         }
         on_finish();

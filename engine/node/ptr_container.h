@@ -5,12 +5,17 @@
 //
 // `Kind` supplies the sort: `Kind::change_counter()` (one program-wide counter per kind, moved by
 // every push) and `Kind::less(a, b)`. `tovel::none_key` keeps insertion order and never sorts.
+//
+// The entries' links come from the small-block classes (block_pool.h): containers gain and lose
+// entries every frame (each command of a sequence is one entry of its driver's list).
 #pragma once
 
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <type_traits>
+
+#include "engine/node/block_pool.h"
 
 namespace tovel {
 
@@ -32,6 +37,7 @@ template <class Node, class Kind, class Ptr> class container_t {
 public:
     using pointer = Ptr;
     using traits = pointer_traits<Ptr>;
+    using list_t = std::list<Ptr, block_pool::allocator_t<Ptr>>;
 
     container_t()
     {
@@ -128,8 +134,8 @@ public:
         }
     }
 
-    std::list<Ptr>& entries() { return entries_; }
-    const std::list<Ptr>& entries() const { return entries_; }
+    list_t& entries() { return entries_; }
+    const list_t& entries() const { return entries_; }
 
 protected:
     struct nesting_guard {
@@ -140,7 +146,7 @@ protected:
         nesting_guard& operator=(const nesting_guard&) = delete;
     };
 
-    std::list<Ptr> entries_;
+    list_t entries_;
     std::int32_t nesting_ = 0;
     std::int32_t stamp_ = 0;
 };

@@ -86,6 +86,43 @@ TEST_F(Driver, EmptyNoticeComesAtTheNextDriveNotDuringTheFinish)
     EXPECT_EQ(notices, 1);
 }
 
+// Steps that finish in another order than they started each leave only their own place: the
+// others are still driven, held and found by a join, and the container is empty after the last.
+TEST_F(Driver, StepsFinishingOutOfOrderLeaveOnlyTheirOwnPlaces)
+{
+    const std::vector<std::vector<int>> orders = {{1, 0, 2}, {2, 1, 0}, {0, 2, 1}, {1, 2, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        tovel::driver::container_t c;
+        std::vector<std::shared_ptr<step_t>> steps;
+        for (int i = 0; i < 3; ++i)
+            steps.push_back(std::make_shared<step_t>());
+        for (const auto& s : steps)
+            c.push(s);
+        std::vector<bool> done(3, false);
+        for (int which : order) {
+            steps[std::size_t(which)]->finish();
+            done[std::size_t(which)] = true;
+            std::vector<int> before;
+            for (const auto& s : steps)
+                before.push_back(s->drives);
+            c.drive_once(0.016);
+            int held = 0;
+            for (const auto& entry : c.implementation()->nodes.entries())
+                held += entry ? 1 : 0;
+            int live = 0;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(steps[std::size_t(i)]->drives, before[std::size_t(i)] + (done[std::size_t(i)] ? 0 : 1)) << i;
+                live += done[std::size_t(i)] ? 0 : 1;
+            }
+            EXPECT_EQ(held, live);
+            EXPECT_EQ(c.empty(), live == 0);
+        }
+        for (const auto& s : steps)
+            EXPECT_EQ(s->finishes, 1);
+    }
+}
+
 TEST_F(Driver, GatherAllOnAnEmptyContainerGivesADummyAndCollectAllWaitsForIt)
 {
     tovel::driver::container_t c;

@@ -1,0 +1,71 @@
+// Small blocks for the objects a battle makes and drops every frame: the actor commands and their
+// motion tokens, and the entries of the node containers and the driver lists. This platform's heap
+// spends several hundred instructions to hand out and take back one small block (a lock, a search
+// of its free lists, the split and the merge of free space), and a frame of thirty moves made a
+// hundred of them. Here a block of a size class comes off that class's free list and goes back
+// onto it: a few instructions.
+//
+// Sizes are rounded up to a multiple of 16 bytes, up to `largest`; larger requests and types with a
+// wider alignment go to the ordinary heap. Every block is aligned to 16 bytes. Blocks are carved
+// from chunks that are kept for the program's run: a class keeps the most blocks it ever held at
+// once, and nothing is handed back to the system, so a block given back while the program shuts
+// down (a static owner destroyed late) is still safe. Any thread may take and give back blocks: a
+// spin lock guards the lists (the game thread is the only one that takes it in practice).
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace tovel::block_pool {
+
+// The largest request served from the classes.
+inline constexpr std::size_t largest = 512;
+// The alignment of every block.
+inline constexpr std::size_t alignment = 16;
+
+// A block of at least `bytes` (1 for 0); from the ordinary heap above `largest`. Throws
+// std::bad_alloc when memory runs out.
+void* take(std::size_t bytes);
+// Gives back a block that `take` made for the same `bytes`.
+void give_back(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over the classes (std::allocate_shared, the containers' lists). All
+// instances are equal: any one gives back what another took.
+template <class T> class allocator_t {
+public:
+    using value_type = T;
+
+    allocator_t() noexcept = default;
+    template <class U> allocator_t(const allocator_t<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        if constexpr (alignof(T) > alignment)
+            return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+        else
+            return static_cast<T*>(take(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if constexpr (alignof(T) > alignment)
+            ::operator delete(p, std::align_val_t(alignof(T)));
+        else
+            give_back(p, n * sizeof(T));
+    }
+
+    template <class U> bool operator==(const allocator_t<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const allocator_t<U>&) const noexcept { return false; }
+};
+
+// std::make_shared with the object and its counts in one block of the classes.
+template <class T, class... A> std::shared_ptr<T> make_shared(A&&... args)
+{
+    return std::allocate_shared<T>(allocator_t<T>(), std::forward<A>(args)...);
+}
+
+} // namespace tovel::block_pool
