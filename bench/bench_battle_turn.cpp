@@ -10,10 +10,15 @@
 // the hostile ordering's insertion sort, which moved units with their keys and called out of its
 // loop for every comparison, were about a sixth of a 60-unit turn; the turn now keeps those serials
 // in one reserved array and the sort moves places and decides most pairs inside its loop (a
-// 60-unit turn 550,000 instructions before, 466,000 after). What is left over the baseline: the
-// phases' walks over every unit, each unit's act step (its cell looked up, the player's positions
-// taken again), the enemies' announcements and the sort's comparisons, which grow with the square
-// of the units (some 710 at 60 units, 170 at 30).
+// 60-unit turn 550,000 instructions before, 466,000 after). Of the part that grew faster than the
+// units, the sort's ties of equal distances walked the battle's whole map twice each (some 20,000
+// instructions of a 60-unit turn, none at 30): one sort now gathers the live units once; and each
+// comparison tested the side, the size and whether both units are there one by one, now one
+// number held per unit does (458,000 a 60-unit turn before, 439,000 after; 224,000 and 222,000
+// at 30). What is left over the baseline: the phases' walks over every unit, each unit's act step
+// (its cell looked up, the player's cells taken again, which keeps its entries while no unit came
+// or went), the enemies' announcements and the sort's comparisons, which grow with the square of
+// the units (some 710 at 60 units, 170 at 30).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

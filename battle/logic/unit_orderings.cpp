@@ -77,19 +77,6 @@ int32_t hostile_score(unit::unit_t& u, hostile_order_t& c)
     return s;
 }
 
-// The smallest squared distance from u's origin to another live unit's origin, skipping a and b.
-int64_t nearest_other(const unit::unit_t& u, const unit::unit_t& a, const unit::unit_t& b, system_t* battle)
-{
-    int64_t best = INT_MAX;
-    if (!battle)
-        return best;
-    visit_others(*battle, a, b, [&](unit::unit_t& other) {
-        if (unit_alive(other))
-            best = std::min(best, squared(origin(u), origin(other)));
-    });
-    return best;
-}
-
 // Facing 0 up, 2 right, 4 down, 6 left: the unit further ahead first; 0 no answer.
 int corridor_order(const unit::unit_t& a, const unit::unit_t& b)
 {
@@ -154,20 +141,24 @@ namespace {
 
 // What a hostile comparison reads of a unit, read once for a whole sort: the insertion sort
 // compares a list of n units up to n^2 / 2 times. The room is looked up on the first comparison
-// that needs it.
+// that needs it. The unit is held by the sort's own list of references for as long as the key.
 struct hostile_key_t {
-    std::shared_ptr<unit::unit_t> unit;
-    uint8_t side = 0;
-    int32_t category = 1;
+    unit::unit_t* unit = nullptr;
+    // The side, the size and whether the unit is there, as one number that orders them the way
+    // the comparison's first steps do (see lead_key); 0 until made.
+    uint64_t lead = 0;
+    int64_t reference_distance = 0;
     stratum::grid_rect_t rect{};
     stratum::grid_point_t at{};
-    int64_t reference_distance = 0;
+    uint8_t side = 0;
+    int32_t category = 1;
     int32_t room = -2;  // -2 until looked up; -1 outside rooms
 };
 
-hostile_key_t hostile_key(std::shared_ptr<unit::unit_t> u, const hostile_order_t& c)
+hostile_key_t hostile_key(unit::unit_t* u, const hostile_order_t& c)
 {
     hostile_key_t k;
+    k.unit = u;
     if (u) {
         k.side = u->hostile_side();
         k.category = category(*u);
@@ -175,8 +166,20 @@ hostile_key_t hostile_key(std::shared_ptr<unit::unit_t> u, const hostile_order_t
         k.at = origin(*u);
         k.reference_distance = squared(k.at, c.reference_point);
     }
-    k.unit = std::move(u);
     return k;
+}
+
+// For a list whose live units all have a second side: the first steps of the comparison (the
+// live unit first, the second side's bit 0 first, the smaller size first) as one number, so that
+// two units whose numbers differ are ordered by them, and two with equal numbers are both gone or
+// of one side bit and one size. A unit without a second side is ordered by the side of none of
+// its pairs, which no number can say: such a list compares step by step.
+uint64_t lead_key(const hostile_key_t& k)
+{
+    if (!k.unit)
+        return uint64_t(1) << 33;
+    const uint64_t later_side = (k.side & 1) ? 0 : 1;
+    return (later_side << 32) | (uint32_t(k.category) ^ 0x80000000u);
 }
 
 int32_t key_room(hostile_key_t& k)
@@ -203,23 +206,45 @@ int touching_order(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
     return 0;
 }
 
-// Units as far from the reference point: the one nearer to another unit first.
-bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c)
+// The live units of the battle with their origins, for the ties of equal distances. One sort
+// changes no unit, so the units are gathered once, at its first tie, and each tie then walks
+// this list instead of the battle's map.
+struct live_origins_t {
+    std::vector<std::pair<const unit::unit_t*, stratum::grid_point_t>> units;
+    bool made = false;
+};
+
+// Units as far from the reference point: the one nearer to another unit first. The battle's live
+// units are gathered on the first call: the others of that pair, then the pair's own.
+bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c, live_origins_t& live)
 {
-    return nearest_other(*a.unit, *a.unit, *b.unit, c.battle) < nearest_other(*b.unit, *a.unit, *b.unit, c.battle);
+    if (!c.battle)
+        return false;
+    if (!live.made) {
+        live.made = true;
+        for (const unit::unit_t* u : {a.unit, b.unit}) {
+            const auto it = c.battle->units.find(uint32_t(u->serial));
+            if (it != c.battle->units.end() && it->second.get() == u && unit_alive(*u))
+                live.units.emplace_back(u, origin(*u));
+        }
+        visit_others(*c.battle, *a.unit, *b.unit, [&](unit::unit_t& other) {
+            if (unit_alive(other))
+                live.units.emplace_back(&other, origin(other));
+        });
+    }
+    int64_t best_a = INT_MAX, best_b = INT_MAX;
+    for (const auto& [u, at] : live.units)
+        if (u != a.unit && u != b.unit) {
+            best_a = std::min(best_a, squared(a.at, at));
+            best_b = std::min(best_b, squared(b.at, at));
+        }
+    return best_a < best_b;
 }
 
-// The comparison that the insertion sort runs up to n^2 / 2 times: the tests that decide most
-// pairs are made here, inside the sort's loop; touching units and equal distances are asked out
-// of it.
-inline bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
+// What is left of the comparison after its first steps, for two live units of one side bit and
+// one size: touching units first, then, for size 1, the distances.
+inline bool hostile_less_after_lead(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c, live_origins_t& live)
 {
-    if (!a.unit || !b.unit)
-        return a.unit && !b.unit;
-    if (a.side && b.side && (a.side & 1) != (b.side & 1))
-        return (a.side & 1) != 0;
-    if (a.category != b.category)
-        return a.category < b.category;
     if (rect_adjacent(a.rect, b.rect))
         if (const int o = touching_order(a, b, c); o != 0)
             return o > 0;
@@ -227,30 +252,67 @@ inline bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order
         return false;
     if (a.reference_distance != b.reference_distance)
         return a.reference_distance < b.reference_distance;
-    return nearer_to_others(a, b, c);
+    return nearer_to_others(a, b, c, live);
+}
+
+// The whole comparison, step by step.
+bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c, live_origins_t& live)
+{
+    if (!a.unit || !b.unit)
+        return a.unit && !b.unit;
+    if (a.side && b.side && (a.side & 1) != (b.side & 1))
+        return (a.side & 1) != 0;
+    if (a.category != b.category)
+        return a.category < b.category;
+    return hostile_less_after_lead(a, b, c, live);
 }
 
 } // namespace
 
 bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb, hostile_order_t& c)
 {
-    hostile_key_t a = hostile_key(wa.lock(), c);
-    hostile_key_t b = hostile_key(wb.lock(), c);
-    return hostile_less_keyed(a, b, c);
+    const std::shared_ptr<unit::unit_t> ua = wa.lock();
+    const std::shared_ptr<unit::unit_t> ub = wb.lock();
+    hostile_key_t a = hostile_key(ua.get(), c);
+    hostile_key_t b = hostile_key(ub.get(), c);
+    live_origins_t live;
+    return hostile_less_keyed(a, b, c, live);
 }
 
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
     // The sort moves the units' places in the list, not the units and their keys: each step of
     // the insertion sort shifts a run of places, up to n^2 / 2 shifts a sort.
+    std::vector<std::shared_ptr<unit::unit_t>> held;
+    held.reserve(list.size());
     std::vector<hostile_key_t> keys;
     keys.reserve(list.size());
-    for (const auto& w : list)
-        keys.push_back(hostile_key(w.lock(), context));
+    bool all_sided = true;
+    for (const auto& w : list) {
+        held.push_back(w.lock());
+        keys.push_back(hostile_key(held.back().get(), context));
+        all_sided = all_sided && (!keys.back().unit || keys.back().side != 0);
+    }
     std::vector<uint32_t> order(list.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = uint32_t(i);
-    stable_insertion_sort(order, [&](uint32_t a, uint32_t b) { return hostile_less_keyed(keys[a], keys[b], context); });
+    live_origins_t live;
+    if (all_sided) {
+        // The same answers as the step-by-step comparison, the first steps in one test.
+        for (hostile_key_t& k : keys)
+            k.lead = lead_key(k);
+        stable_insertion_sort(order, [&](uint32_t ia, uint32_t ib) {
+            hostile_key_t& a = keys[ia];
+            hostile_key_t& b = keys[ib];
+            if (a.lead != b.lead)
+                return a.lead < b.lead;
+            return a.unit && hostile_less_after_lead(a, b, context, live);
+        });
+    } else {
+        stable_insertion_sort(order, [&](uint32_t a, uint32_t b) {
+            return hostile_less_keyed(keys[a], keys[b], context, live);
+        });
+    }
     unit_ref_list_t sorted;
     sorted.reserve(list.size());
     for (const uint32_t i : order)

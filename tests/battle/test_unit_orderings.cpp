@@ -2,6 +2,7 @@
 // companions first, turn keys, the second side first, categories, facings in a corridor and
 // distances; and a sort that stays in bounds and repeats itself for comparisons with ties.
 #include <algorithm>
+#include <functional>
 
 #include "tests/battle/effect_test_support.h"
 
@@ -197,27 +198,134 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
 }
 
 // The sort over held keys gives what the insertion sort gives when it asks the comparison of every
-// pair afresh, on a crowd whose corridor facings, room scores and equal distances make cycles.
+// pair afresh. The crowds: corridor facings, room scores and equal distances that make cycles;
+// units spread apart, all with a second side, at many equal distances from the reference point
+// (the side and size then decide in one test, and the ties look at the units gathered once);
+// a crowd with units of no second side; and references that have gone.
 TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
 {
-    hostile_order_t keyed;
-    keyed.battle = battle_;
-    keyed.reference_room = 0;
-    keyed.reference_point = {1, 1};
-    keyed.score_source = [](unit_t& u) { return (u.serial % 3) == 0 ? 1 : 0; };
-    hostile_order_t fresh = keyed;
-    unit_ref_list_t list;
-    for (int32_t i = 0; i < 36; ++i) {
-        const bool in_room = i % 3 != 0;
-        const int32_t x = in_room ? 1 + (i * 5) % 4 : 5 + (i * 3) % 7;
-        const int32_t y = in_room ? 1 + (i * 7) % 3 : 1;
-        list.push_back(enemy(i % 5 == 0 ? big_foe : (i % 2 ? foe : near_foe), x, y, i % 4 == 0 ? 0x0100 : 0x0200,
-                             (i * 2) % 8));
+    struct crowd_t {
+        const char* name;
+        int32_t units;
+        std::function<void(int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir)> make;
+        int32_t reference_room;
+        tovel::stratum::grid_point_t reference;
+        bool drop_some;
+    };
+    const crowd_t crowds[] = {
+        {"cycles", 36,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             const bool in_room = i % 3 != 0;
+             x = in_room ? 1 + (i * 5) % 4 : 5 + (i * 3) % 7;
+             y = in_room ? 1 + (i * 7) % 3 : 1;
+             id = i % 5 == 0 ? big_foe : (i % 2 ? foe : near_foe);
+             side = i % 4 == 0 ? 0x0100 : 0x0200;
+             dir = (i * 2) % 8;
+         },
+         0, {1, 1}, false},
+        {"spread, equal distances", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // The odd cells of rows 1 and 3, one unit each: no two touch.
+             x = 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = near_foe;
+             side = i % 5 == 0 ? 0x0100 : 0x0200;
+             dir = i % 8;
+         },
+         -1, {5, 2}, false},
+        {"spread, two sizes, some gone", 8,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // Six of size 1 on row 1's odd cells, two of size 2 apart on rows 3 and 4.
+             x = i < 6 ? 1 + 2 * ((i * 5) % 6) : (i == 6 ? 9 : 4);
+             y = i < 6 ? 1 : 3;
+             id = i < 6 ? near_foe : big_foe;
+             side = i % 3 == 0 && i < 6 ? 0x0100 : 0x0200;
+             dir = i % 8;
+         },
+         -1, {6, 2}, true},
+        {"no second side", 30,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             x = 1 + (i * 3) % 11;
+             y = 1 + (i % 3);
+             id = i % 4 == 0 ? big_foe : near_foe;
+             side = i % 6 == 0 ? 0x0000 : (i % 4 == 1 ? 0x0100 : 0x0200);
+             dir = (i * 3) % 8;
+         },
+         0, {2, 2}, false},
+        {"gone references", 30,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             x = 1 + (i * 5) % 11;
+             y = 1 + (i % 2) * 2;
+             id = i % 6 == 0 ? big_foe : near_foe;
+             side = i % 3 == 0 ? 0x0100 : 0x0200;
+             dir = i % 8;
+         },
+         -1, {6, 2}, true},
+    };
+    for (const crowd_t& crowd : crowds) {
+        hostile_order_t keyed;
+        keyed.battle = battle_;
+        keyed.reference_room = crowd.reference_room;
+        keyed.reference_point = crowd.reference;
+        keyed.score_source = [](unit_t& u) { return (u.serial % 3) == 0 ? 1 : 0; };
+        hostile_order_t fresh = keyed;
+        unit_ref_list_t list;
+        std::vector<std::shared_ptr<unit_t>> held;
+        for (int32_t i = 0; i < crowd.units; ++i) {
+            int32_t id = foe, x = 1, y = 1, dir = 0;
+            uint32_t side = 0x0200;
+            crowd.make(i, id, x, y, side, dir);
+            held.push_back(enemy(id, x, y, side, dir));
+            list.push_back(held.back());
+        }
+        if (crowd.drop_some)
+            for (int32_t i = 0; i < crowd.units; i += 4) {
+                battle_->remove_unit(uint32_t(held[size_t(i)]->serial));
+                held[size_t(i)].reset();
+            }
+        unit_ref_list_t expected = list;
+        stable_insertion_sort(expected, [&](const auto& a, const auto& b) { return hostile_less(a, b, fresh); });
+        sort_hostiles(list, keyed);
+        EXPECT_EQ(order_of(list), order_of(expected)) << crowd.name;
+        for (const auto& u : held)
+            if (u)
+                battle_->remove_unit(uint32_t(u->serial));
     }
-    unit_ref_list_t expected = list;
-    stable_insertion_sort(expected, [&](const auto& a, const auto& b) { return hostile_less(a, b, fresh); });
-    sort_hostiles(list, keyed);
-    EXPECT_EQ(order_of(list), order_of(expected));
+}
+
+// Two units as far from the reference point: the one nearer to a third unit goes first. The pair
+// itself does not count as each other's neighbours, and a unit that is down is nobody's.
+TEST_F(UnitOrderings, AtEqualDistancesTheUnitNearerAnotherGoesFirst)
+{
+    struct row {
+        const char* name;
+        int32_t third_x, fourth_x;
+        bool fourth_down;
+        bool a_first;
+    };
+    for (const row& r : {row{"a's neighbour is nearer", 1, 10, false, true},
+                         row{"b's neighbour is nearer", 0, 8, false, false},
+                         row{"neighbours as near: kept as given", 1, 9, false, false},
+                         row{"b's near neighbour is down", 1, 7, true, true}}) {
+        hostile_order_t c;
+        c.battle = battle_;
+        c.reference_point = {5, 2};
+        // a and b both 1 from the reference point and 4 from each other.
+        auto a = enemy(near_foe, 4, 2);
+        auto b = enemy(near_foe, 6, 2);
+        auto third = enemy(near_foe, r.third_x, 2);
+        auto fourth = enemy(near_foe, r.fourth_x, 2);
+        if (r.fourth_down)
+            fourth->set_hp(0);
+        unit_ref_list_t list{b, a};
+        sort_hostiles(list, c);
+        EXPECT_EQ(order_of(list), r.a_first ? (std::vector<unit_t*>{a.get(), b.get()})
+                                            : (std::vector<unit_t*>{b.get(), a.get()}))
+            << r.name;
+        EXPECT_EQ(hostile_less(a, b, c), r.a_first) << r.name;
+        for (const auto& u : {a, b, third, fourth})
+            battle_->remove_unit(uint32_t(u->serial));
+    }
 }
 
 TEST_F(UnitOrderings, CategoryOneTiesWithNoOtherUnitAreEqual)
