@@ -1,6 +1,7 @@
 // Start-up to the first presented frame: the game's own path (screen configuration, main window,
 // device, frame step) against its baseline, a bare program that makes a window and a device and
-// presents once.
+// presents once; and start-up to the title's first frame against the same bare program with the
+// device work that frame must do.
 #include "app/frame_step.h"
 #include "engine/process/process.h"
 #include "foundation/files/files_local.h"
@@ -10,6 +11,7 @@
 #include "app/startup.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "graphics/image_cache.h"
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/texture.h"
@@ -26,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 #include <d3d9.h>
+#include <d3dx9.h>
+#include <ddraw.h>
 #include <windows.h>
 
 #include <string>
@@ -44,7 +48,11 @@ void pump()
     }
 }
 
-void bare_window_and_device(benchmark::State& state)
+// What a start-up puts on a device after making it, drawn by the bare program between its
+// clear and its present; false when a call it needs failed.
+using DeviceWork = bool (*)(IDirect3DDevice9Ex* device, const void* context);
+
+void bare_window_and_device(benchmark::State& state, DeviceWork work = nullptr, const void* context = nullptr)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = bare_proc;
@@ -68,8 +76,10 @@ void bare_window_and_device(benchmark::State& state)
         if (ok) {
             device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
             device->BeginScene();
+            if (work)
+                ok = work(device, context);
             device->EndScene();
-            ok = SUCCEEDED(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0));
+            ok = SUCCEEDED(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0)) && ok;
         }
         if (device) device->Release();
         if (d3d) d3d->Release();
@@ -115,6 +125,10 @@ void BM_GameStartupToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_GameStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// COM on this thread as the game's start-up sets it up first (its picture decoding and image
+// cache go through WIC); kept for the process, as the game keeps it for its run.
+void start_com_as_the_game_does() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+
 // The demo's data (its scripts in "script\") beside the benchmark's folder in the build.
 std::wstring demo_folder()
 {
@@ -126,16 +140,171 @@ std::wstring demo_folder()
     return folder + L"\\demo";
 }
 
+// The pictures the title's first frame draws from (the top screen's four items) and the message
+// frame's and enter cursor's sprite sheets, which the script process makes on its first step.
+struct TitlePicture {
+    const wchar_t* file;
+    float x, y, width, height;  // where the top screen's item draws it; 0 wide: not drawn
+    int cells;                  // cells drawn one under the other, 84 pixels apart
+    float u_right;              // the right edge of the normal look in the picture
+    bool shadow;
+};
+constexpr TitlePicture kTitlePictures[] = {
+    {L"bmp\\title\\top_bg.png", 0, 0, 1280, 720, 1, 1.0f, false},
+    {L"bmp\\title\\top_logo.png", 320, 110, 640, 160, 1, 1.0f, true},
+    {L"bmp\\title\\top_star.png", 1110, 50, 96, 96, 1, 1.0f, false},
+    {L"bmp\\title\\top_menu.png", 480, 380, 320, 64, 3, 1.0f / 3.0f, true},
+    {L"sprite\\message.png", 0, 0, 0, 0, 0, 1.0f, false},
+    {L"sprite\\entercursor.png", 0, 0, 0, 0, 0, 1.0f, false},
+};
+static_assert(sizeof kTitlePictures / sizeof kTitlePictures[0] == 6);
+
+struct TitleFiles {
+    std::vector<std::vector<char>> bytes;  // one a picture of kTitlePictures, in its order
+};
+
+// The bare form of the work a start-up of the title must put on the device: the video-memory
+// report's DirectDraw query, the pictures made into textures by the same D3DX call and arguments as
+// the game's texture loader (one level, no filter, the file's format), the items' quads and their
+// shadow strips with the title's vertex format and blend states, the save thumbnail's copy (into a
+// 256 x 144 X1R5G5B5 target, no filter) and the kept half-size copy of the frame for a top-level
+// layer's backdrop (linear filter).
+bool title_frame_work(IDirect3DDevice9Ex* device, const void* context)
+{
+    const TitleFiles& files = *static_cast<const TitleFiles*>(context);
+    bool ok = true;
+
+    if (HMODULE ddraw = LoadLibraryW(L"ddraw.dll")) {
+        using CreateFn = HRESULT(WINAPI*)(GUID*, void**, REFIID, IUnknown*);
+        auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawCreateEx")));
+        IDirectDraw7* dd = nullptr;
+        if (create && SUCCEEDED(create(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr)) && dd) {
+            for (DWORD caps : {DWORD(DDSCAPS_VIDEOMEMORY), DWORD(DDSCAPS_LOCALVIDMEM), DWORD(DDSCAPS_NONLOCALVIDMEM),
+                               DWORD(DDSCAPS_TEXTURE)}) {
+                DDSCAPS2 c{};
+                c.dwCaps = caps;
+                DWORD total = 0, free_bytes = 0;
+                dd->GetAvailableVidMem(&c, &total, &free_bytes);
+            }
+            dd->Release();
+        }
+        FreeLibrary(ddraw);
+    }
+
+    std::vector<IDirect3DTexture9*> textures;
+    for (const std::vector<char>& file : files.bytes) {
+        D3DXIMAGE_INFO info{};
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(D3DXGetImageInfoFromFileInMemory(file.data(), UINT(file.size()), &info)) ||
+            FAILED(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), info.Width, info.Height, 1, 0,
+                                                       info.Format, D3DPOOL_DEFAULT, D3DX_FILTER_NONE, D3DX_DEFAULT, 0,
+                                                       nullptr, nullptr, &texture)))
+            ok = false;
+        textures.push_back(texture);
+    }
+
+    struct Vertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    auto quad = [&](IDirect3DTexture9* texture, float l, float t, float r, float b, float u1, float v0, float v1,
+                    D3DCOLOR colour) {
+        const Vertex v[4] = {{l - 0.5f, t - 0.5f, 0, 1, colour, 0, v0},
+                             {r - 0.5f, t - 0.5f, 0, 1, colour, u1, v0},
+                             {l - 0.5f, b - 0.5f, 0, 1, colour, 0, v1},
+                             {r - 0.5f, b - 0.5f, 0, 1, colour, u1, v1}};
+        device->SetTexture(0, texture);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+    };
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const TitlePicture& picture = kTitlePictures[i];
+        for (int cell = 0; cell < picture.cells; ++cell) {
+            const float l = picture.x, t = picture.y + 84.0f * float(cell);
+            const float r = l + picture.width, b = t + picture.height;
+            if (picture.shadow) {
+                device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+                quad(nullptr, r, t + 6, r + 6, b, 1, 0, 1, 0xFFA0A0A0);
+                quad(nullptr, l + 6, b, r + 6, b + 6, 1, 0, 1, 0xFFA0A0A0);
+                device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            }
+            const float v0 = float(cell) / float(picture.cells), v1 = float(cell + 1) / float(picture.cells);
+            quad(textures[i], l, t, r, b, picture.u_right, v0, v1, 0xFFFFFFFF);
+        }
+    }
+
+    IDirect3DSurface9* back = nullptr;
+    D3DSURFACE_DESC desc{};
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || FAILED(back->GetDesc(&desc)))
+        ok = false;
+    auto copy = [&](UINT width, UINT height, D3DFORMAT format, const RECT* to, D3DTEXTUREFILTERTYPE filter) {
+        IDirect3DTexture9* target = nullptr;
+        IDirect3DSurface9* level = nullptr;
+        if (back && SUCCEEDED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
+                                                    &target, nullptr)) &&
+            SUCCEEDED(target->GetSurfaceLevel(0, &level)))
+            ok = SUCCEEDED(device->StretchRect(back, nullptr, level, to, filter)) && ok;
+        else
+            ok = false;
+        if (level) level->Release();
+        if (target) target->Release();
+    };
+    const RECT thumbnail{0, 0, 256, 144};
+    copy(256, 144, D3DFMT_X1R5G5B5, &thumbnail, D3DTEXF_NONE);
+    copy(desc.Width / 2, desc.Height / 2, desc.Format, nullptr, D3DTEXF_LINEAR);
+    if (back) back->Release();
+    for (IDirect3DTexture9* texture : textures)
+        if (texture) texture->Release();
+    return ok;
+}
+
 // Start-up to the title screen's first frame: the game's window and device, the script engine
 // with "_global", the scene, and "trial" at "top", which loads the title's data and items and
-// raises the title process; measured to the first frame presented with the title on top, against
-// the same bare program. Two runs under Wine: 1.17x and 1.18x (2.6 s against 2.2 s; the difference
-// is the script engine and scene start, the title's data files and its first layout).
-void BM_TitleStartupToFirstFrame_Baseline(benchmark::State& state) { bare_window_and_device(state); }
+// raises the title process; measured to the first frame presented with the title on top (the
+// frame whose step raised it draws it), against the bare program with the device work that frame
+// and the device's creation must do (title_frame_work: the driver's shader compiles for the
+// title's draws, the pictures' decoding and the two copies of the frame are paid on both sides).
+// Under Wine on Xvfb both sides spend some 2 s of each start-up in the window's destruction,
+// where Wine's X11 driver waits for a window manager that is not there; the rest is CPU.
+void BM_TitleStartupToFirstFrame_Baseline(benchmark::State& state)
+{
+    // The bytes the game's texture loader hands D3DX: with the image cache (as in the game's
+    // start-ups after the first in this process) the picture decoded once and kept as a BMP.
+    start_com_as_the_game_does();
+    TitleFiles files;
+    const std::wstring folder = demo_folder() + L"\\";
+    for (const TitlePicture& picture : kTitlePictures) {
+        DWORD size = 0;
+        const FileImage image = ReadFileImage((folder + picture.file).c_str(), ImageCacheWanted(), &size);
+        const char* bytes = static_cast<const char*>(image.data());
+        files.bytes.emplace_back(bytes, bytes + (bytes ? size : 0));
+        if (files.bytes.back().empty()) {
+            state.SkipWithError("a title picture is missing from the demo data");
+            return;
+        }
+    }
+    // The game's own start-ups find the cache as they left it, not as this set-up filled it.
+    ClearFileImageCache();
+    bare_window_and_device(state, title_frame_work, &files);
+}
 BENCHMARK(BM_TitleStartupToFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TitleStartupToFirstFrame(benchmark::State& state)
 {
+    start_com_as_the_game_does();
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     files_local::set_program_folder_override(demo_folder());
     auto& st = shell::state();
@@ -154,17 +323,16 @@ void BM_TitleStartupToFirstFrame(benchmark::State& state)
             InitScriptVars(true, false);
             ok = ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top");
         }
-        // The first frame presented once the title is the top process shows it.
-        long long raised_at = -1;
-        for (int i = 0; ok && i < 600; ++i) {
+        // The title is drawn by the frame whose step raised it: the first frame presented with
+        // the title on top is the title's first frame.
+        bool shown = false;
+        for (int i = 0; ok && i < 600 && !shown; ++i) {
             pump();
+            const unsigned long presented = PresentedFrameCount();
             FrameStep(true);
-            if (raised_at < 0 && IsTopProcess("Title"))
-                raised_at = (long long)PresentedFrameCount();
-            if (raised_at >= 0 && (long long)PresentedFrameCount() > raised_at)
-                break;
+            shown = IsTopProcess("Title") && PresentedFrameCount() > presented;
         }
-        ok = ok && raised_at >= 0 && (long long)PresentedFrameCount() > raised_at;
+        ok = ok && shown;
         ResetScene();
         Script::ResetEngineState();
         StopWindowAndDevice();
