@@ -4,15 +4,18 @@
 // encoding around it, and the decoding with the restore of the battle without a view, each
 // against copying the same number of bytes (with the demo data beside the benchmark).
 //
-// Where a restore's time goes (tools/bench.sh --callgrind, some 5.2 million instructions): over
-// two fifths are the heap under Wine (the decoded values' blocks and strings, the units' state;
-// some 3,200 blocks a restore). The game data's reset that a decode starts re-arms every data
-// table, so each restore asks for seven table files and the tuning again: their bytes are kept
-// from the first read while each file keeps its size and write time, so the restore no longer
-// opens them (opening and closing them under Wine cost more wall time than all the rest). The
-// floor is rebuilt from its seed: its room rectangles come from one walk over the cells and its
-// corridor walks mark their cells in a flat table (before, a walk of the whole map for each room
-// and a tree of cells for each exit).
+// Where a restore's time goes (tools/bench.sh --callgrind, some 3.8 million instructions): about
+// two fifths are the heap under Wine (some 1,900 blocks a restore: the decoded values' holders,
+// arrays and object maps, the units' state, the floor's generation). Decoding makes no string
+// block for a member lookup (a lookup hashes the text it is given), makes each repeated key once
+// a decoding, sizes every array to its elements when it closes, and frees a container that holds
+// no other container without a work list; an enemy's state is read in place. The game data's
+// reset that a decode starts re-arms every data table, so each restore asks for seven table files
+// and the tuning again: their bytes are kept from the first read while each file keeps its size
+// and write time, so the restore no longer opens them (opening and closing them under Wine cost
+// more wall time than all the rest). The floor is rebuilt from its seed: its room rectangles come
+// from one walk over the cells and its corridor walks mark their cells in a flat table; the saved
+// map record is read a tile and a cell at a time once its length is checked.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -166,8 +166,15 @@ void implement_t::trace_corridors(int32_t room, grid_no e)
 
     // Passage cells walked from this exit; only cells inside the floor get past the rock test.
     std::vector<bool> visited(static_cast<size_t>(N));
-    std::vector<grid_no> path{e};
-    std::vector<frame_t> stack{{e, -1, 0}};
+    // Room for the corridors of a usual floor from the start, so that the walk does not regrow
+    // its lists step by step along a long passage.
+    const size_t room_for = size_t(std::clamp<int32_t>(N, 1, 256));
+    std::vector<grid_no> path;
+    path.reserve(room_for);
+    path.push_back(e);
+    std::vector<frame_t> stack;
+    stack.reserve(room_for);
+    stack.push_back({e, -1, 0});
     auto check_dead_end = [&](const frame_t& f) {
         for (int d = 0; d < 4; ++d) {
             grid_no n = neighbour(f.cell, d);

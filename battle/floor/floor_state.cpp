@@ -132,18 +132,22 @@ public:
     {
         if (4 > length_ - at_)
             return false;
-        uint32_t v = uint32_t(data_[at_]) | uint32_t(data_[at_ + 1]) << 8 | uint32_t(data_[at_ + 2]) << 16 |
-                     uint32_t(data_[at_ + 3]) << 24;
+        out = word_at(data_ + at_);
         at_ += 4;
-        out = int32_t(v);
         return true;
     }
-    bool u8(uint8_t& out)
+    // The next n bytes, or null when fewer are left; the read moves past them.
+    const uint8_t* take(size_t n)
     {
-        if (1 > length_ - at_)
-            return false;
-        out = data_[at_++];
-        return true;
+        if (n > length_ - at_)
+            return nullptr;
+        const uint8_t* p = data_ + at_;
+        at_ += n;
+        return p;
+    }
+    static int32_t word_at(const uint8_t* p)
+    {
+        return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     }
     // Whether count records of size bytes each are still there.
     bool holds(int32_t count, size_t size) const { return count >= 0 && uint64_t(count) * size <= length_ - at_; }
@@ -184,12 +188,13 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
         return std::nullopt;
     m.tiles.resize(size_t(t));
     static_assert(sizeof(ROGUE::STile) == 15 * sizeof(int32_t));
+    // Every tile's bytes are there (checked above), so each is read from its 60 bytes at once.
     for (ROGUE::STile& tile : m.tiles) {
         // A tile is fifteen 32-bit words in the record, in member order.
+        const uint8_t* p = in.take(60);
         int32_t words[15];
-        for (int32_t& w : words)
-            if (!in.i32(w))
-                return std::nullopt;
+        for (int i = 0; i < 15; ++i)
+            words[i] = record_reader_t::word_at(p + 4 * i);
         std::memcpy(&tile, words, sizeof tile);
     }
     int32_t rooms = 0;
@@ -206,16 +211,16 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
         return std::nullopt;
     m.cells.resize(size_t(c));
     for (ROGUE::SCell& cell : m.cells) {
-        // Cells are packed (25 bytes): their members are read into locals, never through
-        // references into the cell.
-        int32_t tile = 0, kind = 0, number = 0, marks = 0;
-        uint8_t floor = 0;
-        if (!in.i32(tile) || !in.i32(kind) || !in.i32(number) || !in.u8(floor) || !in.i32(marks) || !in.skip(8))
-            return std::nullopt;
+        // Cells are packed (25 bytes: tile, kind, number, floor byte, marks, 8 unused): their
+        // members are read into locals, never through references into the cell. Every cell's
+        // bytes are there (checked above).
+        const uint8_t* p = in.take(25);
+        const int32_t tile = record_reader_t::word_at(p), kind = record_reader_t::word_at(p + 4),
+                      number = record_reader_t::word_at(p + 8), marks = record_reader_t::word_at(p + 13);
         cell.tile = tile;
         cell.kind = kind;
         cell.number = number;
-        cell.floor = floor;
+        cell.floor = p[12];
         cell.marks = uint32_t(marks);
         cell.reserved[0] = cell.reserved[1] = 0;
     }

@@ -120,8 +120,10 @@ bool decode_enemy_state(enemy_state_t& s, const uint8_t* first, const uint8_t* l
         report_damaged_state("not a saved state");
         return false;
     }
-    // Everything is read into a copy first, so a bad element changes nothing.
-    enemy_state_t read = s;
+    // From here on nothing refuses the state: each element either reads or keeps its default, so
+    // the record is filled in place (a copy would cost its item queue's storage for every enemy
+    // of a restored floor).
+    enemy_state_t& read = s;
     read.conditions.clear();
     data::decode_condition_map(read.conditions, (*a)[0], (*a)[1], (*a)[2]);
     auto at = [&](size_t i) -> const packed_value_t* { return i < a->size() ? &(*a)[i] : nullptr; };
@@ -155,7 +157,6 @@ bool decode_enemy_state(enemy_state_t& s, const uint8_t* first, const uint8_t* l
     read.stock = stock.ok ? stock.value : 0;
     read.stock_set = stock.ok ? 1 : 0;
     settle_level(read);
-    s = std::move(read);
     return true;
 }
 

@@ -111,27 +111,35 @@ template class basic_string_t<char8_t>;
 template class basic_string_t<wchar_t>;
 
 template <class T>
-uint32_t string_hash(const basic_string_t<T>& text) noexcept
+uint32_t string_hash(std::basic_string_view<T> units) noexcept
 {
     constexpr uint32_t kOffsetBasis = 2166136261u;
     constexpr uint32_t kPrime = 16777619u;
-    detail::string_header* block = text.block();
-    if (!block) return kOffsetBasis;
-    uint32_t cached = block->hash.load(std::memory_order_relaxed);
-    if (cached != 0) return cached;
-    const T* units = detail::string_chars<T>(block);
-    int length = block->length;
-    int step = length / 10 + 1;
+    const size_t length = units.size();
+    const size_t step = length / 10 + 1;
     uint32_t h = kOffsetBasis;
-    for (int i = 0; i < length; i += step) {
+    for (size_t i = 0; i < length; i += step) {
         using Unit = std::conditional_t<sizeof(T) == 1, unsigned char, uint16_t>;
         h = (h * kPrime) ^ uint32_t(Unit(units[i]));
     }
-    if (h == 0) h = 1;
+    return h == 0 ? 1 : h;
+}
+
+template <class T>
+uint32_t string_hash(const basic_string_t<T>& text) noexcept
+{
+    detail::string_header* block = text.block();
+    if (!block) return string_hash(std::basic_string_view<T>());
+    uint32_t cached = block->hash.load(std::memory_order_relaxed);
+    if (cached != 0) return cached;
+    const uint32_t h = string_hash(text.view());
     block->hash.store(h, std::memory_order_relaxed);
     return h;
 }
 
+template uint32_t string_hash(std::basic_string_view<char>) noexcept;
+template uint32_t string_hash(std::basic_string_view<char8_t>) noexcept;
+template uint32_t string_hash(std::basic_string_view<wchar_t>) noexcept;
 template uint32_t string_hash(const basic_string_t<char>&) noexcept;
 template uint32_t string_hash(const basic_string_t<char8_t>&) noexcept;
 template uint32_t string_hash(const basic_string_t<wchar_t>&) noexcept;

@@ -54,6 +54,10 @@ class basic_string_t;
 // handle hashes to 2166136261.
 template <class T>
 uint32_t string_hash(const basic_string_t<T>& text) noexcept;
+// The same hash of units not held in a block (lookups by a text that has no handle); an empty
+// view hashes as the null handle.
+template <class T>
+uint32_t string_hash(std::basic_string_view<T> units) noexcept;
 
 template <class T>
 class basic_string_t {

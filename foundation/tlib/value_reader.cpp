@@ -72,10 +72,35 @@ packed_value_t::~packed_value_t() { release(); }
 
 // Containers are taken apart one level at a time into a work list, so that destroying a deeply
 // nested tree never recurses: every container is emptied of nested containers before it dies.
+namespace {
+
+bool is_container(const packed_value_t& v) { return v.is_array() || v.is_object(); }
+
+// Whether a container holds no nested container, so that destroying it cannot recurse.
+bool holds_no_container(const packed_value_t& v)
+{
+    if (const packed_value_t::array_t* a = v.array()) {
+        for (const packed_value_t& child : *a)
+            if (is_container(child)) return false;
+    } else if (const packed_value_t::object_t* o = v.object()) {
+        for (const auto& entry : *o)
+            if (is_container(entry.second)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void packed_value_t::release() noexcept
 {
-    if (kind_ == kind_t::array || kind_ == kind_t::object) {
+    if ((kind_ == kind_t::array || kind_ == kind_t::object) && holds_no_container(*this)) {
+        if (kind_ == kind_t::array)
+            delete payload_.array;
+        else
+            delete payload_.object;
+    } else if (kind_ == kind_t::array || kind_ == kind_t::object) {
         std::vector<packed_value_t> work;
+        work.reserve(16);
         work.push_back(std::move(*this)); // leaves *this empty
         while (!work.empty()) {
             packed_value_t v = std::move(work.back());
@@ -104,7 +129,7 @@ const packed_value_t* packed_value_t::find(const char* key) const
 {
     const object_t* members = object();
     if (!members) return nullptr;
-    auto it = members->find(value_key_t(key, -1));
+    auto it = members->find(std::string_view(key ? key : ""));
     return it == members->end() ? nullptr : &it->second;
 }
 
@@ -391,27 +416,9 @@ bool all_ascii(const char* s, int length)
     return true;
 }
 
-// The text of a key element in the thread code page, optionally lower-cased.
-value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_pool_t* pool, bool lowercase)
+// The text of key bytes in the thread code page, optionally lower-cased.
+value_key_t key_from_bytes(const char* bytes, int length, bool lowercase)
 {
-    // Keys are nearly always strings: their bytes are read in place, sparing a copy per key.
-    value_text_t text;
-    const char* bytes = nullptr;
-    int length = 0;
-    element_header_t h;
-    if (read_element_header(element, end, h) && h.type == encoded_string && h.size_class >= 1 && h.size_class <= 3 &&
-        h.payload_fits) {
-        const uint64_t stored = read_le(h.payload, h.width);
-        if (stored <= static_cast<uint64_t>(end - h.payload - h.width)) {
-            bytes = reinterpret_cast<const char*>(h.payload + h.width);
-            length = static_cast<int>(stored);
-        }
-    }
-    if (!bytes) {
-        text = encoded_value_to_string(element, end, pool);
-        bytes = reinterpret_cast<const char*>(text.text.c_str());
-        length = text.text.length();
-    }
     if (length == 0) return value_key_t();
     // ASCII reads the same in UTF-8 and in every code page the game runs under.
     const bool ascii = all_ascii(bytes, length);
@@ -434,47 +441,181 @@ value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_poo
     return value_key_t(lowered.data(), static_cast<int>(lowered.size()));
 }
 
-struct open_container_t {
-    packed_value_t::array_t* array = nullptr;
-    packed_value_t::object_t* object = nullptr;
+// The keys one decoding has made, by their stored bytes: the records of a save or a table repeat
+// the same few dozen keys, and every repeat shares the first one's block instead of making its
+// own. A full table makes keys as they come. The bytes a slot points at (in the buffer or in its
+// string pool) stay while the decoding runs.
+class key_cache_t {
+public:
+    value_key_t key(const char* bytes, int length, bool lowercase)
+    {
+        const std::string_view stored(bytes, static_cast<size_t>(length));
+        size_t at = tovel::string_hash(stored) & (kSlots - 1);
+        for (;; at = (at + 1) & (kSlots - 1)) {
+            slot_t& slot = slots_[at];
+            if (!slot.bytes) break;
+            if (std::string_view(slot.bytes, static_cast<size_t>(slot.length)) == stored) return slot.key;
+        }
+        value_key_t made = key_from_bytes(bytes, length, lowercase);
+        if (used_ < kSlots / 2) {
+            slots_[at] = {bytes, length, made};
+            ++used_;
+        }
+        return made;
+    }
+
+private:
+    static constexpr size_t kSlots = 128; // a power of two
+    struct slot_t {
+        const char* bytes = nullptr;
+        int length = 0;
+        value_key_t key;
+    };
+    slot_t slots_[kSlots];
+    size_t used_ = 0;
 };
 
-open_container_t container_of(packed_value_t& holder) { return {holder.array(), holder.object()}; }
+// The text of a key element in the thread code page, optionally lower-cased.
+value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_pool_t* pool, bool lowercase,
+                     key_cache_t& cache)
+{
+    // Keys are nearly always strings: their bytes are read in place, sparing a copy per key.
+    element_header_t h;
+    if (read_element_header(element, end, h) && h.type == encoded_string && h.size_class >= 1 && h.size_class <= 3 &&
+        h.payload_fits) {
+        const uint64_t stored = read_le(h.payload, h.width);
+        if (stored <= static_cast<uint64_t>(end - h.payload - h.width)) {
+            if (stored == 0) return value_key_t();
+            return cache.key(reinterpret_cast<const char*>(h.payload + h.width), static_cast<int>(stored), lowercase);
+        }
+    }
+    // A pooled key's bytes are its pool entry's, which the decoding holds until it ends.
+    if (h.type == encoded_pooled && h.size_class <= 3 && h.payload_fits && pool) {
+        const uint64_t index = h.size_class ? read_le(h.payload, h.width) : 0;
+        if (index < pool->size()) {
+            const value_u8string_t& entry = (*pool)[static_cast<size_t>(index)];
+            if (entry.empty()) return value_key_t();
+            return cache.key(reinterpret_cast<const char*>(entry.c_str()), entry.length(), lowercase);
+        }
+    }
+    value_text_t text = encoded_value_to_string(element, end, pool);
+    return key_from_bytes(reinterpret_cast<const char*>(text.text.c_str()), text.text.length(), lowercase);
+}
+
+// One open container of a decoding. An object is made when it opens and its members go straight
+// into its map; an array's elements wait on the decoding's scratch list from `first` on and move
+// into an array of their exact count when it closes, so that no array grows step by step. An
+// array under a key keeps the key until then.
+struct open_container_t {
+    packed_value_t::object_t* object = nullptr;
+    size_t first = 0;
+    value_key_t key;
+};
+
+class tree_builder_t {
+public:
+    explicit tree_builder_t(value_pool_ptr pool) : pool_(std::move(pool))
+    {
+        stack_.reserve(8);
+        scratch_.reserve(32);
+    }
+
+    bool at_top() const { return stack_.empty(); }
+    bool in_object() const { return !stack_.empty() && stack_.back().object; }
+    const packed_value_t& result() const { return result_; }
+    packed_value_t take_result() { return std::move(result_); }
+
+    // A value of the current container (under the key in an object); false at the top level.
+    bool add_scalar(const uint8_t* element, const uint8_t* end, value_key_t& key)
+    {
+        if (stack_.empty()) return false;
+        packed_value_t scalar(element, end, pool_);
+        if (packed_value_t::object_t* members = stack_.back().object)
+            members->try_emplace(std::move(key), std::move(scalar));
+        else
+            scratch_.push_back(std::move(scalar));
+        return true;
+    }
+
+    void open_array(value_key_t& key) { stack_.push_back({nullptr, scratch_.size(), std::move(key)}); }
+
+    void open_object(value_key_t& key)
+    {
+        packed_value_t holder(packed_value_t::kind_t::object, pool_);
+        packed_value_t::object_t* members = holder.object();
+        if (stack_.empty()) {
+            result_ = std::move(holder);
+        } else if (packed_value_t::object_t* parent = stack_.back().object) {
+            // A key already present keeps its first value: the new object is read and dropped.
+            if (!parent->try_emplace(std::move(key), std::move(holder)).second) discarded_.push_back(std::move(holder));
+        } else {
+            scratch_.push_back(std::move(holder));
+        }
+        stack_.push_back({members, 0, value_key_t()});
+    }
+
+    // Closes the innermost container; an array takes its elements and goes to its place.
+    void close()
+    {
+        open_container_t closing = std::move(stack_.back());
+        stack_.pop_back();
+        if (closing.object) return;
+        packed_value_t holder(packed_value_t::kind_t::array, pool_);
+        packed_value_t::array_t& elements = *holder.array();
+        elements.reserve(scratch_.size() - closing.first);
+        for (size_t i = closing.first; i < scratch_.size(); ++i) elements.push_back(std::move(scratch_[i]));
+        scratch_.resize(closing.first);
+        if (stack_.empty())
+            result_ = std::move(holder);
+        else if (packed_value_t::object_t* parent = stack_.back().object)
+            parent->try_emplace(std::move(closing.key), std::move(holder));
+        else
+            scratch_.push_back(std::move(holder));
+    }
+
+    // Containers still open where the bytes end are complete as far as they were read.
+    void close_all()
+    {
+        while (!stack_.empty()) close();
+    }
+
+private:
+    value_pool_ptr pool_;
+    packed_value_t result_;
+    std::vector<open_container_t> stack_;
+    std::vector<packed_value_t> scratch_;
+    // Objects under a key that was already present, kept while their members are read.
+    std::vector<packed_value_t> discarded_;
+};
 
 } // namespace
 
 packed_value_t decode_value(const uint8_t*& cursor, const uint8_t* end, bool lowercase_keys)
 {
-    using kind_t = packed_value_t::kind_t;
-    packed_value_t result;
     value_pool_ptr pool = read_string_pool(cursor, end);
-    if (!cursor || cursor >= end) return result;
+    if (!cursor || cursor >= end) return packed_value_t();
     const value_pool_t* pool_view = pool.get();
 
-    std::vector<open_container_t> stack;
-    open_container_t current;
-    // A container under a key that is already present is read into here and thrown away, so that
-    // its elements are consumed and decoding goes on after it.
-    packed_value_t discarded(kind_t::array, nullptr);
+    tree_builder_t tree(std::move(pool));
     value_key_t key;
+    key_cache_t keys;
 
     while (cursor < end) {
         const uint8_t b = *cursor;
         if (b & encoded_close_flag) {
-            if (stack.empty()) break;
-            stack.pop_back();
-            if (stack.empty()) {
+            if (tree.at_top()) break;
+            tree.close();
+            if (tree.at_top()) {
                 skip_encoded_value(cursor, end);
                 break;
             }
-            current = stack.back();
             if ((b & 0x0F) == 0) {
                 ++cursor;
                 continue;
             }
         }
-        if (current.object) {
-            key = key_text(cursor, end, pool_view, lowercase_keys);
+        if (tree.in_object()) {
+            key = key_text(cursor, end, pool_view, lowercase_keys, keys);
             skip_encoded_value(cursor, end);
             if (cursor >= end) break;
             // A key directly followed by a close has no value: drop it and let the close work.
@@ -482,40 +623,20 @@ packed_value_t decode_value(const uint8_t*& cursor, const uint8_t* end, bool low
         }
         const uint8_t type = *cursor & 0x0F;
         if (type == encoded_array || type == encoded_object) {
-            packed_value_t holder(type == encoded_array ? kind_t::array : kind_t::object, pool);
-            packed_value_t* placed = nullptr;
-            if (current.object) {
-                auto [it, inserted] = current.object->try_emplace(std::move(key), std::move(holder));
-                if (inserted) {
-                    placed = &it->second;
-                } else {
-                    discarded.array()->push_back(std::move(holder));
-                    placed = &discarded.array()->back();
-                }
-            } else if (current.array) {
-                current.array->push_back(std::move(holder));
-                placed = &current.array->back();
-            } else {
-                if (!result.is_empty()) break;
-                result = std::move(holder);
-                placed = &result;
-            }
-            current = container_of(*placed);
-            stack.push_back(current);
-        } else {
-            packed_value_t scalar(cursor, end, pool);
-            if (current.object) {
-                current.object->try_emplace(std::move(key), std::move(scalar));
-            } else if (current.array) {
-                current.array->push_back(std::move(scalar));
-            } else {
-                break;
-            }
+            // Only the first top-level container is decoded.
+            if (tree.at_top() && !tree.result().is_empty()) break;
+            if (type == encoded_array)
+                tree.open_array(key);
+            else
+                tree.open_object(key);
+        } else if (!tree.add_scalar(cursor, end, key)) {
+            break;
         }
         key = value_key_t();
         skip_encoded_value(cursor, end);
     }
-    return result;
+    tree.close_all();
+    return tree.take_result();
 }
 
 // ---------------------------------------------------------------------------------------------

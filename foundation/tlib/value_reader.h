@@ -37,7 +37,7 @@ public:
     enum class kind_t : uint8_t { empty, array, object, scalar };
     using array_t = std::vector<packed_value_t>;
     // Keys are in the thread code page; iteration order is unspecified.
-    using object_t = std::unordered_map<value_key_t, packed_value_t, value_string_hasher, value_string_equal>;
+    using object_t = std::unordered_map<value_key_t, packed_value_t, value_key_hasher, value_key_equal>;
 
     packed_value_t() = default;
     // A scalar: the element's type byte inside a buffer that ends at `end`.

@@ -69,6 +69,24 @@ TEST(SharedString, HashIsSampledFnv1)
     EXPECT_EQ(a.block()->hash.load(), tovel::string_hash(a));
 }
 
+TEST(SharedString, TextsWithoutABlockHashAsTheirHandles)
+{
+    // Lengths around the sampling steps (every unit up to 9, then every 2nd, 3rd, ...), the text
+    // whose hash would be 0, and a text with units above 0x7F.
+    const std::string texts[] = {"", "a", "ba,1q", "abcdefghi", "abcdefghij", "abcdefghijk",
+                                 std::string(25, 'x') + "yz", std::string(300, 'q') + "end", "\xE6\x97\xA5\xFF"};
+    for (const std::string& text : texts) {
+        const basic_string_t<char> narrow(text.data(), int(text.size()));
+        EXPECT_EQ(tovel::string_hash(std::string_view(text)), tovel::string_hash(narrow)) << text;
+        const basic_string_t<char8_t> u8(text.data(), int(text.size()));
+        const std::u8string_view u8_units(reinterpret_cast<const char8_t*>(text.data()), text.size());
+        EXPECT_EQ(tovel::string_hash(u8_units), tovel::string_hash(u8)) << text;
+        const std::wstring wide(text.begin(), text.end());
+        EXPECT_EQ(tovel::string_hash(std::wstring_view(wide)),
+                  tovel::string_hash(make_shared_wstring(wide))) << text;
+    }
+}
+
 TEST(SharedString, EqualTextsInSeparateBlocksHashAndCompareEqual)
 {
     basic_string_t<char8_t> a("same text"), b("same text");

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "foundation/tlib/value_encoder.h"
 #include "tests/foundation/value_test_util.h"
@@ -139,6 +142,130 @@ TEST(ValueDecode, DuplicateContainerKeyIsReadAndDiscarded)
     EXPECT_EQ(print_value(*v.find("a")), L"[1]");
     ASSERT_NE(v.find("b"), nullptr);
     EXPECT_EQ(packed_value_to_int64(*v.find("b")), 4);
+}
+
+// Encoded shapes and their decoded text: arrays in arrays, objects in arrays, arrays under keys
+// of objects inside arrays, repeated keys whose values are containers, closes that carry the next
+// element, and buffers that end inside several open containers.
+TEST(ValueDecode, EveryShapeOfNestingReadsItsElementsInOrder)
+{
+    struct shape_t {
+        const char* name;
+        bytes_t bytes;
+        const wchar_t* text;
+    };
+    const shape_t shapes[] = {
+        {"arrays in arrays", bytes_of({0x08, 0x08, 0x08, 0x14, 0x01, 0x80, 0x80, 0x08, 0x80, 0x14, 0x02, 0x80}),
+         L"[[[1]],[],2]"},
+        {"a close that carries the next element", bytes_of({0x08, 0x08, 0x14, 0x01, 0x94, 0x02, 0x94, 0x03}),
+         L"[[1],2]"},
+        {"objects in an array", bytes_of({0x08, 0x09, 0x17, 0x01, 'a', 0x08, 0x14, 0x01, 0x14, 0x02, 0x80, 0x80,
+                                          0x09, 0x17, 0x01, 'b', 0x14, 0x03, 0x80, 0x14, 0x04, 0x80}),
+         L"[{\"a\":[1,2]},{\"b\":3},4]"},
+        {"a repeated key keeps its first array", bytes_of({0x09, 0x17, 0x01, 'k', 0x08, 0x14, 0x01, 0x80, 0x17, 0x01,
+                                                           'k', 0x08, 0x14, 0x02, 0x08, 0x14, 0x03, 0x80, 0x80, 0x80}),
+         L"{\"k\":[1]}"},
+        {"a repeated key keeps its first object", bytes_of({0x09, 0x17, 0x01, 'k', 0x09, 0x17, 0x01, 'x', 0x14, 0x01,
+                                                            0x80, 0x17, 0x01, 'k', 0x09, 0x17, 0x01, 'y', 0x08, 0x14,
+                                                            0x02, 0x80, 0x80, 0x80}),
+         L"{\"k\":{\"x\":1}}"},
+        {"cut inside three arrays", bytes_of({0x08, 0x14, 0x01, 0x08, 0x14, 0x02, 0x08, 0x14, 0x03}),
+         L"[1,[2,[3]]]"},
+        {"cut inside an array under a key", bytes_of({0x09, 0x17, 0x01, 'k', 0x08, 0x14, 0x05, 0x08}),
+         L"{\"k\":[5,[]]}"},
+    };
+    for (const shape_t& shape : shapes) {
+        packed_value_t v = decode_all(shape.bytes);
+        EXPECT_EQ(print_value(v), shape.text) << shape.name;
+        // A decoded array holds its elements only: it never grew past them.
+        std::vector<const packed_value_t*> walk{&v};
+        while (!walk.empty()) {
+            const packed_value_t* at = walk.back();
+            walk.pop_back();
+            if (const auto* a = at->array()) {
+                EXPECT_EQ(a->capacity(), a->size()) << shape.name;
+                for (const packed_value_t& child : *a) walk.push_back(&child);
+            } else if (const auto* o = at->object()) {
+                for (const auto& entry : *o) walk.push_back(&entry.second);
+            }
+        }
+    }
+}
+
+// Records repeat their keys: every repeat reads as its own key does, and shares one block with the
+// first, also past the keys one decoding remembers, with lower-cased keys and with pooled keys.
+TEST(ValueDecode, RepeatedKeysReadAsTheirOwnAndShareOneBlock)
+{
+    for (const auto& [pooled, lowercase] : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false},
+                                             std::pair{true, true}}) {
+        encoder_t root = encoder_create_array(pooled);
+        for (int record = 0; record < 3; ++record) {
+            encoder_t o = pack_begin_object(root);
+            // 150 different keys, more than one decoding remembers.
+            for (int k = 0; k < 150; ++k) {
+                encoder_put_key(o, ("Key" + std::to_string(k)).c_str());
+                pack_int(o, record * 1000 + k);
+            }
+            encoder_put_key(o, record == 1 ? "NAME" : "Name");
+            pack_int(o, record);
+            encoder_put_key(o, "\xC3\xA9t\xC3\xA9"); // a key outside ASCII
+            pack_int(o, -record);
+            pack_end_object(o);
+        }
+        const bytes_t bytes = encoder_finish(root);
+        packed_value_t v = decode_all(bytes, lowercase);
+        ASSERT_TRUE(v.is_array());
+        EXPECT_EQ(v.pool() != nullptr, pooled);
+        ASSERT_EQ(v.array()->size(), 3u);
+        const packed_value_t& first = v.array()->front();
+        for (int record = 0; record < 3; ++record) {
+            const packed_value_t& o = (*v.array())[size_t(record)];
+            ASSERT_TRUE(o.is_object());
+            EXPECT_EQ(o.object()->size(), 152u);
+            for (int k = 0; k < 150; ++k) {
+                const std::string key = (lowercase ? "key" : "Key") + std::to_string(k);
+                const packed_value_t* m = o.find(key.c_str());
+                ASSERT_NE(m, nullptr) << key << " pooled " << pooled << " lowercase " << lowercase;
+                EXPECT_EQ(packed_value_to_int64(*m), record * 1000 + k);
+            }
+            const char* name = lowercase ? "name" : record == 1 ? "NAME" : "Name";
+            ASSERT_NE(o.find(name), nullptr) << name;
+            EXPECT_EQ(packed_value_to_int64(*o.find(name)), record);
+            EXPECT_EQ(o.object()->size(), 152u);
+            // Every key of a later record has the text of the first record's key it repeats.
+            for (const auto& [key, value] : *o.object()) {
+                auto same = first.object()->find(key);
+                if (same == first.object()->end()) continue;
+                EXPECT_TRUE(same->first.equals(key));
+            }
+        }
+        // The first keys met share their block with their repeats.
+        const auto repeat = (*v.array())[2].object()->find(value_key_t(lowercase ? "key0" : "Key0"));
+        const auto original = first.object()->find(value_key_t(lowercase ? "key0" : "Key0"));
+        ASSERT_NE(repeat, (*v.array())[2].object()->end());
+        EXPECT_EQ(repeat->first.block(), original->first.block());
+    }
+}
+
+// A member looked up by its text finds the entry its key holds, whatever the key's length.
+TEST(ValueHolder, FindByTextFindsTheEntryOfEveryKey)
+{
+    encoder_t root = encoder_create_object(false);
+    const std::string keys[] = {"a", "ab", "abcdefghij", "abcdefghijk", std::string(40, 'z') + "1",
+                                std::string(40, 'z') + "2"};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        encoder_put_key(root, keys[i].c_str());
+        pack_int(root, int32_t(i) + 1);
+    }
+    const bytes_t bytes = encoder_finish(root);
+    packed_value_t v = decode_all(bytes);
+    ASSERT_TRUE(v.is_object());
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        ASSERT_NE(v.find(keys[i].c_str()), nullptr) << keys[i];
+        EXPECT_EQ(packed_value_to_int64(*v.find(keys[i].c_str())), int64_t(i) + 1) << keys[i];
+    }
+    for (const char* absent : {"", "A", "abcdefghi", "abcdefghijz", "zzzz"})
+        EXPECT_EQ(v.find(absent), nullptr) << absent;
 }
 
 TEST(ValueDecode, TruncatedBuffersKeepWhatWasRead)
