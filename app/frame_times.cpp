@@ -87,3 +87,9 @@ void NoteFramePresented(bool paused)
     if (g_battle)
         g_presents.push_back({now, paused});
 }
+
+void LeaveOutFrameTime()
+{
+    if (!g_presents.empty())
+        g_presents.back().paused = true;
+}

@@ -25,7 +25,8 @@ struct FrameTimeSummary {
 };
 
 // A present of the record: its time in seconds, and whether the game was paused after it (a
-// paused game draws only when asked: the wait up to the next present is no frame).
+// paused game draws only when asked: the wait up to the next present is no frame; so is one
+// that held a tester's question).
 struct FramePresent {
     double time = 0;
     bool paused = false;
@@ -44,3 +45,6 @@ std::string FrameTimesLine(const FrameTimeSummary& summary);
 
 // From the frame step after each present that succeeded; `paused`: the game is paused after it.
 void NoteFramePresented(bool paused);
+// A tester's question answered between two frames (its work is no part of the game's frame):
+// the wait from the last present to the next is left out as a paused one.
+void LeaveOutFrameTime();
