@@ -17,8 +17,9 @@ FrameTimeSummary SummarizeFrameTimes(const std::vector<FramePresent>& presents, 
     if (presents.size() < 2)
         return summary;
     const double start = presents.front().time;
-    std::vector<double> frames;
+    std::vector<double> frames, begins_at;
     frames.reserve(presents.size() - 1);
+    begins_at.reserve(presents.size() - 1);
     for (size_t k = 1; k < presents.size(); ++k) {
         const double begins = presents[k - 1].time - start;
         if (begins < left_out) {
@@ -35,16 +36,24 @@ FrameTimeSummary SummarizeFrameTimes(const std::vector<FramePresent>& presents, 
             summary.longest_at = begins;
         }
         frames.push_back(length);
+        begins_at.push_back(begins);
     }
     summary.frames = frames.size();
     if (frames.empty())
         return summary;
-    std::sort(frames.begin(), frames.end());
-    const size_t n = frames.size();
-    summary.median = n % 2 ? frames[n / 2] : (frames[n / 2 - 1] + frames[n / 2]) / 2;
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    summary.median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     // Rank ceil(0.99 n), counted in whole hundredths so that 100 frames give rank 99 exactly.
     const size_t rank = std::max<size_t>(1, (99 * n + 99) / 100);
-    summary.p99 = frames[rank - 1];
+    summary.p99 = sorted[rank - 1];
+    for (size_t k = 0; k < n; ++k) {
+        if (!(frames[k] > kFrameTimesHitch * summary.median))
+            continue;
+        if (++summary.hitches <= kFrameTimesHitchesKept)
+            summary.first_hitches.push_back({begins_at[k], frames[k]});
+    }
     return summary;
 }
 
@@ -59,7 +68,19 @@ std::string FrameTimesLine(const FrameTimeSummary& s)
                       "Battle frame times: %zu frames after the first second (%zu left out, %zu paused); median %.2f ms, "
                       "99th percentile %.2f ms, longest %.2f ms at %.2f s",
                       s.frames, s.left_out, s.paused, s.median * 1000, s.p99 * 1000, s.longest * 1000, s.longest_at);
-    return line;
+    std::string text = line;
+    if (s.hitches == 0)
+        return text;
+    std::snprintf(line, sizeof line, "; %zu over %g times the median:", s.hitches, kFrameTimesHitch);
+    text += line;
+    for (size_t i = 0; i < s.first_hitches.size(); ++i) {
+        std::snprintf(line, sizeof line, "%s %.2f ms at %.2f s", i ? "," : "", s.first_hitches[i].length * 1000,
+                      s.first_hitches[i].at);
+        text += line;
+    }
+    if (s.hitches > s.first_hitches.size())
+        text += ", ...";
+    return text;
 }
 
 namespace {

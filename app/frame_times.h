@@ -22,7 +22,19 @@ struct FrameTimeSummary {
     double longest = 0;
     // Where the longest frame began, in seconds from the first present.
     double longest_at = 0;
+    // The frames over kFrameTimesHitch times the median: their count, and the first few of them
+    // (where each began, in seconds from the first present, and its length), in their order.
+    size_t hitches = 0;
+    struct hitch_t {
+        double at = 0;
+        double length = 0;
+    };
+    std::vector<hitch_t> first_hitches;
 };
+
+// A frame this many times the median is a hitch; the summary keeps the first kFrameTimesHitchesKept.
+constexpr double kFrameTimesHitch = 3.0;
+constexpr size_t kFrameTimesHitchesKept = 8;
 
 // A present of the record: its time in seconds, and whether the game was paused after it (a
 // paused game draws only when asked: the wait up to the next present is no frame; so is one
@@ -36,15 +48,16 @@ struct FramePresent {
 // start. Frame k lasts from present k-1 to present k; it is counted when it begins `left_out`
 // seconds or more after the start and present k-1 did not pause the game. The median of an even
 // count is the mean of its two middle frames; the 99th percentile is the frame at rank
-// ceil(0.99 n) from the shortest.
+// ceil(0.99 n) from the shortest; a hitch is a counted frame over kFrameTimesHitch medians.
 FrameTimeSummary SummarizeFrameTimes(const std::vector<FramePresent>& presents, double left_out = kFrameTimesLeftOut);
 
-// The log line: "Battle frame times: N frames after the first second (M left out); median X ms,
-// 99th percentile Y ms, longest Z ms at T s".
+// The log line: "Battle frame times: N frames after the first second (M left out, P paused);
+// median X ms, 99th percentile Y ms, longest Z ms at T s", and when there are hitches "; H over 3
+// times the median: L ms at T s, ..." (the first few).
 std::string FrameTimesLine(const FrameTimeSummary& summary);
 
 // From the frame step after each present that succeeded; `paused`: the game is paused after it.
 void NoteFramePresented(bool paused);
-// A tester's question answered between two frames (its work is no part of the game's frame):
-// the wait from the last present to the next is left out as a paused one.
+// Work that is no part of playing (a tester's question answered between two frames, a
+// screenshot written): the wait from the last present to the next is left out as a paused one.
 void LeaveOutFrameTime();

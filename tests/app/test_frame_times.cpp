@@ -88,6 +88,35 @@ TEST(FrameTimes, TheRankOfTheNinetyNinthPercentile)
     }
 }
 
+TEST(FrameTimes, TheHitchesOverThreeMedians)
+{
+    // A sixty-fourth of a second, so that every time adds up exactly. Ten rounds of two even
+    // frames and a hitch of four, a frame of exactly three (no hitch) and five even ones.
+    const double u = 1.0 / 64;
+    std::vector<double> gaps{1.0};
+    for (int round = 0; round < 10; ++round) {
+        for (double gap : {u, u, 4 * u, 3 * u, u, u, u, u, u})
+            gaps.push_back(gap);
+    }
+    const FrameTimeSummary s = SummarizeFrameTimes(presents_of(0.0, gaps));
+    EXPECT_EQ(s.frames, 90u);
+    EXPECT_DOUBLE_EQ(s.median, u);
+    EXPECT_EQ(s.hitches, 10u);
+    ASSERT_EQ(s.first_hitches.size(), kFrameTimesHitchesKept);
+    for (size_t i = 0; i < s.first_hitches.size(); ++i) {
+        EXPECT_DOUBLE_EQ(s.first_hitches[i].at, 1.0 + double(i) * 14 * u + 2 * u) << "hitch " << i;
+        EXPECT_DOUBLE_EQ(s.first_hitches[i].length, 4 * u) << "hitch " << i;
+    }
+    const std::string line = FrameTimesLine(s);
+    EXPECT_NE(line.find("; 10 over 3 times the median: 62.50 ms at 1.03 s, 62.50 ms at "), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 5), ", ...") << line;
+
+    // Even frames have none, and the line says nothing of them.
+    const FrameTimeSummary even = SummarizeFrameTimes(presents_of(0.0, {1.0, u, u, 3 * u, u}));
+    EXPECT_EQ(even.hitches, 0u);
+    EXPECT_EQ(FrameTimesLine(even).find("over"), std::string::npos);
+}
+
 TEST(FrameTimes, TheLogLine)
 {
     FrameTimeSummary s;
