@@ -19,10 +19,11 @@
 // booster makes the core's frame two sub-steps of the puppets, an extra pass and an input poll
 // before each further pass (14,000 instructions of the 91,000); the baseline, which made none,
 // now asks the core for the same boost once a frame, so both sides' frames run the same passes.
-// A frame now runs some 84,800 instructions against the baseline's 30,300 (2.8x): a move at an
+// A frame now runs some 83,600 instructions against the baseline's 30,300 (2.76x): a move at an
 // even pace and its boost time make no library call (the power, the next double down), the
-// polls' repeat stamps go eight buttons at a time, and the actor table's recent pair moves down
-// instead of copying. What is left is spread over the command's life, 1,800 instructions a move:
+// polls' repeat stamps go eight buttons at a time, the actor table's recent pair moves down
+// instead of copying, and a finished node knows from its attach whether it is among the
+// drivers (no cast). What is left is spread over the command's life, 1,800 instructions a move:
 // made (its block, its motion token and its list entry), attached (the casts to the node kinds,
 // the actor's lookup), stepped within its puppet, boosted, finished and let go.
 //
