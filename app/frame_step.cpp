@@ -5,6 +5,7 @@
 #include "app/disguise.h"
 #include "app/effects_question.h"
 #include "app/fps_overlay.h"
+#include "app/frame_times.h"
 #include "app/frame_watch.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
@@ -319,6 +320,7 @@ void FrameStep(bool advance)
             if (++g_presented == 1 && g_first_present)
                 g_first_present();
             EffectsQuestionFrame();
+            NoteFramePresented(st.paused != 0);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "app/resource_figures.h"
 
+#include "app/frame_times.h"
+
 #include "effect_engine/effect.h"
 #include "foundation/log/debug_log.h"
 #include "app/frame_step.h"
@@ -79,6 +81,9 @@ unsigned long long heap_bytes_in_use()
 
 int LogResourceFigures()
 {
+    // The heaps' walk is the tester's, not the game's: the frame it falls in is left out of the
+    // battle's frame times.
+    LeaveOutFrameTime();
     debug_printf("Resource figures: private bytes %llu; heap bytes in use %llu; handles %lu; textures %zu; effects %u; "
                  "models %zu; mesh draws %u",
                  private_bytes(), heap_bytes_in_use(), handle_count(), D3D_LiveTextureCount(),

@@ -1,5 +1,6 @@
 #include "app/screenshot.h"
 
+#include "app/frame_times.h"
 #include "app/shell_globals.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
@@ -148,4 +149,6 @@ void TakeRequestedScreenshot()
         return;
     g_screenshot_requested = false;
     TakeScreenshot(nullptr);
+    // Writing the picture is no part of playing: this frame is left out of a battle's frame times.
+    LeaveOutFrameTime();
 }

@@ -22,7 +22,7 @@ uint64_t fixed_save_time() { return kTestStartSaveTime; }
 
 } // namespace
 
-bool HasTestStartOption(const wchar_t* command_line)
+bool HasCommandLineOption(const wchar_t* command_line, const wchar_t* option)
 {
     if (!command_line || !*command_line)
         return false;
@@ -33,10 +33,12 @@ bool HasTestStartOption(const wchar_t* command_line)
     bool found = false;
     // The first argument is the program itself.
     for (int i = 1; i < count && !found; ++i)
-        found = std::wcscmp(args[i], L"--test-start") == 0;
+        found = std::wcscmp(args[i], option) == 0;
     LocalFree(args);
     return found;
 }
+
+bool HasTestStartOption(const wchar_t* command_line) { return HasCommandLineOption(command_line, L"--test-start"); }
 
 namespace {
 bool g_test_start_applied = false;

@@ -5,6 +5,9 @@
 // save bytes and the same save cards. Without the option nothing of it applies.
 #pragma once
 
+// Whether the command line holds `option` as one argument of its own (the program's name, the
+// first argument, is not one).
+bool HasCommandLineOption(const wchar_t* command_line, const wchar_t* option);
 // Whether the command line holds the option as one argument of its own.
 bool HasTestStartOption(const wchar_t* command_line);
 

@@ -13,9 +13,19 @@
 // class's casts. Then 40 % of a frame was the platform's heap: each move made three blocks (the
 // command with its counts, its motion token, its entry in the driver's list), some 650
 // instructions each to make and free; they now come from the small-block classes
-// (engine/node/block_pool.h), a few dozen. A frame runs some 91,000 instructions, 4.7 times the
+// (engine/node/block_pool.h), a few dozen. A frame ran some 91,000 instructions, 4.7 times the
 // baseline's (tools/bench.sh --callgrind): about 2,000 a move (starting, stepping, boosting and
-// finishing it) and the booster's second sub-step of the puppets and the input poll before it.
+// finishing it) and the booster's passes. A one-frame move must ask for its boost, and a live
+// booster makes the core's frame two sub-steps of the puppets, an extra pass and an input poll
+// before each further pass (14,000 instructions of the 91,000); the baseline, which made none,
+// now asks the core for the same boost once a frame, so both sides' frames run the same passes.
+// A frame now runs some 83,600 instructions against the baseline's 30,300 (2.76x): a move at an
+// even pace and its boost time make no library call (the power, the next double down), the
+// polls' repeat stamps go eight buttons at a time, the actor table's recent pair moves down
+// instead of copying, and a finished node knows from its attach whether it is among the
+// drivers (no cast). What is left is spread over the command's life, 1,800 instructions a move:
+// made (its block, its motion token and its list entry), attached (the casts to the node kinds,
+// the actor's lookup), stepped within its puppet, boosted, finished and let go.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed
@@ -155,6 +165,9 @@ void BM_ActorMoves_Baseline(benchmark::State& state)
             p.base_position[0] = w.x;
             p.base_position[2] = w.z;
         }
+        // The boost the moves' ends ask for, once: the core's booster then runs the same
+        // sub-steps and passes a frame as under the game's moves.
+        f.core->boost_advance(0.2);
         f.step();
         ++frame;
     }

@@ -46,8 +46,16 @@ if [ "${1:-}" = --callgrind ]; then
   skip='*explorer.exe*,*services.exe*,*winedevice.exe*,*plugplay.exe*,*svchost.exe*,*rpcss.exe*,*conhost.exe*,*wineboot.exe*'
   for exe in "$programs"/bench_*.exe; do
     program=$(basename "$exe" .exe)
+    listed=0
     names=$({ MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" "$exe" --benchmark_list_tests \
-               --benchmark_filter="$filter" 2>/dev/null || true; } | tr -d '\r' | grep '^BM_' || true)
+               --benchmark_filter="$filter" 2>"$work/list.err" || echo "exit $?"; } | tr -d '\r' |
+            grep '^BM_\|^exit ' || true)
+    # A program that lists nothing without saying that the filter matched nothing failed.
+    if [ -z "$names" ] && ! grep -q '^Failed to match any benchmarks' "$work/list.err"; then names="exit"; fi
+    case "$names" in
+      *exit*) printf '%s\t%s\t\t\n' "$program" "(the program: $(echo "$names" | grep '^exit' | head -n 1 || echo "no list"))" >> "$rows"
+              continue ;;
+    esac
     for name in $names; do
       out=$work/$program.$(echo "$name" | tr -c 'A-Za-z0-9_\n' '_')
       mkdir -p "$out"
@@ -88,7 +96,8 @@ if [ "${1:-}" = --callgrind ]; then
     END {
       printf "%-22s %-52s %10s %16s %9s\n", "program", "benchmark", "iterations", "instructions/it", "ratio"
       for (i = 1; i <= n; i++) {
-        if (per[i] == "" || iterations[i] == 0) { printf "%-22s %-52s %s\n", program[i], name[i], "not counted (see valgrind'"'"'s log)"; continue }
+        if (name[i] ~ /^\(the program/) { printf "%-22s %-52s %s\n", program[i], name[i], "FAILED: it listed no benchmark"; failed++; continue }
+        if (per[i] == "" || iterations[i] == 0) { printf "%-22s %-52s %s\n", program[i], name[i], "not counted (see valgrind'"'"'s log)"; failed++; continue }
         ratio = ""
         if (name[i] ~ /_Baseline($|\/)/) ratio = "baseline"
         else {
@@ -97,8 +106,9 @@ if [ "${1:-}" = --callgrind ]; then
         }
         printf "%-22s %-52s %10d %16.0f %9s\n", program[i], name[i], iterations[i], per[i], ratio
       }
+      if (failed) { printf "bench: %d row(s) not counted or failed\n", failed > "/dev/stderr"; exit 1 }
     }' "$rows"
-  exit 0
+  exit $?
 fi
 
 args=("$@")
@@ -107,13 +117,18 @@ case " $* " in
   *) args+=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true) ;;
 esac
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$rows" "$out" "$err"' EXIT
+failed=0
 for exe in "$programs"/bench_*.exe; do
   program=$(basename "$exe" .exe)
   subsystem=${program#bench_}
   subsystem=${subsystem%%_*}
-  # A filter that matches nothing in this program is not a failure of the table.
-  { MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" 2>/dev/null || true; } |
-    tr -d '\r' | awk -v subsystem="$subsystem" -v program="$program" '
+  rc=0
+  MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" \
+    >"$out" 2>"$err" || rc=$?
+  before=$(wc -l < "$rows")
+  tr -d '\r' < "$out" | awk -v subsystem="$subsystem" -v program="$program" '
       # CSV fields, with quoted ones ("BM_X/64", error messages with commas).
       function split_csv(line, out,    n, field, quoted, i, c) {
         n = 0; field = ""; quoted = 0
@@ -133,6 +148,17 @@ for exe in "$programs"/bench_*.exe; do
         printf "%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", subsystem, NR, program, f[1], f[column["real_time"]],
                f[column["cpu_time"]], f[column["time_unit"]], f[column["iterations"]], error
       }' >> "$rows"
+  # A program that ended badly, or printed no row, is a row of its own that says so: a table
+  # without a program's rows must not read as a table of its rows. A filter that matches nothing
+  # in a program (the runner says so and ends well) is no failure.
+  printed=$(( $(wc -l < "$rows") - before ))
+  if [ "$rc" -eq 0 ] && [ "$printed" -eq 0 ] && grep -q '^Failed to match any benchmarks' "$err"; then continue; fi
+  if [ "$rc" -ne 0 ] || [ "$printed" -eq 0 ]; then
+    failed=$((failed + 1))
+    why=$(tr -d '\r' < "$err" | { grep -v '^[[:space:]]*$' || true; } | tail -n 1 | tr '\t' ' ' | cut -c1-120)
+    printf '%s\t%06d\t%s\t%s\t\t\t\t\t\t%s\n' "$subsystem" 999999 "$program" "(the program)" \
+      "exit $rc after $printed rows${why:+: $why}" >> "$rows"
+  fi
 done
 
 sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
@@ -156,7 +182,7 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
     n++
     subsystem[n] = $1; name[n] = $4; real[n] = $5; cpu[n] = $6; unit[n] = $7; iterations[n] = $8; error[n] = $9
     key = $3 SUBSEP $4
-    row_of[key] = n; program[n] = $3
+    row_of[key] = n; program[n] = $3; failure[n] = $10
   }
   END {
     printf "%-12s %-52s %10s %10s %-4s %10s %9s %8s\n", "subsystem", "benchmark", "time", "cpu", "unit", "iterations", "ratio", "spread"
@@ -165,6 +191,10 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
       if (name[i] ~ /_(mean|stddev|cv)$/) continue
       if (subsystem[i] != last) print ""
       last = subsystem[i]
+      if (failure[i] != "") {
+        printf "%-12s %-52s %s\n", subsystem[i], program[i], "FAILED: " failure[i]
+        continue
+      }
       if (error[i] != "") {
         printf "%-12s %-52s %s\n", subsystem[i], name[i], "skipped: " error[i]
         continue
@@ -188,5 +218,48 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
       printf "%-12s %-52s %10s %10s %-4s %10s %9s %8s\n", subsystem[i], name[i], shown(real[i]), shown(cpu[i]), unit[i], iterations[i], ratio, spread
     }
   }'
+
+# The played battle: the e2e driver's "win" mode plays the weak enemy's battle in the real game,
+# which logs the frame times of the battle as it leaves it (frames after its first second, each
+# from one present to the next). Its rows give the median, the 99th percentile and the longest
+# frame in ms, the frames counted, and beside the last two their ratio to the median (a played
+# battle should have no frame over 10 times its median). A filter that does not match
+# "PlayedBattle" leaves it out.
+filter=
+for a in "$@"; do case "$a" in --benchmark_filter=*) filter=${a#--benchmark_filter=} ;; esac; done
+if [ -z "$filter" ] || printf 'PlayedBattle\n' | grep -Eq -- "$filter"; then
+  played=$(mktemp -d)
+  trap 'rm -f "$rows" "$out" "$err"; rm -rf "$played"' EXIT
+  echo
+  rc=0
+  MAROVEL_BUILD_DIR="$build" "$root/tests/e2e/battle.sh" win "$played" >/dev/null 2>&1 || rc=$?
+  line=$(tr -d '\r' < "$played/game.log" 2>/dev/null | grep -o 'Battle frame times: .*' | head -n 1 || true)
+  if [ "$rc" -ne 0 ]; then
+    failed=$((failed + 1))
+    printf '%-12s %-52s %s\n' "e2e" "PlayedBattle/win" "FAILED: tests/e2e/battle.sh win ended with $rc"
+  fi
+  if printf '%s' "$line" | grep -q ' frames after the first second'; then
+    printf '%s\n' "$line" | awk '{
+      frames = $4
+      for (i = 1; i <= NF; i++) {
+        if ($i == "median") median = $(i + 1)
+        if ($i == "percentile") p99 = $(i + 1)
+        if ($i == "longest") { longest = $(i + 1); at = $(i + 4) }
+      }
+      printf "%-12s %-52s %10.2f %10s %-4s %10d %9s %8s\n", "e2e", "PlayedBattle/win_median", median, "", "ms", frames, "", ""
+      printf "%-12s %-52s %10.2f %10s %-4s %10d %9s %8s\n", "e2e", "PlayedBattle/win_p99", p99, "", "ms", frames, sprintf("%.2fx", p99 / median), "median"
+      printf "%-12s %-52s %10.2f %10s %-4s %10d %9s %8s\n", "e2e", "PlayedBattle/win_longest", longest, "", "ms", frames, sprintf("%.2fx", longest / median), "median"
+      printf "%-12s %-52s %s\n", "e2e", "", "(the longest frame began " at " s into the battle)"
+    }'
+  elif [ "$rc" -eq 0 ]; then
+    failed=$((failed + 1))
+    printf '%-12s %-52s %s\n' "e2e" "PlayedBattle/win" "FAILED: ${line:-no frame times in the log of tests/e2e/battle.sh win}"
+  fi
+fi
+
 echo
 echo "load average (1, 5, 15 min): before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$failed" -gt 0 ]; then
+  echo "bench: $failed program(s) failed (the FAILED rows)" >&2
+  exit 1
+fi

@@ -49,6 +49,12 @@ system_t* running_system()
     return body ? dynamic_cast<system_t*>(body->core_ptr) : nullptr;
 }
 
+namespace {
+std::uint32_t g_battles_made = 0;
+}
+
+std::uint32_t battles_made() { return g_battles_made; }
+
 bool create_battle(bool first_flag, bool mp_restored)
 {
     auto& owner = process::stepping::battle_owner();
@@ -59,6 +65,7 @@ bool create_battle(bool first_flag, bool mp_restored)
     });
     if (made != 1)
         return owner.body != nullptr;
+    ++g_battles_made;
     logic::forget_disguise_choices();
     if (system_t* battle = running_system(); battle && battle_created_hook())
         battle_created_hook()(*battle);

@@ -21,6 +21,9 @@ system_t* running_system();
 // Makes the battle process with a new battle unless a body exists already: true when a body
 // exists afterwards (false when making it failed).
 bool create_battle(bool first_flag, bool mp_restored);
+// How many battles were made since start: a battle's number while it runs (a save loaded in a
+// battle makes another).
+std::uint32_t battles_made();
 // Drops one reference of the battle process body; at the last one the body leaves the process
 // list and lets the battle go.
 void release_battle();

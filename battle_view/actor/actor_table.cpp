@@ -2,6 +2,7 @@
 // and the camera's look target with its lead ahead of a moving actor.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "battle_view/actor/actor.h"
 #include "battle/floor/grid_types.h"
@@ -16,9 +17,11 @@ namespace {
 
 void remember(implement_t& view, UNIT_ID unit, const std::shared_ptr<actor_t>& actor)
 {
+    // Moved down, not copied: no count of the actor's block goes up and down again.
     if (view.recent[0].unit != 0)
-        view.recent[1] = view.recent[0];
-    view.recent[0] = {unit, actor};
+        view.recent[1] = std::move(view.recent[0]);
+    view.recent[0].unit = unit;
+    view.recent[0].actor = actor;
 }
 
 float distance(const vec3& a, const float b[3])

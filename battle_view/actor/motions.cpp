@@ -34,6 +34,14 @@ double ratio(double elapsed, double duration)
     return elapsed / duration;
 }
 
+// The share of a move done (at most 1) raised to its pace's exponent; most moves go at an even
+// pace (exponent 1), which needs no library call for the power.
+double paced_share(double elapsed, double duration, double exponent)
+{
+    const double share = std::min(ratio(elapsed, duration), 1.0);
+    return exponent == 1.0 ? share : std::pow(share, exponent);
+}
+
 parabola_t hop_through(double x1, double h, double x2)
 {
     const double xs[3] = {0.0, x1, x2};
@@ -129,7 +137,11 @@ void horizontal_move_t::on_start(actor_t& actor)
         const double dx = double(target.x) - start.x, dz = double(target.z) - start.z;
         duration = -duration * std::sqrt(dx * dx + dz * dz) / 5.0;
     }
-    boost_time = std::min(std::max(duration - 0.1, duration * 0.5), std::nextafter(duration, -DBL_MAX));
+    // The boost comes before the move's end: at most the last double below its duration (a
+    // library call, needed only when the two halves do not come before it already).
+    boost_time = std::max(duration - 0.1, duration * 0.5);
+    if (!(boost_time < duration))
+        boost_time = std::nextafter(duration, -DBL_MAX);
     if (actor.carry_time > 0.0) {
         const double carried = actor.carry_time;
         actor.carry_time = 0.0;
@@ -142,7 +154,7 @@ void horizontal_move_t::on_start(actor_t& actor)
 void horizontal_move_t::step(actor_t& actor, double dt)
 {
     elapsed += dt;
-    const double p = std::pow(std::min(ratio(elapsed, duration), 1.0), exponent);
+    const double p = paced_share(elapsed, duration, exponent);
     vec3 next = actor.field_position;
     next.x = start.x != target.x ? float(start.x + (target.x - start.x) * p) : start.x;
     next.z = start.z != target.z ? float(start.z + (target.z - start.z) * p) : start.z;
@@ -216,7 +228,7 @@ launch_t::launch_t(implement_t* view, UNIT_ID unit, double speed) : advancing_t(
 void launch_t::step(actor_t& actor, double dt)
 {
     elapsed += time_scale * dt;
-    const double p = std::pow(std::min(ratio(elapsed, duration), 1.0), exponent);
+    const double p = paced_share(elapsed, duration, exponent);
     const float h = start_height == end_height ? start_height : float(start_height + (end_height - start_height) * p);
     actor.set_position({actor.field_position.x, h, actor.field_position.z});
     // A length that is no number ends the move at once, as a wait of such a length does.

@@ -128,7 +128,7 @@ void node_t::finish_impl(bool drive_now)
     if (!finished) {
         finished = 1;
         if (auto c = container.lock()) {
-            if (remembered_cast<has_on_drive_t>(this)) {
+            if (driven) {
                 auto& entries = c->drivers.entries();
                 for (auto it = entries.begin(); it != entries.end();) {
                     auto live = it->lock();
@@ -265,8 +265,10 @@ void container_t::attach(const node_ptr& node)
         return;
     node->attached = 1;
     node->container = weak_from_this();
-    if (auto driven = remembered_pointer_cast<has_on_drive_t>(node))
+    if (auto driven = remembered_pointer_cast<has_on_drive_t>(node)) {
+        node->driven = 1;
         drivers.append(driven);
+    }
     nodes.append(node);
     if (handle && handle->on_start)
         handle->on_start(*node);

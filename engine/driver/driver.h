@@ -66,6 +66,8 @@ public:
     std::vector<node_ptr> follow_ups;
     std::uint8_t attached = 0;
     std::uint8_t finished = 0;
+    // Set as the node is attached when it is a driven node (one entry in its container's drivers).
+    std::uint8_t driven = 0;
 };
 
 // Finishes at its first drive.

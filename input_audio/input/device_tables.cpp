@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,12 +161,24 @@ void UpdateRepeatStamps(InputState& s)
     auto step = [&](double& stamp, bool now, bool before) {
         stamp = NextRepeatStamp(stamp, now, before, s.clock, s.repeatDelay, s.repeatInterval);
     };
-    for (int i = 0; i < 256; ++i)
-        step(s.keyRepeat[i], s.keys[i] & 0x80, s.prevKeys[i] & 0x80);
+    // The keys and pad buttons eight at a time: a button that is up has no repeat stamp, so a
+    // block of eight with none down only clears its stamps (most of a poll's 384 buttons).
+    auto step_buttons = [&](double* stamps, const uint8_t* now, const uint8_t* before, int count) {
+        for (int i = 0; i < count; i += 8) {
+            std::uint64_t block;
+            std::memcpy(&block, now + i, sizeof block);
+            if (!(block & 0x8080808080808080ull)) {
+                std::fill_n(stamps + i, 8, 0.0);
+                continue;
+            }
+            for (int j = i; j < i + 8; ++j)
+                step(stamps[j], now[j] & 0x80, before[j] & 0x80);
+        }
+    };
+    step_buttons(s.keyRepeat, s.keys, s.prevKeys, 256);
     for (int i = 0; i < 8; ++i)
         step(s.mouseRepeat[i], s.mouseNow.buttons[i] & 0x80, s.mousePrev.buttons[i] & 0x80);
-    for (int i = 0; i < 128; ++i)
-        step(s.padRepeat[i], s.pad.rgbButtons[i] & 0x80, s.padPrev.rgbButtons[i] & 0x80);
+    step_buttons(s.padRepeat, s.pad.rgbButtons, s.padPrev.rgbButtons, 128);
     if (s.hasXInput)
         for (int i = 0; i < 32; ++i)
             step(s.xinput.flagRepeat[i], (s.xinput.flags >> i) & 1, (s.xinput.prevFlags >> i) & 1);

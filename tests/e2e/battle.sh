@@ -47,13 +47,15 @@
 #           turns into "Iron sword"; no healing item left after the battle
 #   effects the weak enemy struck once with the game's effects question: paused on the blow's
 #           effect, the damage number's picture differs from the same frame with the effect
-#           passes hidden; no effect is live after the blow
+#           passes hidden; no effect is live after the blow; "esc" leaves
 #   difficulty the nightmare row: the scenario sets "Difficulty" 2 before the battle is made; the
 #           dump names record 2 and its drop tables are the nightmare's; "esc" leaves
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 #   scene   the story scene (tests/app/window/test_scene_play.cpp, its own driver): the backlog by
 #           wheel, keys and scroll bar, the message window's bar, a return to title from the dusk
+# win, effects and marathon print the game's frame times of each battle they leave (its log's
+# "Battle frame times" line: the median, 99th percentile and longest frame after its first second).
 # MAROVEL_GAME_EXE and MAROVEL_GAME_DATA play another program over another data folder (the package:
 # build/package/marovel_4/marovel_4.exe over that folder); the build's program over its demo data
 # by default. The driver stays the build's.

@@ -285,6 +285,7 @@ void play_basic(BattleRun& run)
     EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
+    EXPECT_FALSE(battle_frame_times(1, "frame times").empty()) << "the game logged no frame times as it left the battle";
     // The walked exit's value is the exit stop's code, as the console's win records it.
     EXPECT_TRUE(log_has(L"trial: battle value -2147483645")) << "the exit's value is not its stop code";
     // The dumps: the player moved, the enemy's HP fell.
@@ -1015,6 +1016,8 @@ void play_marathon(BattleRun& run)
             send_key(VK_RETURN);
             return wait_for([&] { return log_count(L"trial: page ") > pages; }, 1);
         }, 60)) << "no page after battle " << battle;
+        EXPECT_FALSE(battle_frame_times(size_t(battle), ("battle " + std::to_string(battle) + " frame times").c_str()).empty())
+            << "the game logged no frame times as it left battle " << battle;
         figures.push_back(resource_figures());
         const figures_t& f = figures.back();
         // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.

@@ -187,6 +187,13 @@ void play_effects(BattleRun& run)
         << live << " effects still live after the blow's presentation";
     if (live != 0)
         ask_effects(0);
+
+    // The battle left by the console: the game logs its frame times (the pause on the blow is no
+    // frame of them).
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
+    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, BattleRun::command_wait())) << "the battle did not end";
+    EXPECT_TRUE(marovel::test::press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+    EXPECT_FALSE(battle_frame_times(1, "frame times").empty()) << "the game logged no frame times as it left the battle";
 }
 
 } // namespace marovel::e2e

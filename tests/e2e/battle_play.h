@@ -683,6 +683,25 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
     killed = fell();
 }
 
+// The frame times the game logs as it leaves a battle (a run with "--test-start"): the median,
+// the 99th percentile and the longest of the frames after the battle's first second. Waits for
+// the `count`-th line since the start, prints it after `label` and answers it; empty when it did
+// not come. Printed only: the machine's load moves the figures, no test holds them.
+inline std::wstring battle_frame_times(size_t count, const char* label, int seconds = 60)
+{
+    const wchar_t* const header = L"Battle frame times: ";
+    if (!wait_for([&] { return log_count(header) >= count; }, seconds))
+        return {};
+    const std::wstring log = marovel::test::game_log();
+    size_t at = std::wstring::npos;
+    for (size_t i = 0, from = 0; i < count; ++i, from = at + 1)
+        at = log.find(header, from);
+    const std::wstring line = log.substr(at, log.find_first_of(L"\r\n", at) - at);
+    printf("%s: %s\n", label, narrow(line).c_str());
+    fflush(stdout);
+    return line;
+}
+
 // The "effects" mode (tests/e2e/battle_effects.cpp).
 void play_effects(BattleRun& run);
 

@@ -197,6 +197,46 @@ TEST(InputDevice, RepeatStampsFollowTheClock)
     EXPECT_EQ(input::NextRepeatStamp(stamp, false, true, 1.6, delay, interval), 0);
 }
 
+// Every key and pad button of a poll gets the stamp the rule gives it: down now (newly or held),
+// up now (its stamp cleared whatever it held), in blocks where others are down or none is.
+TEST(InputDevice, EveryButtonsRepeatStampFollowsTheRule)
+{
+    InputState s{};
+    s.clock = 2.0;
+    s.repeatDelay = 0.5;
+    s.repeatInterval = 0.04;
+    // Down now / before: keys in the first, a middle and the last block, a key up after being
+    // down with an old stamp, and blocks with none down but stamps left over.
+    const struct {
+        int index;
+        bool now, before;
+        double stamp;
+    } buttons[] = {{0, true, false, 0}, {3, true, true, -1.9}, {7, false, true, 1.7},  {8, false, false, 1.2},
+                   {100, true, true, 1.95}, {101, false, true, -2.5}, {200, false, false, -3.0},
+                   {255, true, true, -2.1}, {248, false, false, 0.5}};
+    for (const auto& b : buttons) {
+        s.keys[b.index] = b.now ? 0x80 : 0;
+        s.prevKeys[b.index] = b.before ? 0x80 : 0;
+        s.keyRepeat[b.index] = b.stamp;
+        if (b.index < 128) {
+            s.pad.rgbButtons[b.index] = b.now ? 0x80 : 0;
+            s.padPrev.rgbButtons[b.index] = b.before ? 0x80 : 0;
+            s.padRepeat[b.index] = b.stamp;
+        }
+    }
+    input::UpdateRepeatStamps(s);
+    for (const auto& b : buttons) {
+        const double want = input::NextRepeatStamp(b.stamp, b.now, b.before, s.clock, s.repeatDelay, s.repeatInterval);
+        EXPECT_DOUBLE_EQ(s.keyRepeat[b.index], want) << "key " << b.index;
+        if (b.index < 128) {
+            EXPECT_DOUBLE_EQ(s.padRepeat[b.index], want) << "pad button " << b.index;
+        }
+    }
+    // A button never touched keeps no stamp.
+    EXPECT_EQ(s.keyRepeat[50], 0);
+    EXPECT_EQ(s.padRepeat[127], 0);
+}
+
 TEST(InputDevice, XInputPadThroughTheSeam)
 {
     input::ResetInputState();
