@@ -237,6 +237,8 @@ scenes.hill = function()
   _playmusic(1, 2, 100)
   _layer("trial_bg", "BG")
   _layer("trial_hill", "GATE")
+  -- Orilan beside the camp, where the crossroads left her (a load enters the hill here).
+  _stand("s_orilan2", 5, 0.6)
   hill_camp()
   dusk()
   return "j", "", "ending"
