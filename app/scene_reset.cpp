@@ -84,6 +84,8 @@ void ResetSceneParts()
     StopAllVoices();
     ReleaseLoopingSounds();
     InitScriptVars(true, true);
+    // The game data was reset while no script ran: the scenario's own start values now.
+    tovel::data::ask_script_new_game_values();
     ResetReadHistoryFlags();
     ClearFileImageCache();
     ResetReplay();

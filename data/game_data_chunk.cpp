@@ -235,6 +235,13 @@ void reset_parts()
     set_signed_value(party_mp_max, spirit_init_mp_max());
 }
 
+void ask_script_new_game_values()
+{
+    set_signed_value(party_mp_max, spirit_init_mp_max());
+    bag().edit().limit = container_reset_limit(container_kind::bag);
+    storage().edit().limit = container_reset_limit(container_kind::storage);
+}
+
 void run_reset_hooks(reset_step step)
 {
     for (void (*hook)() : g_reset_hooks[size_t(step)])

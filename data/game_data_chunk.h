@@ -32,6 +32,12 @@ bool decode_game_data(const uint8_t* first, size_t size);
 void reset_game_data();
 // The part-by-part reset inside reset_game_data.
 void reset_parts();
+// The new-game values the scenario's script gives, asked of it again: the party's MP maximum
+// (SpiritInit) and the sizes of the bag (ItemMaxInit) and the storage. A reset made while no
+// script runs (the scene reset's) leaves the fixed defaults there (MP 1, a bag of 3); the scene
+// reset asks again once the script is loaded, so that a game begun after a return to the title
+// starts as a first start's does.
+void ask_script_new_game_values();
 void reset_latest_result();
 
 // The running battle's saved state of the last restore; the battle system reads it when it

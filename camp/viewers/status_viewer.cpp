@@ -101,11 +101,13 @@ std::vector<viewer_line_t> status_viewer_t::lines() const
     const hp_pair_t hp = io->get_hp();
     auto record = current();
     const unit_status_t status = record ? record->status : io->get_player_status_plain();
-    // An unhurt party keeps the largest HP there is: it shows the player's full HP.
-    const double full = io->get_player_status_plain().totals[0];
-    auto shown = [full](double v) { return std::isfinite(v) && v < 1.0e9 ? std::llround(v) : std::llround(full); };
+    // The head shows the player's HP now and his maximum, the HP row's total. Outside a battle
+    // the party's stored HP answers for both halves of the HP pair; an unhurt party keeps the
+    // largest HP there is, which shows as the full HP.
+    const long long full = std::llround(io->get_player_status_plain().totals[0]);
+    const long long now = std::isfinite(hp.current) && hp.current < double(full) ? std::llround(hp.current) : full;
     wchar_t head[96];
-    std::swprintf(head, 96, L"Lv %d  HP %lld/%lld", level.level, shown(hp.current), shown(hp.max));
+    std::swprintf(head, 96, L"Lv %d  HP %lld/%lld", level.level, now, full);
     out.push_back({head, 0xFF00FFFFu});
     auto body = compose_status(status, 2);
     if (record) {

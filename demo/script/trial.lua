@@ -28,16 +28,19 @@ local gallery = {
 }
 local gallery_entry = 0
 
--- A page: speaker (or nil), the text lines, then the page end; the script waits for the player.
--- Each page names itself in the log, so a run can be followed there.
-local function page(speaker, ...)
+-- A page: its id, the speaker (or nil), the text lines, then the page end; the script waits for
+-- the player. The id is the page's own, whatever way led to it: the read history marks the page
+-- read under it, so that skipping runs over the pages the player has read and stops at the first
+-- one he has not. Each page names itself in the log by its place in the story, so a run can be
+-- followed there.
+local function page(id, speaker, ...)
   page_number = page_number + 1
   print("trial: page " .. page_number .. " " .. (running_label or ""))
   _name(speaker or "")
   for _, line in ipairs({...}) do
     _text(line)
   end
-  _page()
+  _page(id)
   coroutine.yield()
 end
 
@@ -94,14 +97,14 @@ local function story()
   window_look()
   _layer("trial_bg", "BG")
   _playmusic(1, 2, 100)
-  page(nil, "A grey morning over the camp.", "The wind carries the smell of rain.")
+  page(1, nil, "A grey morning over the camp.", "The wind carries the smell of rain.")
   -- Orilan steps in at the centre of the stage.
   _stand("s_orilan1", 2, 0.5)
-  page("Orilan", "You are awake at last.", "We leave for the ruins today.")
+  page(2, "Orilan", "You are awake at last.", "We leave for the ruins today.")
   -- She smiles: the variant takes the picture's place.
   _stand("s_orilan2", 1, 0.4)
   _playvoice("Or_0001")
-  page("Orilan", "Listen. Do you hear it too?")
+  page(3, "Orilan", "Listen. Do you hear it too?")
   return "j", "", "crossroads"
 end
 
@@ -207,7 +210,7 @@ scenes.crossroads = function()
   _effect(4, 0, 0, 0, 0, "", 1000, 1.0, 0, 1.2)
   _effect(0, 0, 0, 0, 0, "GATE")
   _stand("s_orilan2", 5, 0.6)
-  page(nil, "The road splits before the old gate.")
+  page(4, nil, "The road splits before the old gate.")
   print("trial: choice")
   _select(1, false, 0, "Take the left road", "Take the right road", "Enter the ruins")
   coroutine.yield()
@@ -217,10 +220,10 @@ scenes.crossroads = function()
   elseif GetVar("Result") == 1 then
     _layer("trial_river", "GATE")
     _playvoice("Or_0001")
-    page("Orilan", "The right road, then.", "It runs along the river.")
+    page(5, "Orilan", "The right road, then.", "It runs along the river.")
   else
     _layer("trial_hill", "GATE")
-    page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
+    page(6, "Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
     return "j", "", "hill"
   end
   dusk()
@@ -234,6 +237,8 @@ scenes.hill = function()
   _playmusic(1, 2, 100)
   _layer("trial_bg", "BG")
   _layer("trial_hill", "GATE")
+  -- Orilan beside the camp, where the crossroads left her (a load enters the hill here).
+  _stand("s_orilan2", 5, 0.6)
   hill_camp()
   dusk()
   return "j", "", "ending"
@@ -243,7 +248,7 @@ end
 dusk = function()
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")
-  page(nil, "Dusk settles over the road.")
+  page(7, nil, "Dusk settles over the road.")
   -- Fireflies rise over the dusk (a host without the scene commands shows the page alone); the
   -- ending releases them.
   if _SceneExec then
@@ -258,7 +263,7 @@ dusk = function()
   if _capture then
     _capture("DUSK_VIEW", "", 0.25, 1, 0.5)
   end
-  page(nil, "Fireflies rise from the grass.", "The trial ends here. Thank you for playing.")
+  page(8, nil, "Fireflies rise from the grass.", "The trial ends here. Thank you for playing.")
 end
 
 -- The ruins' battles: the enemy of each row of the ruins' choice (unit id and level) and whether
@@ -436,7 +441,7 @@ scenes.ruins = function()
   local result = ruins_result
   ruins_result = nil
   if result == nil then
-    page("Orilan", "Something stirs between the stones.", "Shall we face it?")
+    page(9, "Orilan", "Something stirs between the stones.", "Shall we face it?")
     print("trial: ruins choice")
     _select(1, false, 0, "Face the stray", "Face the warden", "Look around", "Search the hall",
             "Brave the nightmare", "Pick through the rubble")
@@ -453,14 +458,14 @@ scenes.ruins = function()
   local word = GetVar("BtlArg0")
   if word ~= nil and word ~= 0 and word ~= ruins_word_before then
     print("trial: word " .. tostring(word))
-    page(nil, "A word stays with you from the battle.")
+    page(10, nil, "A word stays with you from the battle.")
   end
   if result == 4 then
-    page("Orilan", "It fell. The way through the ruins is open.")
+    page(11, "Orilan", "It fell. The way through the ruins is open.")
   elseif result == 3 then
-    page("Orilan", "Hold on... we will carry you back to the gate.")
+    page(12, "Orilan", "Hold on... we will carry you back to the gate.")
   else
-    page(nil, "You leave the ruins behind.")
+    page(13, nil, "You leave the ruins behind.")
   end
   return "j", "", "hub"
 end

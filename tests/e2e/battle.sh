@@ -50,6 +50,10 @@
 #           passes hidden; no effect is live after the blow; "esc" leaves
 #   difficulty the nightmare row: the scenario sets "Difficulty" 2 before the battle is made; the
 #           dump names record 2 and its drop tables are the nightmare's; "esc" leaves
+#   second_new_game a first start (a program of its own) into the weak enemy's battle, its MP, bag
+#           and belongings list kept; then New Game, the window menu's Return to Title on the first
+#           page, Yes, New Game again and the same battle: its MP, its bag's entries and its
+#           belongings list (the caption with the bag's count and size) are the first start's
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 #   scene   the story scene (tests/app/window/test_scene_play.cpp, its own driver): the backlog by
@@ -73,8 +77,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|menu_save|placed|suspend|marathon|item|effects|difficulty|whole|scene) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, menu_save, placed, suspend, marathon, item, effects, difficulty, whole, scene)" >&2; exit 2 ;;
+  escape|save|menu_save|placed|suspend|marathon|item|effects|difficulty|second_new_game|whole|scene) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, menu_save, placed, suspend, marathon, item, effects, difficulty, second_new_game, whole, scene)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

@@ -5,7 +5,7 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save", "menu_save", "placed", "suspend", "marathon", "item", "difficulty" and "effects"
+// "defeat", "escape", "save", "menu_save", "placed", "suspend", "marathon", "item", "difficulty", "second_new_game" and "effects"
 // (in tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
 #include "data/btText.h"
@@ -1353,6 +1353,97 @@ void play_item(BattleRun& run)
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
+// The player's MP in a dump ("MP:n/m" of the player's line); empty when the line names none.
+std::wstring player_mp(const dump_t& d)
+{
+    const size_t at = d.text.find(L" MP:");
+    if (at == std::wstring::npos)
+        return L"";
+    const size_t end = d.text.find_first_of(L" \r\n", at + 4);
+    return d.text.substr(at + 4, end == std::wstring::npos ? std::wstring::npos : end - at - 4);
+}
+
+// The letters of the battle's belongings list as the battle first waits (the caption with the
+// bag's count and size, and the rows): the battle menu and the list opened, and of the list's box
+// in a picture the pixels bright enough to be letters (the box lets the field through a little;
+// the lit row, whose cursor pulses, is left out). Empty when no list came.
+std::vector<bool> belongings_letters(BattleRun& run, const char* name)
+{
+    std::vector<bool> letters;
+    if (!run.await_waiting() || !open_belongings(run, nullptr))
+        return letters;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    if (width != 1280 || height != 720)
+        return letters;
+    for (int y = 126; y < 430; ++y)
+        for (int x = 416; x < 766; ++x)
+            if (y < 152 || y >= 184) {
+                const uint32_t p = shot[size_t(y) * 1280 + size_t(x)];
+                letters.push_back(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) >= 160);
+            }
+    return letters;
+}
+
+// Two New Games in one program, the first left by the window menu's Return to Title on its first
+// page: the second game's battle holds the party the first start's battle holds. A first start
+// (a program of its own, the reference) plays into the weak enemy's battle and shows its MP and
+// belongings; then the program under test: New Game, Return to Title, Yes, New Game again, the
+// same battle. Its player has the same MP (8/8 from the scenario, not 1/1), its bag the same size
+// and entries (the kit's potions, blade, guard, charm and herb, and the sword found in the battle;
+// not a bag of three), and its belongings list is the same picture.
+void play_second_new_game(BattleRun& run)
+{
+    dump_t reference;
+    std::vector<bool> reference_letters;
+    {
+        BattleRun first;
+        first.out = run.out / "first_start";
+        std::error_code ignored;
+        std::filesystem::create_directories(first.out, ignored);
+        ASSERT_TRUE(entered_with_enemy(first, 0, reference, L"--test-start"));
+        reference_letters = belongings_letters(first, "first_start_bag");
+        ASSERT_FALSE(reference_letters.empty()) << "no belongings list in the first start's battle";
+    }
+    printf("first start: MP %s, bag %s\n", narrow(player_mp(reference)).c_str(), bag_text(reference).c_str());
+    ASSERT_EQ(player_mp(reference), L"8/8") << narrow(reference.text);
+
+    const char* failed = "";
+    ASSERT_TRUE(run.start(&failed, L"--test-start")) << failed;
+    const size_t titles = log_count(L"trial: title restart");
+    const unsigned long before_box = marovel::test::menu_fronts();
+    PostMessageW(run.window, WM_COMMAND, 41002, 0);
+    ASSERT_TRUE(marovel::test::wait_menu_after(before_box)) << "no question before the title";
+    send_key('Y');
+    ASSERT_TRUE(wait_for([&] { return log_count(L"trial: title restart") > titles; }, 60))
+        << "no title after Yes; the log ends:\n" << marovel::test::tail_of_log();
+    const size_t items = log_count(L"trial: title item 1");
+    const bool again = wait_for([&] {
+        for (int i = 0; i < 4; ++i)
+            send_key(VK_UP);
+        send_key(VK_RETURN);
+        return wait_for([&] { return log_count(L"trial: title item 1") > items; }, 5);
+    }, 120);
+    ASSERT_TRUE(again && wait_for([] { return log_has(L"trial: page 1 restart"); }))
+        << "New Game did not start the story again; the log ends:\n" << marovel::test::tail_of_log();
+    ASSERT_TRUE(run.enter_ruins(0, &failed)) << failed;
+    const dump_t second = run.dump();
+    ASSERT_TRUE(second.player()) << "no dump of the second game's battle";
+    printf("second game: MP %s, bag %s\n", narrow(player_mp(second)).c_str(), bag_text(second).c_str());
+    EXPECT_EQ(player_mp(second), player_mp(reference)) << narrow(second.text);
+    EXPECT_EQ(second.bag, reference.bag) << "the bag is not the first start's";
+    const std::vector<bool> letters = belongings_letters(run, "second_game_bag");
+    ASSERT_EQ(letters.size(), reference_letters.size()) << "no belongings list in the second game's battle";
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        lit += reference_letters[i];
+        differ += letters[i] != reference_letters[i];
+    }
+    EXPECT_LE(differ * 50, lit) << "the belongings list (its caption \"Belongings n/m\" and its rows) differs from the "
+                                   "first start's in " << differ << " of its " << lit << " letter pixels";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
@@ -1367,6 +1458,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"item", play_item},
         {"effects", play_effects},
         {"difficulty", play_difficulty},
+        {"second_new_game", play_second_new_game},
     };
     return table;
 }

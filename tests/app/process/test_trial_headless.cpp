@@ -3,6 +3,7 @@
 // choice waits for its decision; a save point's image restarts the scene at the save point and
 // replays it silently to the saved page, answering the choice from the history; the seek stops at
 // the next choice.
+#include "data/game_state.h"
 #include "engine/process/process.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -16,6 +17,9 @@
 #include "menus/title/title_state.h"
 #include "script/LuaScript.h"
 #include "script_scene/backlog/backlog.h"
+#include "script_scene/history/read_history.h"
+#include "script/script_flags.h"
+#include "script_scene/system_flags.h"
 #include "script_scene/message/message_window.h"
 #include "script_scene/message/page_waits.h"
 #include "app/process/scene.h"
@@ -34,6 +38,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -307,6 +312,59 @@ TEST_F(TrialHeadless, TopShowsTheTitleAndNewGameStartsTheStory)
     EXPECT_FALSE(tovel::title::TitleProcessExists());
     EXPECT_TRUE(LogHas(L"trial: page 1 top")) << Log();
     EXPECT_NE(GetPageWaits().click_wait, 0);
+}
+
+// A return to the title resets the game data while no script runs; the next New Game still
+// starts with the values the scenario gives a new game (the demo's _global: MP 8, a bag of 20, a
+// storage of 10), as the first one did, not the fixed defaults (MP 1, a bag of 3).
+TEST_F(TrialHeadless, ANewGameAfterAReturnToTheTitleStartsWithTheScenariosValues)
+{
+    using namespace tovel::data;
+    const auto values = [] {
+        return std::vector<int32_t>{signed_value_at(party_mp_max), bag().get().limit, storage().get().limit};
+    };
+    const std::vector<int32_t> scenario{8, 20, 10};
+    StartNewGame();
+    ASSERT_TRUE(LogHas(L"trial: page 1 top")) << Log();
+    EXPECT_EQ(values(), scenario);
+    RestartScript();
+    Step(3);
+    ASSERT_TRUE(LogHas(L"trial: title restart")) << Log();
+    ClickTitleItem(1);
+    Step(3);
+    ASSERT_TRUE(LogHas(L"trial: page 1 restart")) << Log();
+    EXPECT_EQ(values(), scenario);
+}
+
+// Skipping (F3, the bar's SKIP) with "Fast Forward Unread Messages" off: refused on a page the
+// player has not read; on a read page it reads on over the read pages and stops at the first
+// unread one, which waits for the player.
+TEST_F(TrialHeadless, SkipRunsOverReadPagesAndStopsAtTheFirstUnreadOne)
+{
+    if (const wchar_t* history = CreateWriteFileName(WriteFolderTable, kWriteSave, 900))
+        DeleteFileW(history);
+    ForgetHistories();
+    StartNewGame();
+    ASSERT_TRUE(LogHas(L"trial: page 1 top")) << Log();
+    ToggleFastForward();
+    EXPECT_EQ(SystemFlag(kMsgSkipMode), 0) << "skip started on an unread page";
+    ReadOn();
+    ASSERT_TRUE(LogHas(L"trial: page 2 top")) << Log();
+    // The story again: pages 1 and 2 are read now, page 3 is not.
+    RestartScript();
+    Step(3);
+    ClickTitleItem(1);
+    Step(3);
+    ASSERT_TRUE(LogHas(L"trial: page 1 restart")) << Log();
+    ToggleFastForward();
+    EXPECT_EQ(SystemFlag(kMsgSkipMode), 1) << "skip refused on a read page";
+    for (int i = 0; i < 600 && !LogHas(L"trial: page 4 restart") && SystemFlag(kMsgSkipMode); ++i)
+        Step(1);
+    Step(30);
+    EXPECT_TRUE(LogHas(L"trial: page 3 restart")) << "skip did not read on over the read pages:\n" << Log();
+    EXPECT_FALSE(LogHas(L"trial: page 4 restart")) << "skip ran over the unread page 3:\n" << Log();
+    EXPECT_EQ(SystemFlag(kMsgSkipMode), 0) << "skip goes on at the unread page";
+    EXPECT_NE(GetPageWaits().click_wait, 0) << "the unread page does not wait for the player";
 }
 
 TEST_F(TrialHeadless, TheGalleryShowsSeenPicturesTurnsPagesAndAsksInTheMeMenu)

@@ -103,6 +103,21 @@ TEST_F(ScreenPage, MovesUpToTheWindowThatHoldsTheTabs)
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, id))) << id;
 }
 
+// Every check box of the page is wide enough for its whole label at the page's font.
+TEST_F(ScreenPage, CheckBoxesHoldTheirWholeLabels)
+{
+    for (int id : {IDC_SCREEN_FULL, IDC_SCREEN_FULL_COLOR, IDC_SCREEN_VSYNC, IDC_SCREEN_SHADERS, IDC_SCREEN_HW_CURSOR,
+                   IDC_SCREEN_MIPMAPS, IDC_SCREEN_NO_DWM, IDC_SCREEN_D3D9ON12, IDC_SCREEN_WHEEL, IDC_SCREEN_NO_MOVIE,
+                   IDC_SCREEN_NEW_MOVIE, IDC_SCREEN_USE_PAD, IDC_SCREEN_NETWORK, IDC_SCREEN_CHECK_UPDATES}) {
+        HWND box = GetDlgItem(page_, id);
+        ASSERT_NE(box, nullptr) << id;
+        wchar_t label[128]{};
+        const int length = GetWindowTextW(box, label, 128);
+        EXPECT_GE(dialogs_test::width_of(box), dialogs_test::fitted_width(box))
+            << "\"" << std::string(label, label + length) << "\" is cut off";
+    }
+}
+
 TEST_F(ScreenPage, SwitchesAreWrittenAtOnce)
 {
     set_check(page_, 1278, false);

@@ -38,6 +38,8 @@ namespace {
 using dialogs_test::click;
 using dialogs_test::read_main;
 using dialogs_test::set_check;
+using dialogs_test::fitted_width;
+using dialogs_test::width_of;
 
 const wchar_t* const kTouchedMain[] = {
     L"MasterVolume", L"MusicVolume", L"SoundVolume", L"VoiceVolume", L"BackVolume", L"MasterMute", L"MusicMute",
@@ -349,30 +351,6 @@ TEST_F(SettingsDialog, VoicePageStoresRowsAndGroups)
     ASSERT_TRUE(RegReadDword(L"voice", L"female", &female));
     EXPECT_EQ(female, 0u);
     EXPECT_EQ(read_main(L"VoiceSkip"), 1u);
-}
-
-// The width a check box needs for its text at its font: the text and the box (as wide as the
-// control is high).
-int fitted_width(HWND control)
-{
-    wchar_t text[256]{};
-    const int length = GetWindowTextW(control, text, 256);
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text, length, &size);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    RECT r{};
-    GetWindowRect(control, &r);
-    return size.cx + (r.bottom - r.top);
-}
-
-int width_of(HWND control)
-{
-    RECT r{};
-    GetWindowRect(control, &r);
-    return r.right - r.left;
 }
 
 // The voice page's "Male" and "Female" fit their texts when the page opens, and again when the

@@ -57,4 +57,28 @@ inline HWND shown_dialog(HWND except = nullptr)
     return search.found;
 }
 
+// The width a check box needs for its text at its font: the text and the box (as wide as the
+// control is high).
+inline int fitted_width(HWND control)
+{
+    wchar_t text[256]{};
+    const int length = GetWindowTextW(control, text, 256);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    RECT r{};
+    GetWindowRect(control, &r);
+    return size.cx + (r.bottom - r.top);
+}
+
+inline int width_of(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    return r.right - r.left;
+}
+
 } // namespace dialogs_test

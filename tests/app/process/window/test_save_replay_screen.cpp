@@ -18,9 +18,11 @@
 #include "menus/title/title_process.h"
 #include "menus/title/title_state.h"
 #include "script/LuaScript.h"
+#include "script/engine_functions.h"
 #include "script_scene/message/message_window.h"
 #include "script_scene/message/page_waits.h"
 #include "script_scene/message/reveal.h"
+#include "script_scene/objects/script_objects.h"
 #include "app/process/scene.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
@@ -33,6 +35,7 @@
 #include "ui/legacy/menu.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 #include <windows.h>
 
 #include <cstdlib>
@@ -134,6 +137,16 @@ protected:
         SettlePage();
         ASSERT_TRUE(LogHas(L"trial: page 1 top")) << Log();
     }
+    // "trial" from its title: New Game and the story's pages up to the crossroads' choice.
+    void ToTheRoadsChoice()
+    {
+        ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top")) << Log();
+        NewGame();
+        for (int i = 0; i < 3; ++i)
+            ReadOn();
+        ASSERT_TRUE(LogHas(L"trial: page 4 crossroads")) << Log();
+        ReadOn();
+    }
     void Choose(int row)
     {
         ASSERT_FALSE(CMenu::List().empty()) << "no choice is shown";
@@ -177,12 +190,7 @@ protected:
 TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
 {
     ASSERT_TRUE(ready_);
-    ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top")) << Log();
-    NewGame();
-    for (int i = 0; i < 3; ++i)
-        ReadOn();
-    ASSERT_TRUE(LogHas(L"trial: page 4 crossroads")) << Log();
-    ReadOn();
+    ASSERT_NO_FATAL_FAILURE(ToTheRoadsChoice());
     Choose(1);
     const std::vector<uint32_t> page5 = Picture();
     ReadOn();
@@ -212,6 +220,54 @@ TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
     const std::vector<uint32_t> after = Picture();
     EXPECT_TRUE(Near(At(after, 505, 300), kDusk)) << "the replay did not bring the dusk back";
     EXPECT_LT(BandDifference(before, after), int(kWidth) * 4) << "another page stands in the message window";
+}
+
+// A camp that opens at once and closes again, for the hill's camp in a host without the camp:
+// the hill goes on to its counters' choice, where the player stands beside the camp. Defined in
+// every new Lua state while a test asks for it.
+bool g_camp_stub = false;
+
+int stub_camp(lua_State* state)
+{
+    lua_pushboolean(state, 1);
+    return 1;
+}
+
+void register_stub_camp(lua_State* state)
+{
+    if (g_camp_stub)
+        lua_register(state, "_DAT_Camp", stub_camp);
+}
+
+struct camp_stub_scope {
+    camp_stub_scope()
+    {
+        g_camp_stub = true;
+        AddScriptFunctionRegistrar(register_stub_camp);
+        register_stub_camp(GetScriptContext()->state);
+    }
+    ~camp_stub_scope() { g_camp_stub = false; }
+};
+
+// The left road's Orilan stands on the hill beside the camp: a load of the hill camp's save point,
+// which enters the hill at its start, stands her there again.
+TEST_F(SaveReplayScreen, ALoadAtTheHillCampStandsOrilanThereAgain)
+{
+    ASSERT_TRUE(ready_);
+    const camp_stub_scope camp;
+    ASSERT_NO_FATAL_FAILURE(ToTheRoadsChoice());
+    Choose(0);
+    ReadOn();
+    ASSERT_TRUE(LogHas(L"trial: camp")) << Log();
+    ASSERT_FALSE(CMenu::List().empty()) << "no counters' choice on the hill: " << Log();
+    ASSERT_EQ(SaveHeaderLabel(GetSaveImage(0).header), "hill");
+    ASSERT_NE(FindScriptObject(L"s_orilan2"), nullptr) << "Orilan does not stand on the hill";
+
+    log_.clear();
+    ASSERT_EQ(LoadGameData(kLoadIdBase + NewestAutoSaveSlot()), 0) << Log();
+    SettlePage();
+    ASSERT_TRUE(LogHas(L"trial: camp")) << "the load did not come back to the hill camp: " << Log();
+    EXPECT_NE(FindScriptObject(L"s_orilan2"), nullptr) << "Orilan is gone after the load:\n" << Log();
 }
 
 } // namespace
