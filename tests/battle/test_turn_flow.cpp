@@ -949,7 +949,8 @@ TEST_F(TurnPassives, AnAntidoteTurnsPoisonIntoHealingAndStoppedTimeDoesNothing)
     carry(poisoned);
     carry(venom);
     carry(antidote);
-    EXPECT_GT(values().change, 0);
+    // The poison's tenth of the maximum comes back as a gain of the same size.
+    EXPECT_EQ(values().change, int32_t(std::lround(0.1 * player->max_hp())));
     step_hp_record_t record = new_step_hp_record();
     act::order_list_t orders;
     apply_turn_passive_values(*player, orders, nullptr, record, 3, true);
