@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/logic/target_sets.h"
 #include "battle/logic/unit_passive_visitors.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
@@ -69,11 +70,12 @@ void unit_snapshot_init(unit_snapshot_t& s, const std::shared_ptr<unit::unit_t>&
     s.max_hp = unit->max_hp();
     s.side_flag = unit->hostile_side() ? 1 : 0;
     s.side = unit_side(*unit);
-    unit->base_stats(s.base_stats);
-    double bonus[4];
-    unit->passive_stat_bonus(bonus, s.base_stats);
-    for (int i = 0; i < 4; ++i)
-        s.bonus_stats[i] = s.base_stats[i] + bonus[i];
+    double4_t base{};
+    double4_t bonus{};
+    unit->base_stats(base.v);
+    unit->passive_stat_bonus(bonus.v, base.v);
+    std::copy_n(base.v, 4, s.base_stats);
+    std::copy_n(add_double4(base, bonus).v, 4, s.bonus_stats);
     unit->equipment_stats(s.adjusted_stats, s.base_stats);
     s.hp_low = unit->is_hp_low() ? 1 : 0;
     s.free_flag = ((unit->hidden || unit->hide_test()) && unit->hug.second.expired()) ? 1 : 0;

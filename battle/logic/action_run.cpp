@@ -77,11 +77,6 @@ bool rects_overlap_(const grid_rect_t& a, const grid_rect_t& b)
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-bool inert(const unit::unit_t& u)
-{
-    return u.data && u.data->inert();
-}
-
 bool cell_holds_refuge(system_t& battle, const grid_rect_t& r)
 {
     return battle.cell_index.any_in_area_if(r, [](const std::shared_ptr<unit::object_t>& o) {
@@ -223,13 +218,13 @@ chosen_area_t choose_area(const std::vector<target_area_t>& areas_in, unit::unit
         out.cells = areas_in[0].cells;
         return out;
     }
-    const target_area_t* best = nullptr;
+    std::optional<target_area_t> best;
     if (preferred) {
         const grid_rect_t p = preferred->rect();
-        std::vector<const target_area_t*> candidates;
+        std::vector<target_area_t> candidates;
         for (const target_area_t& a : areas_in)
             if (!a.units.empty() && rects_overlap_(a.rect, p))
-                candidates.push_back(&a);
+                candidates.push_back(a);
         if (candidates.empty()) {
             const grid_rect_t u = user.rect();
             const auto uc = stratum::grid_cell_centre(u);
@@ -238,30 +233,26 @@ chosen_area_t choose_area(const std::vector<target_area_t>& areas_in, unit::unit
             for (const target_area_t& a : areas_in) {
                 const auto ac = stratum::grid_cell_centre(a.rect);
                 if (dir8_from_vector(ac.x - uc.x, ac.y - uc.y) == want)
-                    candidates.push_back(&a);
+                    candidates.push_back(a);
             }
         }
-        for (const target_area_t* a : candidates)
-            if (!best || a->units.size() > best->units.size())
-                best = a;
+        if (!candidates.empty())
+            best = *largest_target_area(candidates);
     }
     if (!best) {
-        std::vector<const target_area_t*> areas;
-        for (const target_area_t& a : areas_in)
-            areas.push_back(&a);
+        std::vector<target_area_t> areas = areas_in;
+        // Companions and the other side pass over areas that hold only units no rule acts on,
+        // when another area holds one it does.
         if ((first_flag_byte(user) & 0x02) || second_flag_byte(user) != 0) {
-            auto has_valid = [](const target_area_t* a) {
-                return std::any_of(a->units.begin(), a->units.end(), [](const unit_ptr& u) { return u && !inert(*u); });
-            };
-            auto only_inert = [&](const target_area_t* a) { return !a->units.empty() && !has_valid(a); };
-            if (std::any_of(areas.begin(), areas.end(), only_inert) &&
-                std::any_of(areas.begin(), areas.end(), has_valid))
-                areas.erase(std::remove_if(areas.begin(), areas.end(), [&](const target_area_t* a) { return !has_valid(a); }),
-                            areas.end());
+            const bool some_only_inert = std::any_of(areas.begin(), areas.end(), [](const target_area_t& a) {
+                return !a.units.empty() && std::none_of(a.units.begin(), a.units.end(), area_unit_live);
+            });
+            if (some_only_inert && first_area_with_live_unit(areas) != areas.end())
+                keep_areas_with_live_unit(areas);
         }
         float best_d = 0.0f;
-        for (const target_area_t* a : areas) {
-            const float d = area_centre_distance2(user, a->rect);
+        for (const target_area_t& a : areas) {
+            const float d = area_centre_distance2(user, a.rect);
             if (!best || d < best_d) {
                 best = a;
                 best_d = d;
@@ -269,7 +260,7 @@ chosen_area_t choose_area(const std::vector<target_area_t>& areas_in, unit::unit
         }
     }
     if (!best)
-        best = &areas_in.front();
+        best = areas_in.front();
     out.chosen = true;
     out.rect = best->rect;
     out.cells = best->cells;
@@ -1039,7 +1030,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->area_rect = r.area.rect;
     order->area_cells = r.area.cells;
     std::vector<unit_ptr> units = area_units(r);
-    if (line_on_targets && std::any_of(units.begin(), units.end(), [](const unit_ptr& u) { return u && !inert(*u); })) {
+    if (line_on_targets && std::any_of(units.begin(), units.end(), area_unit_live)) {
         data::battle_message_t msg = data::expand_text_tags(161, 0);
         unit::tagged_name(msg, user);
         log_line(*order, finish(msg));

@@ -94,7 +94,9 @@ int32_t route_step(act::order_list_t& orders, unit::unit_t& unit, const approach
     const floor_cells_t& floor = unit_floor(unit);
     const int32_t here = floor.index_of({unit.x, unit.z});
     const int32_t tc = floor.index_of({target.x0, target.y0});
-    const std::vector<int32_t> blocked = unit.owner ? inert_unit_cells(*unit.owner) : std::vector<int32_t>{};
+    // Routes go around the units whose record marks them idle: the battle's cached cells of them.
+    static const std::vector<int32_t> no_cells;
+    const std::vector<int32_t>& blocked = unit.owner ? unit.owner->unit_cells() : no_cells;
     if (q.room != -1 && here >= 0 && tc >= 0 && room_of_cell(floor, tc) != q.room) {
         for (const int32_t c : floor_path(floor, here, tc, blocked)) {
             if (c == here)
@@ -119,25 +121,6 @@ int32_t route_step(act::order_list_t& orders, unit::unit_t& unit, const approach
 }
 
 } // namespace
-
-std::vector<int32_t> inert_unit_cells(const system_t& battle)
-{
-    std::vector<int32_t> cells;
-    const floor_cells_t* floor = battle.floor_view.cells;
-    if (!floor)
-        return cells;
-    for (const auto& [serial, u] : battle.units) {
-        if (!u || !u->data || !u->data->inert())
-            continue;
-        for (int32_t y = u->z; y < u->z_end; ++y)
-            for (int32_t x = u->x; x < u->x_end; ++x)
-                if (const int32_t c = floor->index_of({x, y}); c >= 0)
-                    cells.push_back(c);
-    }
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    return cells;
-}
 
 int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& q,
                       const stratum::grid_rect_t& target)

@@ -44,9 +44,6 @@ int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const appro
 int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& request,
                       const unit::unit_t& target);
 
-// The sorted cells of the units whose record marks them idle (byte 70 bit 1): routes go around them.
-std::vector<int32_t> inert_unit_cells(const system_t& battle);
-
 // Puts a commander on the cell its first kind-3 reserve record holds and returns the guard that
 // puts it back on its own cell when released (while the unit still exists); empty when no
 // reservation applies.

@@ -119,6 +119,9 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const int32_t lo = effect->drop_min();
     const int32_t hi = effect->drop_max();
     int32_t left = lo < hi ? int32_t(xorshift128_below(uint32_t(int64_t(hi) - lo + 1)) + uint32_t(lo)) : lo;
+    // A number of 0 or less drops without a limit.
+    if (left <= 0)
+        left = INT32_MAX;
     std::vector<drop_note_t> notes;
     for (size_t n = 0; n < order_of.size() && left > 0; ++n) {
         const size_t index = order_of[n];

@@ -95,11 +95,10 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         if (unit::valet_unit_t* called = add_valet_from_request(battle, *captures.orders, request))
             captures.actor = std::static_pointer_cast<unit::unit_t>(called->shared_from_this());
     }
-    refresh_player_positions(captures.snapshot, battle);
+    // Where every unit stands before the decision: the deciders' steps and the actions they run
+    // walk no cell entry of their own, so every unit they moved takes its step below.
+    refresh_position_snapshot(captures.snapshot, battle);
     auto* npc = unit::as_npc(unit.get());
-    // The deciding unit's own cell is watched too: its steps and the actions its decider runs
-    // walk no cell entry of their own.
-    const int32_t npc_cell = npc ? unit_cell_index(*npc) : -1;
     int32_t r = 0;
     if (npc) {
         const npc_decider_t& decider = npc_decider();
@@ -126,10 +125,19 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         }
         captures.acted_set.insert(uint32_t(unit->serial));
     }
-    // A unit that stepped or acted onto another cell takes its cell entry step: it remembers the
-    // cells it passed, its presence and its sighting are looked at again.
-    if (npc && battle.units.count(uint32_t(unit->serial)) && unit_cell_index(*npc) != npc_cell) {
-        const std::vector<moved_unit_t> walked{{unit, npc_cell}};
+    // Every unit that the decision moved (the deciding unit, the ones its action pushed, warped
+    // or brought in) takes its cell entry step: it remembers the cells it passed, its presence,
+    // its sighting and, for the player, its room are looked at again.
+    const moved_units_t moved = collect_moved_units(captures.snapshot);
+    bool player_moved = false;
+    if (!moved.units.empty()) {
+        std::vector<moved_unit_t> walked;
+        walked.reserve(moved.units.size());
+        for (const auto& [serial, entry] : moved.units) {
+            walked.push_back({entry.first, entry.second});
+            if (entry.first->is_player())
+                player_moved = true;
+        }
         const int32_t walk = captures.latest_action ? step_units_onto_cells_b(*captures.latest_action, walked, false)
                                                     : step_units_onto_cells(*captures.orders, walked, false);
         if (walk == -1)
@@ -137,7 +145,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         else if (walk == 1)
             captures.room_check = 0;
     }
-    // The player's room after a unit that acted stepped: what came into or went out of sight.
+    // The player's room after a unit that acted: what came into or went out of sight.
     if (r > 0 && captures.room_check == -1) {
         if (const auto player = battle.get_player()) {
             if (captures.latest_action)
@@ -147,14 +155,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         }
         captures.room_check = 0;
     }
-    // The player's moves went through its cell entry already; what is left to notice here is the
-    // player pushed onto a trap away from the cell of its last pickup (the snapshot holds the
-    // player units alone).
-    const moved_units_t moved = collect_moved_units(captures.snapshot);
-    bool player_moved = false;
-    for (const auto& [serial, entry] : moved.units)
-        if (entry.first->is_player())
-            player_moved = true;
+    // The player pushed onto a trap away from the cell of its last pickup stops the turn.
     if (player_moved) {
         if (const auto player = battle.get_player()) {
             const int32_t cell = unit_cell_index(*player);

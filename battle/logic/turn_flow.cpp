@@ -38,9 +38,24 @@ namespace tovel::battle::logic {
 const phase_row_t phase_rows[phase_row_count] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {2, 1}, {3, 1},
                                                  {1, 2}, {2, 2}, {4, 3}, {1, 3}, {2, 3}, {0, 0}};
 
+turn_scope_t::turn_scope_t(system_t& battle, act::order_list_t& orders) : battle(battle), orders(orders)
+{
+    orders.reserve(orders.size() + battle.units.size() * 120 / 100);
+    clear_pending_command();
+}
+
 turn_scope_t::~turn_scope_t()
 {
     finish();
+}
+
+void turn_scope_t::clear_pending_command()
+{
+    if (const auto player = battle.get_player()) {
+        pc_t& pc = get_pc(*player);
+        pc.last_action_record = nullptr;
+        pc.last_action_id = 0;
+    }
 }
 
 void turn_scope_t::finish()
@@ -53,11 +68,7 @@ void turn_scope_t::finish()
     if (count_action)
         ++battle.action_count;
     if (count_turn)
-        if (const auto player = battle.get_player()) {
-            pc_t& pc = get_pc(*player);
-            pc.last_action_record = nullptr;
-            pc.last_action_id = 0;
-        }
+        clear_pending_command();
     auto end = std::make_shared<act::turnend_t>();
     end->first_flag = count_action;
     end->reset_step = count_turn;

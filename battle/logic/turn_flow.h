@@ -50,9 +50,12 @@ struct turn_scope_t {
     bool count_turn = true;
     bool finished = false;
 
-    turn_scope_t(system_t& battle, act::order_list_t& orders) : battle(battle), orders(orders) {}
+    // Makes room in the order list for the units' orders and clears the player's pending
+    // command: a command of an earlier call that did not count is not this turn's.
+    turn_scope_t(system_t& battle, act::order_list_t& orders);
     ~turn_scope_t();
     void finish();
+    void clear_pending_command();
 };
 
 // One turn for the acting unit (the player's unit in the game). keep_turn runs the terminal row

@@ -27,33 +27,11 @@ unit_position_snapshot_t take_position_snapshot(const system_t& battle)
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
 {
     rules_state().pending_units.clear();
-    snapshot.players_only = false;
     snapshot.entries.clear();
     snapshot.entries.reserve(battle.units.size());
     for (const auto& [serial, u] : battle.units)
         if (u)
             snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
-}
-
-void refresh_player_positions(unit_position_snapshot_t& snapshot, const system_t& battle)
-{
-    rules_state().pending_units.clear();
-    // The turn refreshes before every unit's step: while no unit came or went, the player units
-    // are the ones held, each still in the map.
-    if (snapshot.players_only && snapshot.units_revision == battle.units_revision &&
-        snapshot.unit_count == battle.units.size()) {
-        for (auto& e : snapshot.entries)
-            if (const auto u = e.unit.lock())
-                e.cell = unit_cell_index(*u);
-        return;
-    }
-    snapshot.entries.clear();
-    for (const auto& [serial, w] : battle.player_units())
-        if (const auto u = w.lock())
-            snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
-    snapshot.players_only = true;
-    snapshot.units_revision = battle.units_revision;
-    snapshot.unit_count = battle.units.size();
 }
 
 moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)

@@ -26,21 +26,11 @@ struct unit_position_snapshot_t {
         int32_t cell = -1;
     };
     std::vector<entry_t> entries;
-    // Set while the entries are the player units alone, as refresh_player_positions took them
-    // from the unit map at this change count and size: a later refresh over the same map only
-    // takes their cells again.
-    bool players_only = false;
-    uint32_t units_revision = 0;
-    size_t unit_count = 0;
 };
 
 unit_position_snapshot_t take_position_snapshot(const system_t& battle);
 // Empties the pending new-unit list and retakes the entries.
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle);
-// The same for the player units alone, for the callers that only ask whether the player moved:
-// it reads no other unit's cell and takes no reference to one. Run again over a unit map that
-// has not changed, it keeps its entries and takes their cells again.
-void refresh_player_positions(unit_position_snapshot_t& snapshot, const system_t& battle);
 
 // The units that moved since the snapshot, by serial, with their old cells; units added since
 // the snapshot count with old cell = current cell and set new_units. The snapshot takes the new

@@ -181,7 +181,7 @@ public:
     // one entry {player's unit id, 0, situation} when the player can act in that situation and
     // its record speaks; none without a player.
     unit::action_list_t player_voice_lines(int32_t situation);
-    std::vector<int32_t> unit_cells();
+    const std::vector<int32_t>& unit_cells();
     std::vector<int32_t> special_object_cells();
     bool rect_hits_cell_set(const stratum::grid_rect_t& rect);
     // A special trap on the floor: the first with a final code, else the last with code
@@ -382,13 +382,6 @@ public:
     floor_view_t floor_view;
 
     std::weak_ptr<unit::player_unit_t> player_cache;
-    struct player_units_cache_t {
-        std::vector<std::pair<uint32_t, std::weak_ptr<unit::unit_t>>> units;
-        uint32_t revision = 0;
-        size_t unit_count = 0;
-        bool made = false;
-    };
-    mutable player_units_cache_t player_units_cache;
     struct every_unit_cache_t {
         logic::unit_map_t<unit::unit_t> units;
         uint32_t revision = 0;
@@ -403,9 +396,6 @@ public:
     std::map<uint32_t, unit_ptr> units;
     // Every change of `units` (a unit added, removed, or the whole set cleared) moves this on.
     uint32_t units_revision = 0;
-    // The player's own units of `units` (is_player) with their serials, in serial order: the turn
-    // looks at their cells after each other unit's step. Made again once `units` changed.
-    const std::vector<std::pair<uint32_t, std::weak_ptr<unit::unit_t>>>& player_units() const;
     // Every unit of `units` by serial, as the walks over all of the battle's units take them
     // (battle/logic/battle_walks.h), with the depth of those walks. Made again once `units`
     // changed, but never while such a walk runs: a walk nested in another sees the map the outer

@@ -66,22 +66,6 @@ logic::unit_map_t<unit_t>& system_t::every_unit_map()
     return c.units;
 }
 
-const std::vector<std::pair<uint32_t, std::weak_ptr<unit_t>>>& system_t::player_units() const
-{
-    player_units_cache_t& c = player_units_cache;
-    // The count too: a change made past add_unit and remove_unit that forgot the revision.
-    if (!c.made || c.revision != units_revision || c.unit_count != units.size()) {
-        c.units.clear();
-        for (const auto& [serial, u] : units)
-            if (u && u->is_player())
-                c.units.emplace_back(serial, u);
-        c.revision = units_revision;
-        c.unit_count = units.size();
-        c.made = true;
-    }
-    return c.units;
-}
-
 std::shared_ptr<unit::player_unit_t> system_t::get_player()
 {
     if (auto cached = player_cache.lock())
@@ -125,7 +109,7 @@ std::vector<int32_t> system_t::sorted_cells(bool objects)
     return cells;
 }
 
-std::vector<int32_t> system_t::unit_cells()
+const std::vector<int32_t>& system_t::unit_cells()
 {
     if (!unit_cells_cache)
         unit_cells_cache = std::make_unique<std::vector<int32_t>>(sorted_cells(false));

@@ -66,13 +66,14 @@ T capped(T value, T cap)
     return value >= T(0) ? value : T(0);
 }
 
-// A value held to what the party has: never above the party's own value, never below 0, also
-// when the party's stored value went negative.
+// A value held to what the party has: a value below the party's own stands as it is; otherwise
+// the party's value, or 0 when the stored value went negative.
 template <typename T>
 T held_to(T value, T have)
 {
-    const T r = have < value ? have : value;
-    return r >= T(0) ? r : T(0);
+    if (value < have)
+        return value;
+    return have >= T(0) ? have : T(0);
 }
 
 } // namespace
@@ -467,7 +468,7 @@ float party_gauge_max()
 
 float clamp_to_party_gauge(float value)
 {
-    return capped(value, party().gauge);
+    return held_to(value, party().gauge);
 }
 
 void set_party_gauge(float value)

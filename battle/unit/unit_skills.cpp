@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "battle/logic/range_reach.h"
+#include "battle/logic/target_sets.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_host.h"
 #include "data/formulas.h"
@@ -198,13 +199,12 @@ void unit_t::base_stats(stats_t& out) const
 
 void unit_t::compute_stats(stats_t& out) const
 {
-    double base[4];
-    base_stats(base);
-    double bonus[4];
-    passive_stat_bonus(bonus, base);
-    for (int i = 0; i < 4; ++i)
-        out[i] = base[i] + bonus[i];
-    add_equipment_stats(out, base);
+    logic::double4_t base{};
+    logic::double4_t bonus{};
+    base_stats(base.v);
+    passive_stat_bonus(bonus.v, base.v);
+    std::copy_n(logic::add_double4(base, bonus).v, 4, out);
+    add_equipment_stats(out, base.v);
     out[0] = std::max(out[0], 1.0);
 }
 

@@ -28,6 +28,7 @@
 #include "battle_view/system/battle_preview.h"
 #include "battle/system/bag_throw.h"
 #include "battle_view/system/main_object.h"
+#include "battle/system/landing.h"
 #include "battle/system/system.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
@@ -106,6 +107,18 @@ void refresh_player_sight(system_t& battle, unit::player_unit_t& player, main_t*
         act::execute_orders(*battle.view_ref, orders);
     if (main_object)
         main_object->note("sight refreshed: " + std::to_string(orders.size()) + " orders");
+}
+
+// What the player wears changed: his sight is taken again and his HP panel shows the maximum the
+// equipment left him.
+void refresh_player_gauges(system_t& battle, main_t* main_object)
+{
+    auto player = battle.get_player();
+    if (!player)
+        return;
+    refresh_player_sight(battle, *player, main_object);
+    if (battle.view_ref)
+        battle.view_ref->get_shared_state()->push(battle.view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
 }
 
 // A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
@@ -498,16 +511,20 @@ result_id io_t::drop_item(std::int32_t bag_index, bool* stay_open)
     data::item_container_t& bag = data::bag().edit();
     data::item_t* entry = bag.begin() + bag_index;
     data::item_t laid = *entry;
-    const bool unequip = bag.can_unequip(entry) == 0 && entry->wearer() != 0;
+    const bool unequip = bag.can_unequip(entry) == 0;
     if (unequip)
         laid.owner = 0;
-    if (!system->add_item(*entry->info, cell.point, 6, laid))
+    const std::shared_ptr<unit::litem_t> put = system->add_item(*entry->info, cell.point, 6, laid);
+    if (!put)
         return refused;
-    // The bag changes only once the item lies on the floor.
+    // The bag changes only once the item lies on the floor; what the player took off changes his
+    // sight and panel at once.
     if (unequip) {
         bag.unequip(entry);
-        data::on_items_changed();
+        refresh_player_gauges(*system, main.lock().get());
     }
+    // The item drops onto its cell as everything that appears on the floor does.
+    relocate_unit(*system, put, nullptr, 0.0);
     log_item_text(*system, 8, laid);
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(system->view_ref->view->play_se(L"sb050", 1.0f));
@@ -660,12 +677,7 @@ result_id io_t::unequip(const std::int32_t& bag_index)
         data::on_items_changed();
     }
     // The sight and the panel follow what the equipment took with it.
-    if (auto player = system->get_player()) {
-        refresh_player_sight(*system, *player, main.lock().get());
-        if (system->view_ref)
-            system->view_ref->get_shared_state()->push(
-                system->view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
-    }
+    refresh_player_gauges(*system, main.lock().get());
     log_item_text(*system, data::active_player_unit_id() == 10 ? 127 : 295, before);
     return close;
 }
@@ -829,23 +841,29 @@ result_id io_t::swap_with_underfoot(const camp::underfoot_t& underfoot, bool* st
     const stratum::grid_point_t where{floor_item->x, floor_item->z};
     data::item_t laid = *entry;
     const data::item_container_t backup = bag;
-    const bool worn = entry->wearer() != 0;
-    laid.owner = 0;
+    // Equipment laid down comes off its wearer first; his sight and panel follow at once.
+    if (bag.can_unequip(entry) == 0) {
+        bag.unequip(entry);
+        laid.owner = 0;
+        refresh_player_gauges(*system, main.lock().get());
+    }
     bag.entries.erase(bag.entries.begin() + bag_index);
     if (pick_up(underfoot.item, true, nullptr) != close) {
         // The pick-up failed: the bag is exactly as it was.
         data::bag().edit() = backup;
         return refused;
     }
-    if (worn)
-        data::on_items_changed();
-    auto player = system->get_player();
-    if (player && player->has_passive(info::passive::appraise_on_pickup) && underfoot.item.id != 0)
-        logic::appraise_and_check_kind(underfoot.item.id);
+    data::item_t picked = underfoot.item;
+    if (auto player = system->get_player())
+        logic::identify_on_pickup(*player, picked);
     system->add_item(*laid.info, where, 6, laid);
+    // One line names both: the item laid down, then the one taken up.
+    data::battle_message_t line = data::expand_text_tags(135, 0);
+    data::replace_item_tag(line, laid);
+    data::replace_item_tag(line, picked);
     main_t::message_batch_t batch(*system);
     batch.serial = logic::rules_state().order_serial;
-    batch.add_text(135, std::wstring(data::compose_text_plain(laid).view()), false);
+    batch.lines.push_back({line.text, false});
     batch.flush(nullptr);
     if (stay_open)
         *stay_open = false;

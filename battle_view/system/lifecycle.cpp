@@ -85,6 +85,8 @@ void begin(system_t* battle)
         return;
     battle->on_initialized();
     battle->run_token.reset();
+    // Keys held from the scene before do not reach the battle: input is refused for a moment.
+    battle->hold_input();
 
     std::shared_ptr<unit::unit_t> player;
     for (const auto& [serial, unit] : battle->units)

@@ -20,6 +20,7 @@
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
 #include "data/btText.h"
@@ -272,10 +273,9 @@ void main_t::finish_player_turn()
     bool logged = false;
     if (waiting || player->check_kind28() == 0) {
         if (reason >= 3 && reason <= 5 && system->view_ref) {
-            const std::wstring name = player->display_name();
             auto log_text = [&](uint32_t id) {
                 data::battle_message_t m = data::expand_text_tags(id, 0);
-                data::replace_text_tag(m, data::tag_unit, name.c_str(), nullptr);
+                unit::tagged_name(m, *player);
                 system->view_ref->get_shared_state()->push(
                     system->view_ref->log(logic::order_serial(), data::to_basic_wstring(m.text)));
             };

@@ -431,9 +431,23 @@ TEST_F(Routes, TheRouteGoesAroundAnIdleUnitInThePassage)
 {
     auto stone = enemy_at(8, 5, idle);
     auto e = enemy_at(6, 1);
-    EXPECT_EQ(inert_unit_cells(*battle_), std::vector<int32_t>{floor->index_of({8, 5})});
+    EXPECT_EQ(battle_->unit_cells(), std::vector<int32_t>{floor->index_of({8, 5})});
     EXPECT_EQ(approach_unseen(*e, 0), 1);
     EXPECT_EQ(e->x, 5) << "the short passage is shut: the unit heads for the far door at (2, 4)";
+    EXPECT_EQ(e->z, 2);
+}
+
+TEST_F(Routes, AnIdleUnitBlocksTheRouteOnlyAtItsOriginCell)
+{
+    // A two-by-two idle unit whose origin is the wall above the short passage covers two of its
+    // cells; the battle lists idle units by their origin cell, so the passage stays open.
+    auto stone = enemy_at(8, 4, idle);
+    stone->x_end = 10;
+    stone->z_end = 6;
+    auto e = enemy_at(6, 1);
+    EXPECT_EQ(battle_->unit_cells(), std::vector<int32_t>{floor->index_of({8, 4})});
+    EXPECT_EQ(approach_unseen(*e, 0), 1);
+    EXPECT_EQ(e->x, 6) << "the unit heads for the lower door at (6, 4)";
     EXPECT_EQ(e->z, 2);
 }
 

@@ -105,7 +105,7 @@ TEST_F(Drops, NumberDroppedAndWornEquipmentKept)
     struct case_t {
         int32_t lo, hi;
         size_t dropped;
-    } cases[] = {{2, 2, 2}, {0, 0, 0}, {-1, -1, 0}, {9, 9, 3}};
+    } cases[] = {{2, 2, 2}, {0, 0, 3}, {-1, -1, 3}, {9, 9, 3}}; // 0 or less: no limit
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.lo);
         battle_->cell_index = {};

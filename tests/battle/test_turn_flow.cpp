@@ -496,11 +496,16 @@ TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)
     const int32_t actions = battle_->action_count, turns = battle_->turn_count;
     bool stepped = false;
     act::order_list_t orders;
+    pc_t& pc = get_pc(*player);
     run_turn(orders, player,
-             [&stepped](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return stepped = true; },
+             [&stepped, &pc](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+                 pc.last_action_id = 77; // the step's command
+                 return stepped = true;
+             },
              false, false);
     pending_prompt_query() = nullptr;
     EXPECT_TRUE(stepped) << "the player's step runs";
+    EXPECT_EQ(pc.last_action_id, 77) << "a turn that does not count keeps its command";
     EXPECT_TRUE(asked.empty()) << "no phase runs while the walk is under way";
     EXPECT_EQ(battle_->action_count, actions);
     EXPECT_EQ(battle_->turn_count, turns);
@@ -509,8 +514,15 @@ TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)
     ASSERT_NE(end, nullptr);
     EXPECT_FALSE(end->first_flag);
     EXPECT_FALSE(end->reset_step);
-    // With the walk over the phases run again.
-    run_turn(orders, player, {}, false, false);
+    // With the walk over the phases run again; the next turn starts without the old command.
+    int32_t seen = -1;
+    run_turn(orders, player,
+             [&seen, &pc](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) {
+                 seen = pc.last_action_id;
+                 return false;
+             },
+             false, false);
+    EXPECT_EQ(seen, 0);
     EXPECT_FALSE(asked.empty());
 }
 
@@ -937,7 +949,8 @@ TEST_F(TurnPassives, AnAntidoteTurnsPoisonIntoHealingAndStoppedTimeDoesNothing)
     carry(poisoned);
     carry(venom);
     carry(antidote);
-    EXPECT_GT(values().change, 0);
+    // The poison's tenth of the maximum comes back as a gain of the same size.
+    EXPECT_EQ(values().change, int32_t(std::lround(0.1 * player->max_hp())));
     step_hp_record_t record = new_step_hp_record();
     act::order_list_t orders;
     apply_turn_passive_values(*player, orders, nullptr, record, 3, true);

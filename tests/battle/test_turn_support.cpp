@@ -278,49 +278,38 @@ TEST_F(TurnPickup, UnitsAddedSinceTheSnapshotAreCollectedWithTheirOwnCell)
     EXPECT_TRUE(tovel::battle::logic::rules_state().pending_units.empty());
 }
 
-// Before each unit's step the turn takes the player units' cells again: a move made before that
-// is not a move of the step, a move after it is; the pending new units are dropped each time;
-// after a unit came or went, or after the snapshot held every unit, the entries are made anew.
-TEST_F(TurnPickup, ThePlayerPositionsTakenAgainAreThePlayerUnitsAsTheyStandNow)
+// Before each unit's step the turn takes every unit's cell again: a move made before that is not
+// a move of the step, a move after it is, the player's and any other unit's alike; the pending
+// new units are dropped each time.
+TEST_F(TurnPickup, ThePositionsTakenAgainAreEveryUnitAsItStandsNow)
 {
     auto enemy = place(make_enemy(foe, 1));
     enemy->move_to(5, 3);
-    auto serials = [](const unit_position_snapshot_t& s) {
-        std::vector<uint32_t> out;
-        for (const auto& e : s.entries)
-            out.push_back(e.serial);
-        return out;
-    };
-    const std::vector<uint32_t> just_the_player{uint32_t(player->serial)};
     unit_position_snapshot_t snapshot = take_position_snapshot(*battle_);
     EXPECT_EQ(snapshot.entries.size(), 2u);
-    refresh_player_positions(snapshot, *battle_);
-    EXPECT_EQ(serials(snapshot), just_the_player);
 
     player->move_to(3, 2);
     push_pending_weak(enemy);
-    refresh_player_positions(snapshot, *battle_);
-    EXPECT_TRUE(tovel::battle::logic::rules_state().pending_units.empty());
-    EXPECT_TRUE(collect_moved_units(snapshot).units.empty()) << "a move before the refresh";
-    const int32_t before = unit_cell_index(*player);
-    player->move_to(4, 2);
-    const moved_units_t moved = collect_moved_units(snapshot);
-    ASSERT_EQ(moved.units.size(), 1u);
-    EXPECT_EQ(moved.units.begin()->second.first, player);
-    EXPECT_EQ(moved.units.begin()->second.second, before);
-
-    // Every unit again, then the player units alone.
     refresh_position_snapshot(snapshot, *battle_);
     EXPECT_EQ(snapshot.entries.size(), 2u);
-    refresh_player_positions(snapshot, *battle_);
-    EXPECT_EQ(serials(snapshot), just_the_player);
+    EXPECT_TRUE(tovel::battle::logic::rules_state().pending_units.empty());
+    EXPECT_TRUE(collect_moved_units(snapshot).units.empty()) << "a move before the refresh";
+    const int32_t player_before = unit_cell_index(*player), enemy_before = unit_cell_index(*enemy);
+    player->move_to(4, 2);
+    enemy->move_to(6, 3);
+    const moved_units_t moved = collect_moved_units(snapshot);
+    ASSERT_EQ(moved.units.size(), 2u);
+    EXPECT_EQ(moved.units.at(uint32_t(player->serial)).first, player);
+    EXPECT_EQ(moved.units.at(uint32_t(player->serial)).second, player_before);
+    EXPECT_EQ(moved.units.at(uint32_t(enemy->serial)).first, enemy);
+    EXPECT_EQ(moved.units.at(uint32_t(enemy->serial)).second, enemy_before);
 
-    // The player leaves the battle and comes back.
-    battle_->remove_unit(uint32_t(player->serial));
-    refresh_player_positions(snapshot, *battle_);
-    EXPECT_TRUE(snapshot.entries.empty());
-    battle_->add_unit(player);
-    refresh_player_positions(snapshot, *battle_);
-    EXPECT_EQ(serials(snapshot), just_the_player);
-    EXPECT_EQ(snapshot.entries.front().cell, unit_cell_index(*player));
+    // A unit that left is not held; one that came is taken as it stands.
+    battle_->remove_unit(uint32_t(enemy->serial));
+    refresh_position_snapshot(snapshot, *battle_);
+    ASSERT_EQ(snapshot.entries.size(), 1u);
+    EXPECT_EQ(snapshot.entries.front().serial, uint32_t(player->serial));
+    battle_->add_unit(enemy);
+    refresh_position_snapshot(snapshot, *battle_);
+    EXPECT_EQ(snapshot.entries.size(), 2u);
 }

@@ -176,15 +176,24 @@ TEST_F(UnitKinds, PartyResourcesAreCapped)
     EXPECT_EQ(party_mp(), -1);
     EXPECT_EQ(clamp_to_party_mp(3), 3);
     EXPECT_EQ(clamp_to_party_mp(9), 5);
-    // A stored value gone negative holds every amount to 0, never to the negative value.
+    // An amount below the stored value stands, a negative one too; a stored value gone negative
+    // holds every amount at or above it to 0, never to the negative value.
+    EXPECT_EQ(clamp_to_party_mp(-2), -2);
     set_party_mp(-3);
     EXPECT_EQ(clamp_to_party_mp(3), 0);
     EXPECT_EQ(clamp_to_party_mp(-2), 0);
+    EXPECT_EQ(clamp_to_party_mp(-5), -5);
     set_party_satiety(-4);
     EXPECT_EQ(clamp_to_party_satiety(2), 0);
     set_party_satiety(6);
     EXPECT_EQ(clamp_to_party_satiety(2), 2);
     EXPECT_EQ(clamp_to_party_satiety(9), 6);
+    EXPECT_EQ(clamp_to_party_satiety(-1), -1);
+    set_party_gauge(4.0f);
+    EXPECT_EQ(clamp_to_party_gauge(-1.5f), -1.5f);
+    EXPECT_EQ(clamp_to_party_gauge(6.0f), 4.0f);
+    set_party_gauge(-2.0f);
+    EXPECT_EQ(clamp_to_party_gauge(1.0f), 0.0f) << "a gauge gone negative holds larger amounts to 0";
     set_party_satiety(7);
     EXPECT_EQ(party_satiety_max(), 1); // btConfig 4 and 3 default to 1
     EXPECT_EQ(party_satiety(), 1);

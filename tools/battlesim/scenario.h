@@ -78,7 +78,7 @@ struct scenario_stratum_t {
 };
 
 // Bytes of a loaded table's record changed before the battle is made: the record of an id in
-// btUnit, btFloorMarovel, btDifficulty, btPassive, btSkill or a drop table, a value of a type at a byte offset.
+// btUnit, btFloorMarovel, btDifficulty, btPassive, btSkill, btMaster or a drop table, a value of a type at a byte offset.
 struct scenario_patch_t {
     struct value_t {
         size_t offset = 0;

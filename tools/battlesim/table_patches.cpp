@@ -39,6 +39,8 @@ record_bytes_t find_record(const std::string& table, int32_t id, const std::stri
         return record_of(t::btPassive, id);
     if (table == "btSkill")
         return record_of(t::btSkill, id);
+    if (table == "btMaster")
+        return record_of(t::btMaster, id);
     const std::pair<const char*, t::drop_table_t*> drops[] = {
         {"btDropped", &t::btDropped},
         {"btDroppednormal", &t::btDroppednormal},

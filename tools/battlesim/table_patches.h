@@ -1,5 +1,5 @@
 // Scenario patches of the loaded game tables: bytes of one record of btUnit, btFloorMarovel,
-// btDifficulty, btPassive (the first record of its id), btSkill or a drop table, changed in memory before the battle is made, so that a scenario
+// btDifficulty, btPassive (the first record of its id), btSkill, btMaster or a drop table, changed in memory before the battle is made, so that a scenario
 // can set up a case (a unique trap, a race slot's weight, a bonus chance) over the demo data.
 // The scenario's battle texts are set there too.
 // The id bytes of a record are never changed: the tables stay sorted.

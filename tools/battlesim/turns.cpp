@@ -15,6 +15,7 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
 #include "battle/logic/player_step.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/skill_action.h"
 #include "battle/logic/step_routines.h"
@@ -230,6 +231,16 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         act::order_list_t orders;
         const std::string kind = d.begin().key();
         const nlohmann::json& body = d.begin().value();
+        // The rooms the floor map reveals in the turn and in the player's step after it.
+        const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle.floor_view.cells);
+        std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
+        auto print_revealed = [&](const char* when) {
+            if (!map)
+                return;
+            for (int32_t room : map->revealed_rooms)
+                if (revealed.insert(room).second)
+                    out << "map revealed room " << room << " " << when << "\n";
+        };
         // Every command of the player's starts as the main object starts it: the last action's
         // plans and struck units are forgotten, also when the player only waits or steps.
         logic::reset_action_state(battle);
@@ -276,8 +287,10 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         } else {
             throw scenario_error(where + ": unknown decision \"" + kind + "\"");
         }
+        print_revealed("in the turn");
         act::order_list_t step = logic::run_player_step(battle);
         orders.insert(orders.end(), step.begin(), step.end());
+        print_revealed("in the player's step");
         {
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);

@@ -4,13 +4,18 @@
 
 #include <memory>
 
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
 #include "battle_view/system/main_object.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "engine/core/core.h"
+#include "engine/core/has_3d.h"
 #include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
+#include "foundation/memory/pre_shared.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "tests/data/game_state_support.h"
@@ -82,5 +87,31 @@ protected:
     std::shared_ptr<tovel::battle::main_t> main;
     tovel::info::unitinf_t player_record{};
 };
+
+// A view without a window for the battle under test: its own core and 3D layer, linked to the
+// battle while it lives.
+struct headless_view_t {
+    explicit headless_view_t(tovel::battle::system_t& battle) : battle(battle)
+    {
+        core = tovel::pre_shared::make<tovel::core::core_t>(&layer, nullptr);
+        layer.attach(*core);
+        view = std::make_unique<tovel::Interface::implement_t>(*core, &layer);
+        facade = std::make_unique<tovel::Interface::interface_t>(view.get(), core.get());
+        battle.view_ref = facade.get();
+    }
+    ~headless_view_t()
+    {
+        battle.view_ref = nullptr;
+        facade.reset();
+        view.reset();
+        core.reset();
+    }
+    tovel::battle::system_t& battle;
+    tovel::core::has_3d_t layer;
+    std::shared_ptr<tovel::core::core_t> core;
+    std::unique_ptr<tovel::Interface::implement_t> view;
+    std::unique_ptr<tovel::Interface::interface_t> facade;
+};
+
 
 } // namespace play_test

@@ -17,6 +17,7 @@
 #include "battle_view/hud/radar.h"
 #include "battle_view/hud/view.h"
 #include "battle_view/hud/view_services.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
 #include "battle_view/system/battle_play.h"
@@ -24,9 +25,11 @@
 #include "battle_view/system/battle_io.h"
 #include "battle_view/system/main_object.h"
 #include "battle/system/floor_rows.h"
+#include "battle/system/landing.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "camp_io/io.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
@@ -204,6 +207,42 @@ TEST_F(BattleIo, IndicesOutsideTheBagChangeNothing)
         EXPECT_EQ(io->swap_with_underfoot(below, &stay, index), camp_io::refused) << index;
         EXPECT_TRUE(same_bag(bag_now(), before)) << index;
     }
+}
+
+// An item put down from the menu drops onto its cell as every item that appears in play does; a
+// worn piece comes off first.
+TEST_F(BattleIo, AnItemPutDownDropsOntoItsCell)
+{
+    tovel::battle::logic::grid_floor_t room(5, 5);
+    tovel::battle::logic::floor_cell_t floor_cell;
+    floor_cell.kind = 0;
+    floor_cell.passable = true;
+    floor_cell.room = 1;
+    for (std::int32_t y = 1; y <= 3; ++y)
+        for (std::int32_t x = 1; x <= 3; ++x)
+            room.set(x, y, floor_cell);
+    battle->floor_view.cells = &room;
+    add_player()->move_to(2, 2);
+    make_main();
+    fill_bag();
+    std::vector<std::pair<std::shared_ptr<tovel::battle::unit::object_t>, double>> landed;
+    tovel::battle::set_relocation_hook(*battle, [&landed](const std::shared_ptr<tovel::battle::unit::object_t>& o,
+                                                          const std::shared_ptr<void>&, double wait) {
+        landed.emplace_back(o, wait);
+    });
+    auto io = make_io();
+    bool stay = true;
+    EXPECT_NE(io->drop_item(1, &stay), camp_io::refused);
+    tovel::battle::set_relocation_hook(*battle, nullptr);
+    EXPECT_FALSE(stay);
+    ASSERT_EQ(landed.size(), 1u);
+    auto* item = dynamic_cast<tovel::battle::unit::litem_t*>(landed[0].first.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->item.id, sword_id);
+    EXPECT_EQ(item->item.owner, 0) << "the piece lies off its wearer";
+    EXPECT_EQ(landed[0].second, 0.0);
+    EXPECT_EQ(bag_now().size(), 2u);
+    battle->floor_view.cells = nullptr;
 }
 
 // An interface that outlives the battle's main object refuses every action.
@@ -517,34 +556,7 @@ TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
     }
 }
 
-namespace {
-
-// A view without a window for the battle under test: its own core and 3D layer, linked to the
-// battle while it lives.
-struct headless_view_t {
-    explicit headless_view_t(system_t& battle) : battle(battle)
-    {
-        core = tovel::pre_shared::make<tovel::core::core_t>(&layer, nullptr);
-        layer.attach(*core);
-        view = std::make_unique<tovel::Interface::implement_t>(*core, &layer);
-        facade = std::make_unique<tovel::Interface::interface_t>(view.get(), core.get());
-        battle.view_ref = facade.get();
-    }
-    ~headless_view_t()
-    {
-        battle.view_ref = nullptr;
-        facade.reset();
-        view.reset();
-        core.reset();
-    }
-    system_t& battle;
-    tovel::core::has_3d_t layer;
-    std::shared_ptr<tovel::core::core_t> core;
-    std::unique_ptr<tovel::Interface::implement_t> view;
-    std::unique_ptr<tovel::Interface::interface_t> facade;
-};
-
-} // namespace
+using play_test::headless_view_t;
 
 // While a menu holds the radar handle the corner radar is off and the log ticker narrowed beside
 // the menu; the last release brings both back.

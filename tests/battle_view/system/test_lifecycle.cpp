@@ -167,6 +167,25 @@ TEST_F(BattleLifecycle, RunWithoutABattleIsFalseAndRunningTwiceOnlyRaises)
     EXPECT_EQ(body()->step_mode, 7);
 }
 
+TEST_F(BattleLifecycle, TheStartRefusesInputForAQuarterSecondWhileTheWindowIsActive)
+{
+    add_process("Script");
+    for (const bool active : {true, false}) {
+        ASSERT_TRUE(initialize(false, false));
+        system_t* battle = running_system();
+        ASSERT_NE(battle, nullptr);
+        auto& shared = battle->shared_state();
+        shared.window_active = active ? 1 : 0;
+        shared.input_hold = 0.0;
+        shared.just_deactivated = 0;
+        ASSERT_TRUE(run());
+        EXPECT_DOUBLE_EQ(shared.input_hold, active ? 0.25 : 0.0) << active;
+        EXPECT_EQ(shared.just_deactivated, active ? 1 : 0) << active;
+        shared.window_active = 0;
+        clear_backup();
+    }
+}
+
 TEST_F(BattleLifecycle, InitializeWhileTheBodyIsHeldElsewhereKeepsIt)
 {
     ASSERT_TRUE(initialize(false, false));

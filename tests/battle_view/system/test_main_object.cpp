@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "battle_view/hud/battle_log.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/view.h"
 #include "battle_view/hud/view_services.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/ai_steps.h"
@@ -352,37 +355,51 @@ TEST_F(MainObject, APlayerTurnAheadRunsTheOthersTurnStep)
 }
 
 // With the turns caught up, the player's turn end moves the turn on by itself for a player who
-// cannot act (sealed in every category and the total seal) and for a slowed player waiting out
-// its slow turn; a free player, or a waiting one whose slowness is gone, is asked for a command.
+// cannot act (sealed in every category and the total seal, or bound by one or both binding
+// conditions, which the log tells with the player's coloured name) and for a slowed player waiting
+// out its slow turn; a free player, or a waiting one whose slowness is gone, is asked for a
+// command. A slowed player who is not waiting moves on without the binding lines.
 TEST_F(MainObject, APlayerWhoCannotActOrWaitsIsMovedOnByTheTurn)
 {
     constexpr int32_t sealed = 0x24000071, sealed_part = 0x24000072, slowed = 0x24000073;
+    constexpr int32_t bound_a = 0x24000002, bound_b = 0x24000004;
     tovel::info::passiveinf_t seal_all = data_test::passive(sealed, int32_t(tovel::info::passive::seal));
     seal_all.param = int32_t(tovel::battle::logic::seal_everything);
     tovel::info::passiveinf_t seal_some = seal_all;
     seal_some.id = sealed_part;
     seal_some.param = int32_t(tovel::battle::logic::seal_categories);
+    const int32_t binding = int32_t(tovel::info::passive::condition_block);
     write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{
-                                  seal_all, seal_some, data_test::passive(slowed, int32_t(tovel::info::passive::slowness))});
+                                  data_test::passive(bound_a, binding), data_test::passive(bound_b, binding), seal_all,
+                                  seal_some, data_test::passive(slowed, int32_t(tovel::info::passive::slowness))});
     std::vector<tovel::info::conditioninf_t> conditions;
-    for (int32_t id : {sealed, sealed_part, slowed}) {
+    for (int32_t id : {bound_a, bound_b, sealed, sealed_part, slowed}) {
         tovel::info::conditioninf_t c{};
         c.id = id;
         conditions.push_back(c);
     }
     write_table(L"btCondition", conditions);
+    write_texts(L"btText", {{1, {{0x10000001, {"Hero"}}}},
+                            {2, {{129, {"<unit> is held fast."}}, {130, {"<unit> is bound."}}}}});
     struct case_t {
         const char* name;
-        int32_t condition; // 0: none
+        std::vector<int32_t> conditions;
         int32_t rest_phase;
         bool moved_on;
+        std::vector<std::wstring> lines;
     };
+    const std::wstring held = L"[80ffff]Hero[] is held fast.", bound = L"[80ffff]Hero[] is bound.";
     const case_t cases[] = {
-        {"free", 0, 0, false},
-        {"sealed everywhere", sealed, 0, true},
-        {"sealed in the categories only", sealed_part, 0, false},
-        {"slowed and waiting", slowed, 1, true},
-        {"waiting without slowness", 0, 1, false},
+        {"free", {}, 0, false, {}},
+        {"sealed everywhere", {sealed}, 0, true, {}},
+        {"sealed in the categories only", {sealed_part}, 0, false, {}},
+        {"slowed and waiting", {slowed}, 1, true, {}},
+        {"waiting without slowness", {}, 1, false, {}},
+        {"bound by the first", {bound_a}, 0, true, {held}},
+        {"bound by the second", {bound_b}, 0, true, {bound}},
+        {"bound by both", {bound_a, bound_b}, 0, true, {bound, held}},
+        {"bound and slowed, not waiting", {bound_b, slowed}, 0, true, {}},
+        {"bound and slowed, waiting", {bound_b, slowed}, 1, true, {bound}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,9 +411,9 @@ TEST_F(MainObject, APlayerWhoCannotActOrWaitsIsMovedOnByTheTurn)
         // The player's conditions live on in the party's records from one battle to the next.
         player->condition_map_mut().clear();
         player->invalidate_cache();
-        if (c.condition) {
+        for (const int32_t id : c.conditions) {
             int32_t key = 0;
-            player->condition_map_mut().insert({key, tovel::data::make_condition_entry(c.condition, 0, 5.0, &key)});
+            player->condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 5.0, &key)});
             player->invalidate_cache();
         }
         tovel::battle::logic::get_controller(*player).rest_phase = c.rest_phase;
@@ -404,11 +421,23 @@ TEST_F(MainObject, APlayerWhoCannotActOrWaitsIsMovedOnByTheTurn)
         acknowledge();
         main->step_phase = 2;
         main->phase_mode = 0;
+        play_test::headless_view_t screen(*battle);
+        ASSERT_NE(screen.view->cockpit, nullptr);
+        tovel::Interface::battle_log_t& log = *screen.view->cockpit->log;
         main->run_phase();
         EXPECT_EQ(main->phase_mode == 5, c.moved_on);
-        if (!c.condition && c.rest_phase) {
+        if (c.conditions.empty() && c.rest_phase) {
             EXPECT_EQ(tovel::battle::logic::get_controller(*player).rest_phase, 0) << "the wait ends with the slowness";
         }
+        for (int i = 0; i < 20; ++i)
+            screen.view->get_shared_state()->drive_once(0.0);
+        std::vector<std::wstring> lines;
+        for (const auto& e : log.sorted_history()) {
+            const std::wstring text(e.text.c_str(), std::size_t(e.text.length()));
+            if (text.find(L"Hero") != std::wstring::npos)
+                lines.push_back(text);
+        }
+        EXPECT_EQ(lines, c.lines);
     }
 }
 
