@@ -457,6 +457,187 @@ int CollisionPlace(CollisionMesh* mesh, CollisionQuery& body, const D3DXVECTOR3&
     return result;
 }
 
+namespace {
+
+// A body that was falling lands once its step reaches the floor under it; over a pure red floor,
+// or over no floor at all, it falls on.
+void StepFalling(CollisionMesh& m, Mover& mover)
+{
+    D3DXVECTOR3 floorPoint;
+    int face = FindFloorAt(m, mover.q.position);
+    if (face >= 0 && !vertical_hit(m, face, mover.q.position, mover.q.position + kUp, &floorPoint))
+        face = -1;
+    if (face < 0)
+        face = ResolvePosition(m, &floorPoint, mover.q);
+    if (face < 0) {
+        mover.q.flags |= COLLISION_FREE;
+        return;
+    }
+    mover.q.face = face;
+    const bool lands = mover.q.position.y + 0.1f > floorPoint.y && mover.target.y <= floorPoint.y;
+    if (!lands || is_pure_red(m.materials[m.faceMaterial[face]].Diffuse))
+        mover.q.flags |= COLLISION_FREE;
+    mover.q.floorPoint = floorPoint;
+}
+
+// Where a slide along wall edge e of face f ends when the edge meets the next outline edge at a
+// convex corner before the slide's point u (0 to 1 along the moved edge S-E): on the corner,
+// nudged round it along the way the body moves. The goal unchanged otherwise.
+D3DXVECTOR3 WallCornerGoal(const CollisionMesh& m, const Mover& mover, int f, int e, const D3DXVECTOR3& S,
+                           const D3DXVECTOR3& E, float u, const D3DXVECTOR3& goal)
+{
+    const float radius = mover.q.radius;
+    for (int end = 0; end < 2; ++end) {
+        const int vertex = m.faces[f][(e + end) % 3];
+        int nextEdge = -1;
+        const int g = FindNextOutlineEdge(m, f, e, vertex, &nextEdge);
+        if (g < 0)
+            continue;
+        const CollisionOutlinePoint& corner = m.outline[vertex];
+        if (!(corner.corner > 0.001f))
+            continue;
+        const int a = m.faces[g][nextEdge], b = m.faces[g][(nextEdge + 1) % 3];
+        const int w = m.points[a] == m.points[vertex] ? b : a;
+        const D3DXVECTOR3& n2 = m.faceNormals[g][nextEdge + 1];
+        D3DXVECTOR3 o1, o2;
+        float s = 0, t = 0;
+        ClosestPointsOfLines(&o1, &o2, &s, &t, flat(S), flat(E), flat(m.points[vertex] + n2 * radius),
+                             flat(m.points[w] + n2 * radius));
+        if ((end == 0 && u < s) || (end == 1 && u > s)) {
+            D3DXVECTOR3 held((o1.x + o2.x) / 2, S.y + s * (E.y - S.y), (o1.z + o2.z) / 2);
+            if (D3DXVec3Dot(&mover.direction, &corner.toPrevious) >= 0)
+                held += corner.toPrevious * 0.17f;
+            else if (D3DXVec3Dot(&mover.direction, &corner.toNext) >= 0)
+                held += corner.toNext * 0.17f;
+            return held;
+        }
+    }
+    return goal;
+}
+
+// A step that crosses a wall edge slides along it: the body stands on the edge moved out by its
+// radius, and its goal is the target's place along the edge. False when no wall is crossed.
+bool SlideAlongWall(CollisionMesh& m, Mover& mover, CollisionQuery& body, D3DXVECTOR3* goal)
+{
+    const float radius = mover.q.radius;
+    const D3DXVECTOR3 walk = unit(flat(mover.direction));
+    fresh_search(m);
+    int wallFace = -1;
+    const int wallEdge = FindWallCrossing(m, &wallFace, mover, mover.q.position - mover.direction * radius,
+                                          mover.target, walk, mover.q.face);
+    if (wallEdge < 0)
+        return false;
+    const int f = wallFace, e = wallEdge;
+    mover.q.wallFace = f;
+    mover.q.wallEdge = e;
+    mover.q.face = f;
+    D3DXVECTOR3 S, E;
+    moved_edge(m, f, e, radius, &S, &E);
+    const D3DXVECTOR3 along = E - S;
+    const float alongSq = along.x * along.x + along.z * along.z;
+    const float u =
+        alongSq > 0 ? ((mover.target.x - S.x) * along.x + (mover.target.z - S.z) * along.z) / alongSq : 0.0f;
+    mover.q.position = S + along * u;
+    body = mover.q;
+    *goal = WallCornerGoal(m, mover, f, e, S, E, u, mover.q.position);
+    return true;
+}
+
+// The angle of the target round a corner, brought within the corner's open span (in to out) by
+// the nearer way; t is where it stood in that span before (below 0 or above 1: outside).
+float CornerAngle(const CollisionOutlinePoint& corner, const D3DXVECTOR3& toTarget, float* t)
+{
+    float a = float(NormalizeAngle(toTarget));
+    const float inA = wrap_angle(corner.inAngle);
+    float outA = wrap_angle(corner.outAngle);
+    if (inA > outA) {
+        if (a < outA)
+            a += kTwoPi;
+        outA += kTwoPi;
+    }
+    if (a < inA || a > outA) {
+        const float toIn = angular_distance(a, inA), toOut = angular_distance(a, outA);
+        const float plainIn = std::fabs(a - inA), plainOut = std::fabs(a - outA);
+        if (toIn < toOut) {
+            if (plainIn > plainOut)
+                a -= kTwoPi;
+        } else if (plainOut > plainIn) {
+            a += kTwoPi;
+        }
+    }
+    const float span = outA - inA;
+    *t = span != 0 ? (a - inA) / span : 0.5f;
+    return std::clamp(a, inA, outA);
+}
+
+// A step that hits a jutting corner goes round it at the radius; past the corner's span its goal
+// follows the next edge the body moves along. False when no corner is hit.
+bool SlideRoundCorner(CollisionMesh& m, Mover& mover, CollisionQuery& body, D3DXVECTOR3* goal)
+{
+    const float radius = mover.q.radius;
+    fresh_search(m);
+    int cornerFace = -1;
+    const int c = FindCornerHit(m, &cornerFace, mover, mover.q.position, mover.target, mover.q.face);
+    if (c < 0)
+        return false;
+    const int v = m.faces[cornerFace][c];
+    const CollisionOutlinePoint& corner = m.outline[v];
+    const D3DXVECTOR3& p = m.points[v];
+    float t = 0;
+    const float a = CornerAngle(corner, mover.target - p, &t);
+    const D3DXVECTOR3 C(p.x + radius * std::cos(a), p.y, p.z + radius * std::sin(a));
+    mover.q.face = cornerFace;
+    mover.q.position = C;
+    body = mover.q;
+    *goal = C;
+    const D3DXVECTOR3* edgeDirection = nullptr;
+    const D3DXVECTOR3* edgeNormal = nullptr;
+    if (t < 0 && D3DXVec3Dot(&mover.direction, &corner.toPrevious) >= 0) {
+        edgeDirection = &corner.toPrevious;
+        edgeNormal = &corner.inNormal;
+    } else if (t > 1 && D3DXVec3Dot(&mover.direction, &corner.toNext) >= 0) {
+        edgeDirection = &corner.toNext;
+        edgeNormal = &corner.outNormal;
+    }
+    if (edgeDirection) {
+        const float h = std::sqrt(squared_xz(C, mover.target));
+        const D3DXVECTOR3 P = p + *edgeNormal * radius;
+        const D3DXVECTOR3 ahead = C + *edgeDirection * h;
+        const D3DXVECTOR3 d = flat(*edgeDirection);
+        const float dd = squared(d);
+        const D3DXVECTOR3 offset = flat(ahead - P);
+        const float along = dd > 0 ? D3DXVec3Dot(&d, &offset) / dd : 0.0f;
+        *goal = D3DXVECTOR3(P.x + d.x * along, P.y, P.z + d.z * along);
+    }
+    return true;
+}
+
+// The floor under the target; with none in reach the body stays where the step began.
+int LandOnFloor(CollisionMesh& m, Mover& mover, const CollisionQuery& before, CollisionQuery& body)
+{
+    fresh_search(m);
+    int face = FindFloorNear(m, mover, mover.q.face);
+    D3DXVECTOR3 point;
+    if (face >= 0) {
+        if (!vertical_hit(m, face, mover.target, mover.target + kUp, &point))
+            face = -1;
+    } else {
+        fresh_search(m);
+        face = FindFloorPointNear(m, &point, mover, mover.q.face);
+    }
+    mover.q.face = face;
+    if (face >= 0) {
+        mover.q.position = point;
+        mover.q.floorPoint = point;
+    } else {
+        mover.q.position = before.position;
+    }
+    body = mover.q;
+    return face;
+}
+
+} // namespace
+
 int MoveStep(CollisionMesh* mesh, CollisionQuery& body, const D3DXVECTOR3& move)
 {
     if (mesh == nullptr || mesh->faces.empty())
@@ -475,137 +656,18 @@ int MoveStep(CollisionMesh* mesh, CollisionQuery& body, const D3DXVECTOR3& move)
     mover.SetTarget(mover.q.position + move);
     mover.q.flags &= ~COLLISION_FREE;
 
-    // A falling body: lands once its step reaches the floor under it.
-    if (before.flags & COLLISION_FREE) {
-        D3DXVECTOR3 floorPoint;
-        int face = FindFloorAt(m, mover.q.position);
-        if (face >= 0 && !vertical_hit(m, face, mover.q.position, mover.q.position + kUp, &floorPoint))
-            face = -1;
-        if (face < 0)
-            face = ResolvePosition(m, &floorPoint, mover.q);
-        if (face < 0) {
-            // Over no floor at all: it falls on.
-            mover.q.flags |= COLLISION_FREE;
-        } else {
-            mover.q.face = face;
-            const bool lands = mover.q.position.y + 0.1f > floorPoint.y && mover.target.y <= floorPoint.y;
-            if (!lands || is_pure_red(m.materials[m.faceMaterial[face]].Diffuse))
-                mover.q.flags |= COLLISION_FREE;
-            mover.q.floorPoint = floorPoint;
-        }
-    }
+    if (before.flags & COLLISION_FREE)
+        StepFalling(m, mover);
     if (mover.q.flags & COLLISION_FREE) {
         mover.q.position = mover.target;
         body = mover.q;
         return body.face;
     }
 
-    const float radius = mover.q.radius;
-    const D3DXVECTOR3 walk = unit(flat(mover.direction));
-    fresh_search(m);
-    int wallFace = -1;
-    const int wallEdge = FindWallCrossing(m, &wallFace, mover, mover.q.position - mover.direction * radius,
-                                          mover.target, walk, mover.q.face);
-    bool slid = false;
+    // A wall or a corner in the way turns the step into a slide towards a new goal, which must
+    // have a floor near it.
     D3DXVECTOR3 goal = mover.target;
-    if (wallEdge >= 0) {
-        slid = true;
-        const int f = wallFace, e = wallEdge;
-        mover.q.wallFace = f;
-        mover.q.wallEdge = e;
-        mover.q.face = f;
-        D3DXVECTOR3 S, E;
-        moved_edge(m, f, e, radius, &S, &E);
-        const D3DXVECTOR3 along = E - S;
-        const float alongSq = along.x * along.x + along.z * along.z;
-        const float u = alongSq > 0
-                            ? ((mover.target.x - S.x) * along.x + (mover.target.z - S.z) * along.z) / alongSq
-                            : 0.0f;
-        mover.q.position = S + along * u;
-        body = mover.q;
-        goal = mover.q.position;
-        for (int end = 0; end < 2; ++end) {
-            const int vertex = m.faces[f][(e + end) % 3];
-            int nextEdge = -1;
-            const int g = FindNextOutlineEdge(m, f, e, vertex, &nextEdge);
-            if (g < 0)
-                continue;
-            const CollisionOutlinePoint& corner = m.outline[vertex];
-            if (!(corner.corner > 0.001f))
-                continue;
-            const int a = m.faces[g][nextEdge], b = m.faces[g][(nextEdge + 1) % 3];
-            const int w = m.points[a] == m.points[vertex] ? b : a;
-            const D3DXVECTOR3& n2 = m.faceNormals[g][nextEdge + 1];
-            D3DXVECTOR3 o1, o2;
-            float s = 0, t = 0;
-            ClosestPointsOfLines(&o1, &o2, &s, &t, flat(S), flat(E), flat(m.points[vertex] + n2 * radius),
-                                 flat(m.points[w] + n2 * radius));
-            if ((end == 0 && u < s) || (end == 1 && u > s)) {
-                goal = D3DXVECTOR3((o1.x + o2.x) / 2, S.y + s * (E.y - S.y), (o1.z + o2.z) / 2);
-                if (D3DXVec3Dot(&mover.direction, &corner.toPrevious) >= 0)
-                    goal += corner.toPrevious * 0.17f;
-                else if (D3DXVec3Dot(&mover.direction, &corner.toNext) >= 0)
-                    goal += corner.toNext * 0.17f;
-                break;
-            }
-        }
-    } else {
-        fresh_search(m);
-        int cornerFace = -1;
-        const int c = FindCornerHit(m, &cornerFace, mover, mover.q.position, mover.target, mover.q.face);
-        if (c >= 0) {
-            slid = true;
-            const int v = m.faces[cornerFace][c];
-            const CollisionOutlinePoint& corner = m.outline[v];
-            const D3DXVECTOR3& p = m.points[v];
-            float a = float(NormalizeAngle(mover.target - p));
-            const float inA = wrap_angle(corner.inAngle);
-            float outA = wrap_angle(corner.outAngle);
-            if (inA > outA) {
-                if (a < outA)
-                    a += kTwoPi;
-                outA += kTwoPi;
-            }
-            if (a < inA || a > outA) {
-                const float toIn = angular_distance(a, inA), toOut = angular_distance(a, outA);
-                const float plainIn = std::fabs(a - inA), plainOut = std::fabs(a - outA);
-                if (toIn < toOut) {
-                    if (plainIn > plainOut)
-                        a -= kTwoPi;
-                } else if (plainOut > plainIn) {
-                    a += kTwoPi;
-                }
-            }
-            const float span = outA - inA;
-            const float t = span != 0 ? (a - inA) / span : 0.5f;
-            a = std::clamp(a, inA, outA);
-            const D3DXVECTOR3 C(p.x + radius * std::cos(a), p.y, p.z + radius * std::sin(a));
-            mover.q.face = cornerFace;
-            mover.q.position = C;
-            body = mover.q;
-            goal = C;
-            const D3DXVECTOR3* edgeDirection = nullptr;
-            const D3DXVECTOR3* edgeNormal = nullptr;
-            if (t < 0 && D3DXVec3Dot(&mover.direction, &corner.toPrevious) >= 0) {
-                edgeDirection = &corner.toPrevious;
-                edgeNormal = &corner.inNormal;
-            } else if (t > 1 && D3DXVec3Dot(&mover.direction, &corner.toNext) >= 0) {
-                edgeDirection = &corner.toNext;
-                edgeNormal = &corner.outNormal;
-            }
-            if (edgeDirection) {
-                const float h = std::sqrt(squared_xz(C, mover.target));
-                const D3DXVECTOR3 P = p + *edgeNormal * radius;
-                const D3DXVECTOR3 ahead = C + *edgeDirection * h;
-                const D3DXVECTOR3 d = flat(*edgeDirection);
-                const float dd = squared(d);
-                const D3DXVECTOR3 offset = flat(ahead - P);
-                const float along = dd > 0 ? D3DXVec3Dot(&d, &offset) / dd : 0.0f;
-                goal = D3DXVECTOR3(P.x + d.x * along, P.y, P.z + d.z * along);
-            }
-        }
-    }
-    if (slid) {
+    if (SlideAlongWall(m, mover, body, &goal) || SlideRoundCorner(m, mover, body, &goal)) {
         mover.SetTarget(goal);
         fresh_search(m);
         D3DXVECTOR3 point;
@@ -616,26 +678,5 @@ int MoveStep(CollisionMesh* mesh, CollisionQuery& body, const D3DXVECTOR3& move)
         mover.q.floorPoint = point;
         mover.q.face = g;
     }
-
-    // The floor under the target.
-    fresh_search(m);
-    int face = FindFloorNear(m, mover, mover.q.face);
-    D3DXVECTOR3 point;
-    if (face >= 0) {
-        if (!vertical_hit(m, face, mover.target, mover.target + kUp, &point))
-            face = -1;
-    } else {
-        fresh_search(m);
-        face = FindFloorPointNear(m, &point, mover, mover.q.face);
-    }
-    mover.q.face = face;
-    if (face >= 0) {
-        mover.q.position = point;
-        mover.q.floorPoint = point;
-    } else {
-        // No floor in reach: the body stays where the step began.
-        mover.q.position = before.position;
-    }
-    body = mover.q;
-    return face;
+    return LandOnFloor(m, mover, before, body);
 }

@@ -96,6 +96,174 @@ bool IsUnitMatrix3(const D3DXMATRIX& m)
     return true;
 }
 
+// One placement's copy of the source's vertices (already copied to out): positions moved by the
+// matrix, normals, tangents and binormals turned by it when it turns.
+void MoveVertices(std::uint8_t* out, DWORD nv, DWORD stride, const D3DVERTEXELEMENT9* declaration,
+                  const D3DXMATRIX& m)
+{
+    const bool turns = !IsUnitMatrix3(m);
+    for (const D3DVERTEXELEMENT9* e = declaration; e->Stream != 0xFF; ++e) {
+        if (e->Stream != 0 || e->Type != D3DDECLTYPE_FLOAT3)
+            continue;
+        const bool position = e->Usage == D3DDECLUSAGE_POSITION && e->UsageIndex == 0;
+        const bool direction = e->Usage == D3DDECLUSAGE_NORMAL || e->Usage == D3DDECLUSAGE_TANGENT ||
+                               e->Usage == D3DDECLUSAGE_BINORMAL;
+        if (!position && !(direction && turns))
+            continue;
+        for (DWORD v = 0; v < nv; ++v) {
+            auto* p = reinterpret_cast<D3DXVECTOR3*>(out + static_cast<std::size_t>(v) * stride + e->Offset);
+            D3DXVECTOR3 moved;
+            if (position) {
+                D3DXVec3TransformCoord(&moved, p, &m);
+            } else {
+                D3DXVec3TransformNormal(&moved, p, &m);
+                D3DXVec3Normalize(&moved, &moved);
+            }
+            std::memcpy(p, &moved, sizeof moved);
+        }
+    }
+}
+
+// The vertices of every placement, copy after copy.
+bool CopyVertices(ID3DXMesh* source, ID3DXMesh* merged, const D3DVERTEXELEMENT9* declaration,
+                  const std::vector<D3DXMATRIX>& moves)
+{
+    const DWORD nv = source->GetNumVertices();
+    const DWORD stride = source->GetNumBytesPerVertex();
+    void* vin = nullptr;
+    void* vout = nullptr;
+    bool ok = SUCCEEDED(source->LockVertexBuffer(D3DLOCK_READONLY, &vin));
+    ok = ok && SUCCEEDED(merged->LockVertexBuffer(0, &vout));
+    if (ok) {
+        for (std::size_t copy = 0; copy < moves.size(); ++copy) {
+            auto* out = static_cast<std::uint8_t*>(vout) + copy * nv * stride;
+            std::memcpy(out, vin, static_cast<std::size_t>(nv) * stride);
+            MoveVertices(out, nv, stride, declaration, moves[copy]);
+        }
+    }
+    if (vout != nullptr)
+        merged->UnlockVertexBuffer();
+    if (vin != nullptr)
+        source->UnlockVertexBuffer();
+    return ok;
+}
+
+// The locked index and attribute buffers of the source and the merged mesh.
+struct FaceBuffers {
+    const void* iin;
+    const DWORD* ain;
+    void* iout;
+    DWORD* aout;
+    bool wide_in, wide_out;
+    DWORD nv, nf, copies;
+};
+
+// Faces by attribute, each attribute's faces copy after copy, with the attribute table; an
+// attribute set apart gets a new attribute a copy. new_index: copy * nf + face -> merged face.
+void WriteFaces(const FaceBuffers& b, const std::vector<bool>& apart, DWORD first_new, std::vector<DWORD>* added,
+                std::vector<D3DXATTRIBUTERANGE>& table, std::vector<DWORD>& new_index)
+{
+    const DWORD nv = b.nv, nf = b.nf;
+    std::vector<DWORD> attributes(b.ain, b.ain + nf);
+    std::sort(attributes.begin(), attributes.end());
+    attributes.erase(std::unique(attributes.begin(), attributes.end()), attributes.end());
+    new_index.assign(static_cast<std::size_t>(nf) * b.copies, 0);
+    DWORD next = 0;
+    DWORD next_attribute = first_new;
+    for (DWORD attribute : attributes) {
+        const bool split = attribute < apart.size() && apart[attribute];
+        D3DXATTRIBUTERANGE range{attribute, next, 0, 0, nv * b.copies};
+        for (DWORD copy = 0; copy < b.copies; ++copy) {
+            if (split) {
+                range = {next_attribute++, next, 0, copy * nv, nv};
+                added->push_back(attribute);
+            }
+            for (DWORD f = 0; f < nf; ++f) {
+                if (b.ain[f] != attribute)
+                    continue;
+                for (DWORD k = 0; k < 3; ++k) {
+                    const DWORD v = (b.wide_in ? static_cast<const std::uint32_t*>(b.iin)[f * 3 + k]
+                                               : static_cast<const std::uint16_t*>(b.iin)[f * 3 + k]) +
+                                    copy * nv;
+                    if (b.wide_out)
+                        static_cast<std::uint32_t*>(b.iout)[next * 3 + k] = v;
+                    else
+                        static_cast<std::uint16_t*>(b.iout)[next * 3 + k] = static_cast<std::uint16_t>(v);
+                }
+                b.aout[next] = range.AttribId;
+                new_index[static_cast<std::size_t>(copy) * nf + f] = next;
+                ++next;
+            }
+            if (split) {
+                range.FaceCount = next - range.FaceStart;
+                table.push_back(range);
+            }
+        }
+        if (!split) {
+            range.FaceCount = next - range.FaceStart;
+            table.push_back(range);
+        }
+    }
+}
+
+// Locks the index and attribute buffers and writes the faces (WriteFaces).
+// wide_out: the merged mesh has 32-bit indexes.
+bool CopyFaces(ID3DXMesh* source, ID3DXMesh* merged, bool wide_out, DWORD copies, const std::vector<bool>& apart,
+               DWORD first_new, std::vector<DWORD>* added, std::vector<D3DXATTRIBUTERANGE>& table,
+               std::vector<DWORD>& new_index)
+{
+    void* iin = nullptr;
+    void* iout = nullptr;
+    DWORD* ain = nullptr;
+    DWORD* aout = nullptr;
+    bool ok = SUCCEEDED(source->LockIndexBuffer(D3DLOCK_READONLY, &iin));
+    ok = ok && SUCCEEDED(source->LockAttributeBuffer(D3DLOCK_READONLY, &ain));
+    ok = ok && SUCCEEDED(merged->LockIndexBuffer(0, &iout));
+    ok = ok && SUCCEEDED(merged->LockAttributeBuffer(0, &aout));
+    if (ok) {
+        const FaceBuffers buffers{iin,
+                                  ain,
+                                  iout,
+                                  aout,
+                                  (source->GetOptions() & D3DXMESH_32BIT) != 0,
+                                  wide_out,
+                                  source->GetNumVertices(),
+                                  source->GetNumFaces(),
+                                  copies};
+        try {
+            WriteFaces(buffers, apart, first_new, added, table, new_index);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    if (aout != nullptr)
+        merged->UnlockAttributeBuffer();
+    if (iout != nullptr)
+        merged->UnlockIndexBuffer();
+    if (ain != nullptr)
+        source->UnlockAttributeBuffer();
+    if (iin != nullptr)
+        source->UnlockIndexBuffer();
+    return ok;
+}
+
+// The source's adjacency repeated for every copy and renumbered to the merged faces; null when
+// it cannot be made.
+DWORD* CopyAdjacency(const DWORD* adjacency, const std::vector<DWORD>& new_index, DWORD nf, DWORD copies)
+{
+    auto* out = new (std::nothrow) DWORD[static_cast<std::size_t>(nf) * copies * 3];
+    if (out == nullptr)
+        return nullptr;
+    for (DWORD copy = 0; copy < copies; ++copy)
+        for (DWORD f = 0; f < nf; ++f)
+            for (DWORD k = 0; k < 3; ++k) {
+                const DWORD neighbour = adjacency[f * 3 + k];
+                out[new_index[static_cast<std::size_t>(copy) * nf + f] * 3 + k] =
+                    neighbour < nf ? new_index[static_cast<std::size_t>(copy) * nf + neighbour] : 0xFFFFFFFFu;
+            }
+    return out;
+}
+
 // One mesh holding `source` once per matrix (vertices moved by it), faces grouped by attribute
 // with its attribute table set; adjacency follows the faces when the source has it. An attribute
 // marked in `apart` gets a new attribute a copy, numbered from `first_new`; `added` receives the
@@ -128,123 +296,15 @@ ID3DXMesh* CopyPerPlacement(ID3DXMesh* source, const DWORD* adjacency, const std
     if (FAILED(hr) || merged == nullptr)
         return nullptr;
 
-    const DWORD stride = source->GetNumBytesPerVertex();
-    const bool wide_in = (source->GetOptions() & D3DXMESH_32BIT) != 0;
-    const bool wide_out = (options & D3DXMESH_32BIT) != 0;
-    void* vin = nullptr;
-    void* vout = nullptr;
-    void* iin = nullptr;
-    void* iout = nullptr;
-    DWORD* ain = nullptr;
-    DWORD* aout = nullptr;
-    bool ok = SUCCEEDED(source->LockVertexBuffer(D3DLOCK_READONLY, &vin));
-    ok = ok && SUCCEEDED(merged->LockVertexBuffer(0, &vout));
-    if (ok) {
-        for (DWORD copy = 0; copy < copies; ++copy) {
-            auto* out = static_cast<std::uint8_t*>(vout) + static_cast<std::size_t>(copy) * nv * stride;
-            std::memcpy(out, vin, static_cast<std::size_t>(nv) * stride);
-            const D3DXMATRIX& m = moves[copy];
-            const bool turns = !IsUnitMatrix3(m);
-            for (const D3DVERTEXELEMENT9* e = declaration; e->Stream != 0xFF; ++e) {
-                if (e->Stream != 0 || e->Type != D3DDECLTYPE_FLOAT3)
-                    continue;
-                const bool position = e->Usage == D3DDECLUSAGE_POSITION && e->UsageIndex == 0;
-                const bool direction = e->Usage == D3DDECLUSAGE_NORMAL || e->Usage == D3DDECLUSAGE_TANGENT ||
-                                       e->Usage == D3DDECLUSAGE_BINORMAL;
-                if (!position && !(direction && turns))
-                    continue;
-                for (DWORD v = 0; v < nv; ++v) {
-                    auto* p = reinterpret_cast<D3DXVECTOR3*>(out + static_cast<std::size_t>(v) * stride + e->Offset);
-                    D3DXVECTOR3 moved;
-                    if (position) {
-                        D3DXVec3TransformCoord(&moved, p, &m);
-                    } else {
-                        D3DXVec3TransformNormal(&moved, p, &m);
-                        D3DXVec3Normalize(&moved, &moved);
-                    }
-                    std::memcpy(p, &moved, sizeof moved);
-                }
-            }
-        }
-    }
-    if (vout != nullptr)
-        merged->UnlockVertexBuffer();
-    if (vin != nullptr)
-        source->UnlockVertexBuffer();
-
-    // Faces by attribute, each attribute's faces copy after copy.
     std::vector<D3DXATTRIBUTERANGE> table;
-    std::vector<DWORD> new_index;  // copy * nf + face -> merged face
-    ok = ok && SUCCEEDED(source->LockIndexBuffer(D3DLOCK_READONLY, &iin));
-    ok = ok && SUCCEEDED(source->LockAttributeBuffer(D3DLOCK_READONLY, &ain));
-    ok = ok && SUCCEEDED(merged->LockIndexBuffer(0, &iout));
-    ok = ok && SUCCEEDED(merged->LockAttributeBuffer(0, &aout));
-    if (ok) {
-        try {
-            std::vector<DWORD> attributes(ain, ain + nf);
-            std::sort(attributes.begin(), attributes.end());
-            attributes.erase(std::unique(attributes.begin(), attributes.end()), attributes.end());
-            new_index.assign(static_cast<std::size_t>(total_faces), 0);
-            DWORD next = 0;
-            DWORD next_attribute = first_new;
-            for (DWORD attribute : attributes) {
-                const bool split = attribute < apart.size() && apart[attribute];
-                D3DXATTRIBUTERANGE range{attribute, next, 0, 0, static_cast<DWORD>(total_vertices)};
-                for (DWORD copy = 0; copy < copies; ++copy) {
-                    if (split) {
-                        range = {next_attribute++, next, 0, copy * nv, nv};
-                        added->push_back(attribute);
-                    }
-                    for (DWORD f = 0; f < nf; ++f) {
-                        if (ain[f] != attribute)
-                            continue;
-                        for (DWORD k = 0; k < 3; ++k) {
-                            const DWORD v = (wide_in ? static_cast<const std::uint32_t*>(iin)[f * 3 + k]
-                                                     : static_cast<const std::uint16_t*>(iin)[f * 3 + k]) +
-                                            copy * nv;
-                            if (wide_out)
-                                static_cast<std::uint32_t*>(iout)[next * 3 + k] = v;
-                            else
-                                static_cast<std::uint16_t*>(iout)[next * 3 + k] = static_cast<std::uint16_t>(v);
-                        }
-                        aout[next] = range.AttribId;
-                        new_index[static_cast<std::size_t>(copy) * nf + f] = next;
-                        ++next;
-                    }
-                    if (split) {
-                        range.FaceCount = next - range.FaceStart;
-                        table.push_back(range);
-                    }
-                }
-                if (!split) {
-                    range.FaceCount = next - range.FaceStart;
-                    table.push_back(range);
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    if (aout != nullptr)
-        merged->UnlockAttributeBuffer();
-    if (iout != nullptr)
-        merged->UnlockIndexBuffer();
-    if (ain != nullptr)
-        source->UnlockAttributeBuffer();
-    if (iin != nullptr)
-        source->UnlockIndexBuffer();
+    std::vector<DWORD> new_index;
+    bool ok = CopyVertices(source, merged, declaration, moves);
+    const bool wide_out = (options & D3DXMESH_32BIT) != 0;
+    ok = ok && CopyFaces(source, merged, wide_out, copies, apart, first_new, added, table, new_index);
     ok = ok && SUCCEEDED(merged->SetAttributeTable(table.data(), static_cast<DWORD>(table.size())));
     if (ok && adjacency != nullptr) {
-        auto* out = new (std::nothrow) DWORD[static_cast<std::size_t>(total_faces) * 3];
-        ok = out != nullptr;
-        for (DWORD copy = 0; ok && copy < copies; ++copy)
-            for (DWORD f = 0; f < nf; ++f)
-                for (DWORD k = 0; k < 3; ++k) {
-                    const DWORD neighbour = adjacency[f * 3 + k];
-                    out[new_index[static_cast<std::size_t>(copy) * nf + f] * 3 + k] =
-                        neighbour < nf ? new_index[static_cast<std::size_t>(copy) * nf + neighbour] : 0xFFFFFFFFu;
-                }
-        *merged_adjacency = out;
+        *merged_adjacency = CopyAdjacency(adjacency, new_index, nf, copies);
+        ok = *merged_adjacency != nullptr;
     }
     if (!ok) {
         delete[] *merged_adjacency;

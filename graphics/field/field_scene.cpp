@@ -173,6 +173,355 @@ void SetSamplerFilters(DWORD first, DWORD last, DWORD min_filter, DWORD mag_filt
     }
 }
 
+namespace {
+
+// What the scene pass keeps from pass to pass: the map it draws, the sampler filters and the
+// states it found and puts back.
+struct ScenePass {
+    ScenePass(CFieldMap* drawn, FieldSharedState& state) : map(drawn), s(state) {}
+
+    CFieldMap* map;
+    FieldSharedState& s;
+    DWORD saved_min = D3DTEXF_LINEAR, saved_mag = D3DTEXF_LINEAR, saved_mip = D3DTEXF_NONE;
+    DWORD saved_cull = 0;
+    bool shadowed = false;
+    // The lit states found before the additive kinds, and the fog colour the subtractive kind
+    // puts aside.
+    DWORD fog = 0, specular = 0, lighting = 0, fog_colour = 0;
+
+    // The map's stage callback; false ends the scene.
+    bool Stage(int stage) const { return s.callback == nullptr || s.callback(stage, s.pass_flags, map) != 0; }
+    void Layer(int kind, std::uint32_t mask) const { DrawFieldLayer(kind, FIELD_ANY_LAYER, mask, map); }
+    void Sorted(int kind, std::uint32_t mask) const { DrawFieldLayerSorted(kind, FIELD_ANY_LAYER, mask, map); }
+    void PlainFilters() const
+    {
+        SetSamplerFilters(0, 1, std::min<DWORD>(saved_min, D3DTEXF_LINEAR), std::min<DWORD>(saved_mag, D3DTEXF_LINEAR),
+                          D3DTEXF_NONE);
+    }
+    void SavedFilters() const { SetSamplerFilters(0, 1, saved_min, saved_mag, saved_mip); }
+    void RestoreLit() const
+    {
+        RS(D3DRS_FOGENABLE, fog);
+        RS(D3DRS_SPECULARENABLE, specular);
+        RS(D3DRS_LIGHTING, lighting);
+    }
+};
+
+// The stencil mark of "@clip" materials.
+void MarkClipStencil(ScenePass& p)
+{
+    const DWORD shade = GetRS(D3DRS_SHADEMODE);
+    RS(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    RS(D3DRS_ZENABLE, FALSE);
+    RS(D3DRS_ZWRITEENABLE, FALSE);
+    RS(D3DRS_STENCILENABLE, TRUE);
+    RS(D3DRS_STENCILREF, 0);
+    RS(D3DRS_STENCILMASK, 0xFFFFFFFF);
+    RS(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    RS(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    RS(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    RS(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    RS(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    p.PlainFilters();
+    RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    p.Layer(FIELD_BLEND_COPY, MATERIAL_CLIP);
+    p.SavedFilters();
+    RS(D3DRS_SHADEMODE, shade);
+    RS(D3DRS_ZENABLE, TRUE);
+    RS(D3DRS_ZWRITEENABLE, TRUE);
+    RS(D3DRS_STENCILENABLE, FALSE);
+}
+
+// The opaque rounds: round 0 draws the colour; with shadows, round 1 the shadow depth and round 2
+// the shadow's receivers.
+void BeginOpaqueRound(ScenePass& p, int w)
+{
+    RS(D3DRS_CULLMODE, p.saved_cull);
+    RS(D3DRS_ALPHABLENDENABLE, FALSE);
+    RS(D3DRS_ALPHATESTENABLE, FALSE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    RS(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    if (w == 1) {
+        p.PlainFilters();
+        p.s.shadow->BeginShadowDepth();
+        p.s.pass_flags |= FIELD_PASS_SHADOW_DEPTH;
+    } else if (w == 2) {
+        p.s.shadow->BeginShadowReceive();
+        p.s.pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
+    }
+}
+
+// "@poket" materials: drawn where the clip mark stands, blended in the colour round.
+void DrawPoket(ScenePass& p, int w)
+{
+    if (w == 1) {
+        p.Layer(FIELD_BLEND_COPY, MATERIAL_POKET);
+        return;
+    }
+    RS(D3DRS_STENCILENABLE, TRUE);
+    RS(D3DRS_STENCILREF, 1);
+    RS(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    RS(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    if (w == 2) {
+        p.Layer(FIELD_BLEND_COPY, MATERIAL_POKET);
+    } else {
+        RS(D3DRS_ALPHABLENDENABLE, TRUE);
+        RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        p.Layer(FIELD_BLEND_COPY, MATERIAL_POKET);
+        RS(D3DRS_ALPHABLENDENABLE, FALSE);
+        RS(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        RS(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    }
+    RS(D3DRS_STENCILENABLE, FALSE);
+}
+
+// The opaque kinds: copy, mask and anti (alpha tested, both faces).
+void DrawOpaqueKinds(ScenePass& p, int w)
+{
+    p.Layer(FIELD_BLEND_COPY, 9);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    RS(D3DRS_ALPHATESTENABLE, TRUE);
+    if (GetFieldLayerDepth(FIELD_BLEND_MASK) >= 0) {
+        if (w == 0)
+            p.PlainFilters();
+        p.Layer(FIELD_BLEND_MASK, 9);
+        if (w == 0)
+            p.SavedFilters();
+    }
+    p.Layer(FIELD_BLEND_ANTI, 9);
+    RS(D3DRS_CULLMODE, p.saved_cull);
+}
+
+// The copies with alpha: copya sorted and blended, copym alpha tested; in the shadow depth
+// round the translucent materials too.
+void DrawCopyAlphaKinds(ScenePass& p, int w)
+{
+    if (w == 0) {
+        RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    RS(D3DRS_ALPHABLENDENABLE, TRUE);
+    RS(D3DRS_ALPHATESTENABLE, FALSE);
+    p.Sorted(FIELD_BLEND_COPYA, 9);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    if (GetFieldLayerDepth(FIELD_BLEND_COPYM) >= 0) {
+        RS(D3DRS_ALPHATESTENABLE, TRUE);
+        if (w == 0)
+            p.PlainFilters();
+        p.Layer(FIELD_BLEND_COPYM, 9);
+        if (w == 0)
+            p.SavedFilters();
+        RS(D3DRS_ALPHATESTENABLE, FALSE);
+    }
+    if (w == 1 && (p.s.features & MATERIAL_TRANS)) {
+        RS(D3DRS_CULLMODE, p.saved_cull);
+        RS(D3DRS_ALPHATESTENABLE, TRUE);
+        p.Sorted(FIELD_BLEND_ALPHA, MATERIAL_TRANS);
+        RS(D3DRS_ALPHATESTENABLE, FALSE);
+    }
+}
+
+void EndOpaqueRound(ScenePass& p, int w)
+{
+    if (w == 1) {
+        p.s.pass_flags &= ~FIELD_PASS_SHADOW_DEPTH;
+        p.s.shadow->EndShadowDepth();
+    } else if (w == 2) {
+        p.s.pass_flags &= ~FIELD_PASS_SHADOW_RECEIVE;
+        p.s.shadow->EndShadowReceive();
+    }
+}
+
+// The opaque rounds, with the shadow rounds when the field has shadows and this is not a
+// reflection or an underwater pass.
+bool DrawOpaque(ScenePass& p)
+{
+    FieldSharedState& s = p.s;
+    p.shadowed = s.shadow != nullptr && (s.features & FIELD_FEATURE_SHADOW) == FIELD_FEATURE_SHADOW &&
+                 (s.pass_flags & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) == 0;
+    if (p.shadowed) {
+        Device()->GetLight(0, &s.shadow->light);
+        // A degenerate light fit skips this frame's shadow rounds.
+        p.shadowed = s.shadow->RenderShadowScene();
+    }
+    const int rounds = p.shadowed ? 3 : 1;
+    for (int w = 0; w < rounds; ++w) {
+        BeginOpaqueRound(p, w);
+        if (s.features & MATERIAL_POKET)
+            DrawPoket(p, w);
+        DrawOpaqueKinds(p, w);
+        if (!p.Stage(1))
+            return false;
+        DrawCopyAlphaKinds(p, w);
+        EndOpaqueRound(p, w);
+    }
+    if (p.shadowed) {
+        s.shadow->EndShadowRounds();
+        RS(D3DRS_CULLMODE, D3DCULL_NONE);
+        RS(D3DRS_ALPHABLENDENABLE, TRUE);
+        RS(D3DRS_ALPHATESTENABLE, FALSE);
+        RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    return true;
+}
+
+// The step kind, then alpha0 sorted without depth writes.
+bool DrawStepAndAlpha0(ScenePass& p)
+{
+    p.Layer(FIELD_BLEND_STEP, 9);
+    if (!p.Stage(5))
+        return false;
+    p.PlainFilters();
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    RS(D3DRS_ZWRITEENABLE, FALSE);
+    p.Sorted(FIELD_BLEND_ALPHA0, 9);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    return p.Stage(8);
+}
+
+// add0: added unlit.
+bool DrawAdd0(ScenePass& p)
+{
+    p.fog = GetRS(D3DRS_FOGENABLE);
+    p.specular = GetRS(D3DRS_SPECULARENABLE);
+    p.lighting = GetRS(D3DRS_LIGHTING);
+    RS(D3DRS_SPECULARENABLE, FALSE);
+    RS(D3DRS_LIGHTING, FALSE);
+    RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    p.Layer(FIELD_BLEND_ADD0, 9);
+    return p.Stage(12);
+}
+
+// multi: the colour multiplies what is drawn.
+bool DrawMulti(ScenePass& p)
+{
+    p.RestoreLit();
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    RS(D3DRS_ZWRITEENABLE, FALSE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    RS(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+    if (GetFieldLayerDepth(FIELD_BLEND_MULTI) >= 0)
+        p.Layer(FIELD_BLEND_MULTI, 9);
+    return p.Stage(6);
+}
+
+// sub: subtracted unlit, its fog black.
+bool DrawSub(ScenePass& p)
+{
+    RS(D3DRS_FOGENABLE, FALSE);
+    RS(D3DRS_SPECULARENABLE, FALSE);
+    RS(D3DRS_LIGHTING, FALSE);
+    p.fog_colour = GetRS(D3DRS_FOGCOLOR);
+    if (p.fog)
+        RS(D3DRS_FOGCOLOR, 0);
+    RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    p.Layer(FIELD_BLEND_SUB, 9);
+    return p.Stage(14);
+}
+
+// alpha: the opaque materials of the kind, sorted and blended.
+bool DrawAlpha(ScenePass& p)
+{
+    if (p.fog)
+        RS(D3DRS_FOGCOLOR, p.fog_colour);
+    p.RestoreLit();
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    RS(D3DRS_ZWRITEENABLE, FALSE);
+    p.Sorted(FIELD_BLEND_ALPHA, MATERIAL_OPAQUE);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    return p.Stage(9);
+}
+
+// anti again where its alpha is below the reference, then alpha2 sorted.
+bool DrawAntiAndAlpha2(ScenePass& p)
+{
+    if (GetFieldLayerDepth(FIELD_BLEND_ANTI) >= 0) {
+        RS(D3DRS_ALPHATESTENABLE, TRUE);
+        RS(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+        p.Layer(FIELD_BLEND_ANTI, 9);
+        RS(D3DRS_ALPHATESTENABLE, FALSE);
+        RS(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    }
+    p.Sorted(FIELD_BLEND_ALPHA2, 9);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    return p.Stage(10);
+}
+
+// add: added unlit without fog.
+bool DrawAdd(ScenePass& p)
+{
+    RS(D3DRS_FOGENABLE, FALSE);
+    RS(D3DRS_SPECULARENABLE, FALSE);
+    RS(D3DRS_LIGHTING, FALSE);
+    RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    p.Layer(FIELD_BLEND_ADD, 9);
+    return p.Stage(13);
+}
+
+// alpha3: sorted and blended, lit again.
+bool DrawAlpha3(ScenePass& p)
+{
+    p.RestoreLit();
+    if (p.fog)
+        RS(D3DRS_FOGCOLOR, p.fog_colour);
+    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    p.Sorted(FIELD_BLEND_ALPHA3, 9);
+    RS(D3DRS_CULLMODE, D3DCULL_NONE);
+    return p.Stage(11);
+}
+
+// The translucent ("@trans") materials last, with a shadow receive round when shadows are on.
+bool DrawTranslucent(ScenePass& p)
+{
+    FieldSharedState& s = p.s;
+    if (!(s.features & MATERIAL_TRANS))
+        return true;
+    const int rounds = p.shadowed ? 2 : 1;
+    for (int v = 0; v < rounds; ++v) {
+        if (v == 1) {
+            p.shadowed = s.shadow->RenderShadowScene();
+            if (!p.shadowed)
+                break;
+            s.shadow->BeginShadowReceive();
+            s.pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
+        }
+        RS(D3DRS_CULLMODE, p.saved_cull);
+        if (v == 0) {
+            RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
+        p.Sorted(FIELD_BLEND_ALPHA, MATERIAL_TRANS);
+        RS(D3DRS_ALPHATESTENABLE, FALSE);
+        if (v == 1) {
+            s.pass_flags &= ~FIELD_PASS_SHADOW_RECEIVE;
+            s.shadow->EndShadowReceive();
+            s.shadow->EndShadowRounds();
+        }
+    }
+    return true;
+}
+
+// The passes in the order they draw, by blend kind; each ends with the stage callback that may
+// end the scene (false), the translucent pass excepted.
+bool (*const kScenePasses[])(ScenePass&) = {
+    DrawOpaque, DrawStepAndAlpha0, DrawAdd0, DrawMulti, DrawSub, DrawAlpha, DrawAntiAndAlpha2, DrawAdd, DrawAlpha3,
+    DrawTranslucent,
+};
+static_assert(sizeof kScenePasses / sizeof kScenePasses[0] == 10);
+
+} // namespace
+
 int CFieldMap::RenderScene(CFieldMap* map)
 {
     return RenderFieldScene(map);
@@ -183,259 +532,23 @@ int RenderFieldScene(CFieldMap* map)
     IDirect3DDevice9Ex* device = Device();
     if (device == nullptr)
         return 1;
-    FieldSharedState& s = field_state();
-    auto callback = [&](int stage) { return s.callback == nullptr || s.callback(stage, s.pass_flags, map) != 0; };
-    auto layer = [&](int kind, std::uint32_t mask) { DrawFieldLayer(kind, FIELD_ANY_LAYER, mask, map); };
-    auto sorted = [&](int kind, std::uint32_t mask) { DrawFieldLayerSorted(kind, FIELD_ANY_LAYER, mask, map); };
-
-    RS(D3DRS_CULLMODE, (s.pass_flags & FIELD_PASS_REFLECT) ? D3DCULL_CW : D3DCULL_CCW);
-    if (!callback(32))
+    ScenePass p(map, field_state());
+    RS(D3DRS_CULLMODE, (p.s.pass_flags & FIELD_PASS_REFLECT) ? D3DCULL_CW : D3DCULL_CCW);
+    if (!p.Stage(32))
         return 0;
-    DWORD saved_min = D3DTEXF_LINEAR, saved_mag = D3DTEXF_LINEAR, saved_mip = D3DTEXF_NONE;
-    device->GetSamplerState(0, D3DSAMP_MINFILTER, &saved_min);
-    device->GetSamplerState(0, D3DSAMP_MAGFILTER, &saved_mag);
-    device->GetSamplerState(0, D3DSAMP_MIPFILTER, &saved_mip);
-    const DWORD saved_cull = GetRS(D3DRS_CULLMODE);
-    auto plain_filters = [&]() {
-        SetSamplerFilters(0, 1, std::min<DWORD>(saved_min, D3DTEXF_LINEAR), std::min<DWORD>(saved_mag, D3DTEXF_LINEAR),
-                          D3DTEXF_NONE);
-    };
-    auto saved_filters = [&]() { SetSamplerFilters(0, 1, saved_min, saved_mag, saved_mip); };
+    device->GetSamplerState(0, D3DSAMP_MINFILTER, &p.saved_min);
+    device->GetSamplerState(0, D3DSAMP_MAGFILTER, &p.saved_mag);
+    device->GetSamplerState(0, D3DSAMP_MIPFILTER, &p.saved_mip);
+    p.saved_cull = GetRS(D3DRS_CULLMODE);
     RS(D3DRS_ZWRITEENABLE, TRUE);
     RS(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     RS(D3DRS_ALPHABLENDENABLE, FALSE);
     RS(D3DRS_ALPHATESTENABLE, FALSE);
-
-    // The stencil mark of "@clip" materials.
-    if (s.features & MATERIAL_CLIP) {
-        const DWORD shade = GetRS(D3DRS_SHADEMODE);
-        RS(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-        RS(D3DRS_ZENABLE, FALSE);
-        RS(D3DRS_ZWRITEENABLE, FALSE);
-        RS(D3DRS_STENCILENABLE, TRUE);
-        RS(D3DRS_STENCILREF, 0);
-        RS(D3DRS_STENCILMASK, 0xFFFFFFFF);
-        RS(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-        RS(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
-        RS(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-        RS(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        RS(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-        plain_filters();
-        RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-        RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        layer(FIELD_BLEND_COPY, MATERIAL_CLIP);
-        saved_filters();
-        RS(D3DRS_SHADEMODE, shade);
-        RS(D3DRS_ZENABLE, TRUE);
-        RS(D3DRS_ZWRITEENABLE, TRUE);
-        RS(D3DRS_STENCILENABLE, FALSE);
-    }
-
-    bool shadowed = s.shadow != nullptr && (s.features & FIELD_FEATURE_SHADOW) == FIELD_FEATURE_SHADOW &&
-                    (s.pass_flags & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) == 0;
-    if (shadowed) {
-        device->GetLight(0, &s.shadow->light);
-        // A degenerate light fit skips this frame's shadow rounds.
-        shadowed = s.shadow->RenderShadowScene();
-    }
-    const int rounds = shadowed ? 3 : 1;
-    for (int w = 0; w < rounds; ++w) {
-        RS(D3DRS_CULLMODE, saved_cull);
-        RS(D3DRS_ALPHABLENDENABLE, FALSE);
-        RS(D3DRS_ALPHATESTENABLE, FALSE);
-        RS(D3DRS_SRCBLEND, D3DBLEND_ONE);
-        RS(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-        if (w == 1) {
-            plain_filters();
-            s.shadow->BeginShadowDepth();
-            s.pass_flags |= FIELD_PASS_SHADOW_DEPTH;
-        } else if (w == 2) {
-            s.shadow->BeginShadowReceive();
-            s.pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
-        }
-        if (s.features & MATERIAL_POKET) {
-            if (w == 1) {
-                layer(FIELD_BLEND_COPY, MATERIAL_POKET);
-            } else {
-                RS(D3DRS_STENCILENABLE, TRUE);
-                RS(D3DRS_STENCILREF, 1);
-                RS(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
-                RS(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-                if (w == 2) {
-                    layer(FIELD_BLEND_COPY, MATERIAL_POKET);
-                } else {
-                    RS(D3DRS_ALPHABLENDENABLE, TRUE);
-                    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-                    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-                    layer(FIELD_BLEND_COPY, MATERIAL_POKET);
-                    RS(D3DRS_ALPHABLENDENABLE, FALSE);
-                    RS(D3DRS_SRCBLEND, D3DBLEND_ONE);
-                    RS(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-                }
-                RS(D3DRS_STENCILENABLE, FALSE);
-            }
-        }
-        layer(FIELD_BLEND_COPY, 9);
-        RS(D3DRS_CULLMODE, D3DCULL_NONE);
-        RS(D3DRS_ALPHATESTENABLE, TRUE);
-        if (GetFieldLayerDepth(FIELD_BLEND_MASK) >= 0) {
-            if (w == 0)
-                plain_filters();
-            layer(FIELD_BLEND_MASK, 9);
-            if (w == 0)
-                saved_filters();
-        }
-        layer(FIELD_BLEND_ANTI, 9);
-        RS(D3DRS_CULLMODE, saved_cull);
-        if (!callback(1))
+    if (p.s.features & MATERIAL_CLIP)
+        MarkClipStencil(p);
+    for (auto pass : kScenePasses)
+        if (!pass(p))
             return 0;
-        if (w == 0) {
-            RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-            RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        }
-        RS(D3DRS_ALPHABLENDENABLE, TRUE);
-        RS(D3DRS_ALPHATESTENABLE, FALSE);
-        sorted(FIELD_BLEND_COPYA, 9);
-        RS(D3DRS_CULLMODE, D3DCULL_NONE);
-        if (GetFieldLayerDepth(FIELD_BLEND_COPYM) >= 0) {
-            RS(D3DRS_ALPHATESTENABLE, TRUE);
-            if (w == 0)
-                plain_filters();
-            layer(FIELD_BLEND_COPYM, 9);
-            if (w == 0)
-                saved_filters();
-            RS(D3DRS_ALPHATESTENABLE, FALSE);
-        }
-        if (w == 1 && (s.features & MATERIAL_TRANS)) {
-            RS(D3DRS_CULLMODE, saved_cull);
-            RS(D3DRS_ALPHATESTENABLE, TRUE);
-            sorted(FIELD_BLEND_ALPHA, MATERIAL_TRANS);
-            RS(D3DRS_ALPHATESTENABLE, FALSE);
-        }
-        if (w == 1) {
-            s.pass_flags &= ~FIELD_PASS_SHADOW_DEPTH;
-            s.shadow->EndShadowDepth();
-        } else if (w == 2) {
-            s.pass_flags &= ~FIELD_PASS_SHADOW_RECEIVE;
-            s.shadow->EndShadowReceive();
-        }
-    }
-    if (shadowed) {
-        s.shadow->EndShadowRounds();
-        RS(D3DRS_CULLMODE, D3DCULL_NONE);
-        RS(D3DRS_ALPHABLENDENABLE, TRUE);
-        RS(D3DRS_ALPHATESTENABLE, FALSE);
-        RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    }
-    layer(FIELD_BLEND_STEP, 9);
-    if (!callback(5))
-        return 0;
-    plain_filters();
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    RS(D3DRS_ZWRITEENABLE, FALSE);
-    sorted(FIELD_BLEND_ALPHA0, 9);
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    if (!callback(8))
-        return 0;
-    const DWORD fog = GetRS(D3DRS_FOGENABLE), specular = GetRS(D3DRS_SPECULARENABLE), lighting = GetRS(D3DRS_LIGHTING);
-    auto restore_lit = [&]() {
-        RS(D3DRS_FOGENABLE, fog);
-        RS(D3DRS_SPECULARENABLE, specular);
-        RS(D3DRS_LIGHTING, lighting);
-    };
-    RS(D3DRS_SPECULARENABLE, FALSE);
-    RS(D3DRS_LIGHTING, FALSE);
-    RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    layer(FIELD_BLEND_ADD0, 9);
-    if (!callback(12))
-        return 0;
-    restore_lit();
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    RS(D3DRS_ZWRITEENABLE, FALSE);
-    RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    RS(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
-    if (GetFieldLayerDepth(FIELD_BLEND_MULTI) >= 0)
-        layer(FIELD_BLEND_MULTI, 9);
-    if (!callback(6))
-        return 0;
-    RS(D3DRS_FOGENABLE, FALSE);
-    RS(D3DRS_SPECULARENABLE, FALSE);
-    RS(D3DRS_LIGHTING, FALSE);
-    const DWORD fog_colour = GetRS(D3DRS_FOGCOLOR);
-    if (fog)
-        RS(D3DRS_FOGCOLOR, 0);
-    RS(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
-    layer(FIELD_BLEND_SUB, 9);
-    if (!callback(14))
-        return 0;
-    if (fog)
-        RS(D3DRS_FOGCOLOR, fog_colour);
-    restore_lit();
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    RS(D3DRS_ZWRITEENABLE, FALSE);
-    sorted(FIELD_BLEND_ALPHA, MATERIAL_OPAQUE);
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    if (!callback(9))
-        return 0;
-    if (GetFieldLayerDepth(FIELD_BLEND_ANTI) >= 0) {
-        RS(D3DRS_ALPHATESTENABLE, TRUE);
-        RS(D3DRS_ALPHAFUNC, D3DCMP_LESS);
-        layer(FIELD_BLEND_ANTI, 9);
-        RS(D3DRS_ALPHATESTENABLE, FALSE);
-        RS(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    }
-    sorted(FIELD_BLEND_ALPHA2, 9);
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    if (!callback(10))
-        return 0;
-    RS(D3DRS_FOGENABLE, FALSE);
-    RS(D3DRS_SPECULARENABLE, FALSE);
-    RS(D3DRS_LIGHTING, FALSE);
-    RS(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    layer(FIELD_BLEND_ADD, 9);
-    if (!callback(13))
-        return 0;
-    restore_lit();
-    if (fog)
-        RS(D3DRS_FOGCOLOR, fog_colour);
-    RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    sorted(FIELD_BLEND_ALPHA3, 9);
-    RS(D3DRS_CULLMODE, D3DCULL_NONE);
-    if (!callback(11))
-        return 0;
-    if (s.features & MATERIAL_TRANS) {
-        const int rounds2 = shadowed ? 2 : 1;
-        for (int v = 0; v < rounds2; ++v) {
-            if (v == 1) {
-                shadowed = s.shadow->RenderShadowScene();
-                if (!shadowed)
-                    break;
-                s.shadow->BeginShadowReceive();
-                s.pass_flags |= FIELD_PASS_SHADOW_RECEIVE;
-            }
-            RS(D3DRS_CULLMODE, saved_cull);
-            if (v == 0) {
-                RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-                RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-            }
-            sorted(FIELD_BLEND_ALPHA, MATERIAL_TRANS);
-            RS(D3DRS_ALPHATESTENABLE, FALSE);
-            if (v == 1) {
-                s.pass_flags &= ~FIELD_PASS_SHADOW_RECEIVE;
-                s.shadow->EndShadowReceive();
-                s.shadow->EndShadowRounds();
-            }
-        }
-    }
-    saved_filters();
+    p.SavedFilters();
     return 1;
 }

@@ -11,8 +11,9 @@
 #include "graphics/field/extend_local.h"
 #include "graphics/texture.h"
 
-using field_extend::ReadFloat;
-using field_extend::ReadInt;
+using field_extend::Got;
+using field_extend::Values;
+using field_extend::WideOfAnsi;
 
 namespace {
 
@@ -35,7 +36,15 @@ static_assert(sizeof kBlendOfWord / sizeof kBlendOfWord[0] == 15);
 
 constexpr std::size_t kMaxAnimeFrames = 1024;
 
-std::wstring WideOfAnsi(const char* text)
+void AddTextureRef(D3DTexture* texture)
+{
+    if (texture != nullptr)
+        texture->AddRef();
+}
+
+} // namespace
+
+std::wstring field_extend::WideOfAnsi(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return {};
@@ -48,13 +57,19 @@ std::wstring WideOfAnsi(const char* text)
     return out;
 }
 
-void AddTextureRef(D3DTexture* texture)
+void field_extend::FailLine(CTextLoader& loader, const wchar_t* message, const char* token)
 {
-    if (texture != nullptr)
-        texture->AddRef();
+    std::wstring text = message;
+    const std::size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, token != nullptr ? WideOfAnsi(token) : std::wstring(L"null"));
+    loader.Error(text.c_str());
 }
 
-} // namespace
+bool field_extend::SameKeyword(const char* a, const char* b)
+{
+    return lstrcmpiA(a, b) == 0;
+}
 
 int FindExtensionKeyword(const char* token)
 {
@@ -149,11 +164,7 @@ CXFileExtend::~CXFileExtend() = default;
 
 void CXFileExtend::Fail(const wchar_t* message, const char* token)
 {
-    std::wstring text = message;
-    const std::size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, token != nullptr ? WideOfAnsi(token) : std::wstring(L"null"));
-    Error(text.c_str());
+    field_extend::FailLine(*this, message, token);
 }
 
 bool CXFileExtend::OnParse(char* token)
@@ -186,268 +197,354 @@ bool CXFileExtend::AddEntry(int kind)
     return true;
 }
 
+namespace {
+
+void SetFlag(SXFileMaterialEntry& entry, std::uint32_t bit, bool on)
+{
+    if (on)
+        entry.flags |= bit;
+    else
+        entry.flags &= ~bit;
+}
+
+// The depth modes' words ("true", "false" and the third word) to 1, 0 and 2; -1 for any other.
+int DepthMode(const char* token, int third_word)
+{
+    const int word = FindExtensionKeyword(token);
+    return word == 20 ? 1 : word == 21 ? 0 : word == third_word ? 2 : -1;
+}
+
+// ---- One function an option; false when its values are wrong ----
+
+// @blend none|copy|alpha|...
+bool ReadBlend(Values& in, SXFileMaterialEntry& entry)
+{
+    const int word = FindExtensionKeyword(in.Next());
+    if (word < 3 || word > 17)
+        return false;
+    entry.blend = kBlendOfWord[word - 3];
+    return true;
+}
+
+// @layer i: 0 to 15.
+bool ReadLayer(Values& in, SXFileMaterialEntry& entry)
+{
+    if (!in.Required(true) || static_cast<unsigned>(in.LastInt()) > 15u)
+        return false;
+    entry.layer = in.LastInt();
+    return true;
+}
+
+// @zenable true|false|usew
+bool ReadDepthTest(Values& in, SXFileMaterialEntry& entry)
+{
+    const int mode = DepthMode(in.Next(), 22);
+    if (mode < 0)
+        return false;
+    entry.common.zEnable = mode;
+    return true;
+}
+
+// @zwrite true|false|only
+bool ReadDepthWrite(Values& in, SXFileMaterialEntry& entry)
+{
+    const int mode = DepthMode(in.Next(), 24);
+    if (mode < 0)
+        return false;
+    entry.common.zWrite = mode;
+    return true;
+}
+
+// @cull none|cw|ccw|cw_ccw|ccw_cw
+bool ReadCull(Values& in, SXFileMaterialEntry& entry)
+{
+    int mode = -1;
+    switch (FindExtensionKeyword(in.Next())) {
+    case 3: mode = 1; break;
+    case 26: mode = 2; break;
+    case 27: mode = 3; break;
+    case 28: mode = 12; break;
+    case 29: mode = 13; break;
+    default: return false;
+    }
+    entry.common.cullMode = mode;
+    return true;
+}
+
+// @poket, @clip: kinds of see-through that are not translucency.
+bool ReadPoket(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_POKET;
+    return true;
+}
+
+bool ReadClip(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_CLIP;
+    return true;
+}
+
+// @trans [f [i [i]]]
+bool ReadTrans(Values& in, SXFileMaterialEntry& entry)
+{
+    SCommonMaterialExtend& common = entry.common;
+    entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_TRANS;
+    Got got = in.Optional(false);
+    if (got != Got::value)
+        return got != Got::bad;
+    common.transValue1 = in.LastFloat();
+    got = in.Optional(true);
+    if (got != Got::value)
+        return got != Got::bad;
+    common.transValue2 = static_cast<float>(in.LastInt()) / 255.0f;
+    got = in.Optional(true);
+    if (got == Got::value)
+        common.transValue3 = in.LastInt();
+    return got != Got::bad;
+}
+
+// @water [f [f]]: a second value of 0 stills the waves.
+bool ReadWater(Values& in, SXFileMaterialEntry& entry)
+{
+    SCommonMaterialExtend& common = entry.common;
+    entry.flags |= MATERIAL_WATER | MATERIAL_WATER_WAVES;
+    common.waterValue1 = 0.06f;
+    common.waterValue2 = 0.02f;
+    Got got = in.Optional(false);
+    if (got != Got::value)
+        return got != Got::bad;
+    common.waterValue1 = in.LastFloat();
+    got = in.Optional(false);
+    if (got == Got::value) {
+        common.waterValue2 = in.LastFloat();
+        SetFlag(entry, MATERIAL_WATER_WAVES, common.waterValue2 != 0.0f);
+    }
+    return got != Got::bad;
+}
+
+// @reflect
+bool ReadReflect(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_REFLECT;
+    return true;
+}
+
+// @reflect_caster i
+bool ReadReflectCaster(Values& in, SXFileMaterialEntry& entry)
+{
+    if (!in.Required(true))
+        return false;
+    entry.flags |= in.LastInt() != 0 ? MATERIAL_REFLECT_CASTER_ON : MATERIAL_REFLECT_CASTER_OFF;
+    return true;
+}
+
+// @bump / @bumpmap n [i]
+bool ReadBump(Values& in, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_BUMP;
+    if (!in.Name())
+        return false;
+    entry.common.bumpMapName = WideOfAnsi(in.last());
+    const Got got = in.Optional(true);
+    if (got == Got::value)
+        entry.common.bumpValue = in.LastInt();
+    return got != Got::bad;
+}
+
+// @cubemap n
+bool ReadCubeMap(Values& in, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_CUBEMAP;
+    if (!in.Name())
+        return false;
+    entry.common.cubeMapName = WideOfAnsi(in.last());
+    return true;
+}
+
+// @normalmap n [f]
+bool ReadNormalMap(Values& in, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_NORMALMAP;
+    if (!in.Name())
+        return false;
+    entry.common.normalMapName = WideOfAnsi(in.last());
+    const Got got = in.Optional(false);
+    if (got == Got::value)
+        entry.common.normalMapValue = in.LastFloat();
+    return got != Got::bad;
+}
+
+// @multi n [f [f]]: a second texture layer.
+bool ReadMultiLayer(Values& in, SXFileMaterialEntry& entry)
+{
+    SCommonMaterialExtend& common = entry.common;
+    entry.flags |= MATERIAL_MULTI;
+    if (!in.Name())
+        return false;
+    common.multiLayerName = WideOfAnsi(in.last());
+    Got got = in.Optional(false);
+    if (got != Got::value)
+        return got != Got::bad;
+    common.multiLayerValue1 = in.LastFloat();
+    got = in.Optional(false);
+    if (got == Got::value)
+        common.multiLayerValue2 = in.LastFloat();
+    return got != Got::bad;
+}
+
+// @scroll i [f [f [f]]]: the count is 0 to 2.
+bool ReadScroll(Values& in, SXFileMaterialEntry& entry)
+{
+    SCommonMaterialExtend& common = entry.common;
+    if (!in.Required(true) || static_cast<unsigned>(in.LastInt()) > 2u)
+        return false;
+    common.scrollCount = in.LastInt();
+    float* slots[] = {&common.scrollValue1, &common.scrollValue2, &common.scrollValue3};
+    for (float* slot : slots) {
+        const Got got = in.Optional(false);
+        if (got != Got::value)
+            return got != Got::bad;
+        *slot = in.LastFloat();
+    }
+    return true;
+}
+
+// @anime i f: the frame count and the frame time.
+bool ReadAnime(Values& in, SXFileMaterialEntry& entry)
+{
+    SCommonMaterialExtend& common = entry.common;
+    // A count outside 0-1024 would size the frame list from hostile data.
+    if (!in.Required(true) || static_cast<unsigned>(in.LastInt()) > kMaxAnimeFrames)
+        return false;
+    const int count = in.LastInt();
+    if (!in.Required(false))
+        return false;
+    common.ReleaseTextures();
+    common.animeFrames.assign(static_cast<std::size_t>(count), nullptr);
+    common.animeValue = in.LastFloat();
+    return true;
+}
+
+// @caster i
+bool ReadCaster(Values& in, SXFileMaterialEntry& entry)
+{
+    if (!in.Required(true))
+        return false;
+    SetFlag(entry, MATERIAL_CASTER, in.LastInt() != 0);
+    return true;
+}
+
+// @receiver i
+bool ReadReceiver(Values& in, SXFileMaterialEntry& entry)
+{
+    if (!in.Required(true))
+        return false;
+    SetFlag(entry, MATERIAL_RECEIVER, in.LastInt() != 0);
+    return true;
+}
+
+// @zbias f: 0 to 16 (not a number reads 0).
+bool ReadDepthBias(Values& in, SXFileMaterialEntry& entry)
+{
+    if (!in.Required(false))
+        return false;
+    const float bias = in.LastFloat();
+    entry.common.zBias = bias != bias ? 0.0f : std::clamp(bias, 0.0f, 16.0f);
+    return true;
+}
+
+// @trace i i i
+bool ReadTrace(Values& in, SXFileMaterialEntry& entry)
+{
+    const std::uint32_t bits[] = {MATERIAL_TRACE1, MATERIAL_TRACE2, MATERIAL_TRACE3};
+    for (std::uint32_t bit : bits) {
+        if (!in.Required(true))
+            return false;
+        SetFlag(entry, bit, in.LastInt() != 0);
+    }
+    return true;
+}
+
+// @effect_only, @normal_light, @fog_disable, @light_disable: switches without values.
+bool ReadEffectOnly(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_EFFECT_ONLY;
+    return true;
+}
+
+bool ReadNormalLight(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_NORMAL_LIGHT;
+    return true;
+}
+
+bool ReadFogDisable(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_FOG_DISABLE;
+    return true;
+}
+
+bool ReadLightDisable(Values&, SXFileMaterialEntry& entry)
+{
+    entry.flags |= MATERIAL_LIGHT_DISABLE;
+    return true;
+}
+
+// The options, with the error line when an option's values are wrong.
+using Option = field_extend::Statement<SXFileMaterialEntry>;
+
+const Option kOptions[] = {
+    {"@blend", ReadBlend, L"ブレンドの指定が間違ってます。%s"},
+    {"@layer", ReadLayer, L"レイヤーの指定が間違ってます。%s"},
+    {"@zenable", ReadDepthTest, L"Ｚバッファチェックの指定が間違ってます。%s"},
+    {"@zwrite", ReadDepthWrite, L"Ｚバッファ書き込みの指定が間違ってます。%s"},
+    {"@cull", ReadCull, L"カリングの指定が間違ってます。%s"},
+    {"@poket", ReadPoket, nullptr},
+    {"@clip", ReadClip, nullptr},
+    {"@trans", ReadTrans, L"トランスの指定が間違ってます。%s"},
+    {"@water", ReadWater, L"水面の指定が間違ってます。%s"},
+    {"@reflect", ReadReflect, nullptr},
+    {"@reflect_caster", ReadReflectCaster, L"特殊な映り込み対象物の指定が間違ってます。%s"},
+    {"@bump", ReadBump, L"バンプの指定が間違ってます。%s"},
+    {"@bumpmap", ReadBump, L"バンプの指定が間違ってます。%s"},
+    {"@cubemap", ReadCubeMap, L"キューブマップの指定が間違ってます。%s"},
+    {"@normalmap", ReadNormalMap, L"法線マップの指定が間違ってます。%s"},
+    {"@multi", ReadMultiLayer, L"マルチレイヤ－の指定が間違ってます。%s"},
+    {"@scroll", ReadScroll, L"スクロールの指定が間違ってます。%s"},
+    {"@anime", ReadAnime, L"アニメーションの指定が間違ってます。%s"},
+    {"@caster", ReadCaster, L"キャスターの指定が間違ってます。%s"},
+    {"@receiver", ReadReceiver, L"レシーバーの指定が間違ってます。%s"},
+    {"@zbias", ReadDepthBias, L"Ｚバイアスの指定が間違ってます。%s"},
+    {"@trace", ReadTrace, L"トレースの指定が間違ってます。%s"},
+    {"@effect_only", ReadEffectOnly, nullptr},
+    {"@normal_light", ReadNormalLight, nullptr},
+    {"@fog_disable", ReadFogDisable, nullptr},
+    {"@light_disable", ReadLightDisable, nullptr},
+};
+// Every material keyword of the shared table but "@texture" and "@material", which open blocks.
+static_assert(sizeof kOptions / sizeof kOptions[0] == 26);
+
+} // namespace
+
 bool CXFileExtend::ParseOptions(char* token)
 {
     SXFileMaterialEntry& entry = entries.back();
-    SCommonMaterialExtend& common = entry.common;
-
-    // Value readers: a required value fails on the end of the text or a token of the wrong kind;
-    // an optional one stops at the end or at a keyword, which is left for the outer loop.
-    enum class Got { value, absent, bad };
-    char* value = nullptr;
-    auto optional = [&](bool integer) {
-        value = NextToken();
-        if (value == nullptr)
-            return Got::absent;
-        if (IsKeyword(value)) {
-            pushedBack_ = 1;
-            return Got::absent;
-        }
-        return (integer ? IsInteger(value) : IsNumber(value)) ? Got::value : Got::bad;
-    };
-    auto required = [&](bool integer) {
-        value = NextToken();
-        return value != nullptr && (integer ? IsInteger(value) : IsNumber(value));
-    };
-    auto required_name = [&]() {
-        value = NextToken();
-        return value != nullptr && !IsKeyword(value);
-    };
-    auto fail = [&](const wchar_t* message) {
-        Fail(message, value);
-        return false;
-    };
-
+    Values in(*this);
     while (token != nullptr) {
         const int index = FindExtensionKeyword(token);
-        switch (index) {
-        case 0:
-        case 1:
-            pushedBack_ = 1;
+        if (index == 0 || index == 1) {
+            // The next block: left for OnParse.
+            PushBack();
             return true;
-        case 2: { // @blend
-            value = NextToken();
-            const int word = FindExtensionKeyword(value);
-            if (word < 3 || word > 17)
-                return fail(L"ブレンドの指定が間違ってます。%s");
-            entry.blend = kBlendOfWord[word - 3];
-            break;
         }
-        case 18: // @layer
-            if (!required(true) || static_cast<unsigned>(ReadInt(value)) > 15u)
-                return fail(L"レイヤーの指定が間違ってます。%s");
-            entry.layer = ReadInt(value);
-            break;
-        case 19: { // @zenable
-            value = NextToken();
-            const int word = FindExtensionKeyword(value);
-            if (word != 20 && word != 21 && word != 22)
-                return fail(L"Ｚバッファチェックの指定が間違ってます。%s");
-            common.zEnable = word == 20 ? 1 : word == 21 ? 0 : 2;
-            break;
-        }
-        case 23: { // @zwrite
-            value = NextToken();
-            const int word = FindExtensionKeyword(value);
-            if (word != 20 && word != 21 && word != 24)
-                return fail(L"Ｚバッファ書き込みの指定が間違ってます。%s");
-            common.zWrite = word == 20 ? 1 : word == 21 ? 0 : 2;
-            break;
-        }
-        case 25: { // @cull
-            value = NextToken();
-            const int word = FindExtensionKeyword(value);
-            int mode = -1;
-            switch (word) {
-            case 3: mode = 1; break;
-            case 26: mode = 2; break;
-            case 27: mode = 3; break;
-            case 28: mode = 12; break;
-            case 29: mode = 13; break;
-            default: break;
-            }
-            if (mode < 0)
-                return fail(L"カリングの指定が間違ってます。%s");
-            common.cullMode = mode;
-            break;
-        }
-        case 30: // @poket
-            entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_POKET;
-            break;
-        case 31: // @clip
-            entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_CLIP;
-            break;
-        case 32: { // @trans [f [i [i]]]
-            entry.flags = (entry.flags & ~MATERIAL_OPAQUE) | MATERIAL_TRANS;
-            Got got = optional(false);
-            if (got == Got::bad)
-                return fail(L"トランスの指定が間違ってます。%s");
-            if (got == Got::absent)
-                break;
-            common.transValue1 = ReadFloat(value);
-            got = optional(true);
-            if (got == Got::bad)
-                return fail(L"トランスの指定が間違ってます。%s");
-            if (got == Got::absent)
-                break;
-            common.transValue2 = static_cast<float>(ReadInt(value)) / 255.0f;
-            got = optional(true);
-            if (got == Got::bad)
-                return fail(L"トランスの指定が間違ってます。%s");
-            if (got == Got::value)
-                common.transValue3 = ReadInt(value);
-            break;
-        }
-        case 33: { // @water [f [f]]
-            entry.flags |= MATERIAL_WATER | MATERIAL_WATER_WAVES;
-            common.waterValue1 = 0.06f;
-            common.waterValue2 = 0.02f;
-            Got got = optional(false);
-            if (got == Got::bad)
-                return fail(L"水面の指定が間違ってます。%s");
-            if (got == Got::absent)
-                break;
-            common.waterValue1 = ReadFloat(value);
-            got = optional(false);
-            if (got == Got::bad)
-                return fail(L"水面の指定が間違ってます。%s");
-            if (got == Got::value) {
-                common.waterValue2 = ReadFloat(value);
-                if (common.waterValue2 == 0.0f)
-                    entry.flags &= ~MATERIAL_WATER_WAVES;
-                else
-                    entry.flags |= MATERIAL_WATER_WAVES;
-            }
-            break;
-        }
-        case 34: // @reflect
-            entry.flags |= MATERIAL_REFLECT;
-            break;
-        case 35: // @reflect_caster i
-            if (!required(true))
-                return fail(L"特殊な映り込み対象物の指定が間違ってます。%s");
-            entry.flags |= ReadInt(value) != 0 ? MATERIAL_REFLECT_CASTER_ON : MATERIAL_REFLECT_CASTER_OFF;
-            break;
-        case 36:
-        case 37: { // @bump n [i]
-            entry.flags |= MATERIAL_BUMP;
-            if (!required_name())
-                return fail(L"バンプの指定が間違ってます。%s");
-            common.bumpMapName = WideOfAnsi(value);
-            const Got got = optional(true);
-            if (got == Got::bad)
-                return fail(L"バンプの指定が間違ってます。%s");
-            if (got == Got::value)
-                common.bumpValue = ReadInt(value);
-            break;
-        }
-        case 38: // @cubemap n
-            entry.flags |= MATERIAL_CUBEMAP;
-            if (!required_name())
-                return fail(L"キューブマップの指定が間違ってます。%s");
-            common.cubeMapName = WideOfAnsi(value);
-            break;
-        case 39: { // @normalmap n [f]
-            entry.flags |= MATERIAL_NORMALMAP;
-            if (!required_name())
-                return fail(L"法線マップの指定が間違ってます。%s");
-            common.normalMapName = WideOfAnsi(value);
-            const Got got = optional(false);
-            if (got == Got::bad)
-                return fail(L"法線マップの指定が間違ってます。%s");
-            if (got == Got::value)
-                common.normalMapValue = ReadFloat(value);
-            break;
-        }
-        case 40: { // @multi n [f [f]]
-            entry.flags |= MATERIAL_MULTI;
-            if (!required_name())
-                return fail(L"マルチレイヤ－の指定が間違ってます。%s");
-            common.multiLayerName = WideOfAnsi(value);
-            Got got = optional(false);
-            if (got == Got::bad)
-                return fail(L"マルチレイヤ－の指定が間違ってます。%s");
-            if (got == Got::absent)
-                break;
-            common.multiLayerValue1 = ReadFloat(value);
-            got = optional(false);
-            if (got == Got::bad)
-                return fail(L"マルチレイヤ－の指定が間違ってます。%s");
-            if (got == Got::value)
-                common.multiLayerValue2 = ReadFloat(value);
-            break;
-        }
-        case 41: { // @scroll i [f [f [f]]]
-            if (!required(true) || static_cast<unsigned>(ReadInt(value)) > 2u)
-                return fail(L"スクロールの指定が間違ってます。%s");
-            common.scrollCount = ReadInt(value);
-            float* slots[] = {&common.scrollValue1, &common.scrollValue2, &common.scrollValue3};
-            for (float* slot : slots) {
-                const Got got = optional(false);
-                if (got == Got::bad)
-                    return fail(L"スクロールの指定が間違ってます。%s");
-                if (got == Got::absent)
-                    break;
-                *slot = ReadFloat(value);
-            }
-            break;
-        }
-        case 42: { // @anime i f
-            // A count outside 0-1024 would size the frame list from hostile data.
-            if (!required(true) || static_cast<unsigned>(ReadInt(value)) > kMaxAnimeFrames)
-                return fail(L"アニメーションの指定が間違ってます。%s");
-            const int count = ReadInt(value);
-            if (!required(false))
-                return fail(L"アニメーションの指定が間違ってます。%s");
-            common.ReleaseTextures();
-            common.animeFrames.assign(static_cast<std::size_t>(count), nullptr);
-            common.animeValue = ReadFloat(value);
-            break;
-        }
-        case 43: // @caster i
-            if (!required(true))
-                return fail(L"キャスターの指定が間違ってます。%s");
-            if (ReadInt(value) != 0)
-                entry.flags |= MATERIAL_CASTER;
-            else
-                entry.flags &= ~MATERIAL_CASTER;
-            break;
-        case 44: // @receiver i
-            if (!required(true))
-                return fail(L"レシーバーの指定が間違ってます。%s");
-            if (ReadInt(value) != 0)
-                entry.flags |= MATERIAL_RECEIVER;
-            else
-                entry.flags &= ~MATERIAL_RECEIVER;
-            break;
-        case 45: { // @zbias f
-            if (!required(false))
-                return fail(L"Ｚバイアスの指定が間違ってます。%s");
-            const float bias = ReadFloat(value);
-            common.zBias = bias != bias ? 0.0f : std::clamp(bias, 0.0f, 16.0f);
-            break;
-        }
-        case 46: { // @trace i i i
-            const std::uint32_t bits[] = {MATERIAL_TRACE1, MATERIAL_TRACE2, MATERIAL_TRACE3};
-            for (std::uint32_t bit : bits) {
-                if (!required(true))
-                    return fail(L"トレースの指定が間違ってます。%s");
-                if (ReadInt(value) != 0)
-                    entry.flags |= bit;
-                else
-                    entry.flags &= ~bit;
-            }
-            break;
-        }
-        case 47: entry.flags |= MATERIAL_EFFECT_ONLY; break;
-        case 48: entry.flags |= MATERIAL_NORMAL_LIGHT; break;
-        case 49: entry.flags |= MATERIAL_FOG_DISABLE; break;
-        case 50: entry.flags |= MATERIAL_LIGHT_DISABLE; break;
-        default:
+        const Option* option = field_extend::FindStatement(kOptions, token);
+        if (option == nullptr) {
             // Value words, field keywords and anything that is not a keyword.
             Fail(L"拡張データの記述が間違ってます。%s", token);
             return false;
         }
+        if (!field_extend::ReadStatement(*this, *option, in, entry))
+            return false;
         token = NextToken();
     }
     return true;

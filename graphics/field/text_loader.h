@@ -42,6 +42,9 @@ public:
     bool Parse(const void* data, std::size_t size);
     // The next token, or the current one again when it was pushed back; null at the end.
     char* NextToken();
+    // The next NextToken gives the current token again (a statement leaves a keyword it read for
+    // the statement loop).
+    void PushBack() { pushedBack_ = 1; }
     // One error line: "<name>: error: file(<path>): line(<n>): <message>".
     void Error(const wchar_t* message);
     void Print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));

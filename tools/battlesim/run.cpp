@@ -57,6 +57,7 @@
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/remembered_names.h"
+#include "tools/battlesim/run_holdings.h"
 #include "tools/battlesim/turns.h"
 
 namespace battlesim {
@@ -271,161 +272,6 @@ int32_t optional_int(const json& d, const char* key, int32_t fallback, const std
 }
 
 namespace {
-
-// What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
-// held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
-// applied by itself moves both around but makes or loses none, apart from the items its orders
-// show burning or swept off the floor.
-struct holdings_t {
-    int64_t items = 0;
-    int64_t money = 0;
-};
-holdings_t holdings(tovel::battle::system_t& battle)
-{
-    holdings_t h;
-    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
-        if (e.id != 0)
-            h.items += e.stack_count();
-    for (const auto& entry : battle.cell_index.entries())
-        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
-            h.items += item->item.stack_count();
-    for (const auto& [serial, u] : battle.units)
-        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
-            enemy->any_state_id([&](const tovel::data::item_t& e) {
-                h.items += e.id != 0 ? std::max(e.stack_count(), 1) : 0;
-                return false;
-            });
-            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
-            if (st.stock_set)
-                h.money += std::max(st.stock, 0);
-        }
-    h.money += tovel::data::signed_value_at(3);
-    return h;
-}
-
-// Item counts by holder and id (the bag under 0, an enemy under its serial) and the floor's items
-// by serial: what an order may report as burnt or swept away.
-struct item_places_t {
-    std::map<std::pair<uint32_t, int32_t>, int64_t> held;
-    std::map<uint32_t, int64_t> floor;
-};
-item_places_t item_places(tovel::battle::system_t& battle)
-{
-    item_places_t p;
-    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
-        if (e.id != 0)
-            p.held[{0u, e.id}] += e.stack_count();
-    for (const auto& entry : battle.cell_index.entries())
-        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
-            p.floor[uint32_t(item->serial)] += item->item.stack_count();
-    for (const auto& [serial, u] : battle.units)
-        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get()))
-            enemy->any_state_id([&, serial = serial](const tovel::data::item_t& e) {
-                if (e.id != 0)
-                    p.held[{serial, e.id}] += std::max(e.stack_count(), 1);
-                return false;
-            });
-    return p;
-}
-
-// The items the orders report gone: the items an action used or threw from the bag (its consumed
-// ids), a thrown item that did not come to rest, floor items whose actors were erased, and the stacks of the ids shown burning, taken from
-// the victim (the player burns from the bag).
-int64_t items_reported_gone(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after,
-                            uint32_t player_serial)
-{
-    int64_t gone = 0;
-    std::set<std::pair<uint32_t, int32_t>> burnt;
-    for (const auto& o : orders) {
-        auto* a = dynamic_cast<act::action_t*>(o.get());
-        if (!a)
-            continue;
-        auto left_floor = [&](uint32_t serial) {
-            if (auto it = before.floor.find(serial); it != before.floor.end() && !after.floor.count(serial))
-                gone += it->second;
-        };
-        if (a->consumed_items)
-            gone += int64_t(a->consumed_items->size());
-        // A thrown item that hit, found no cell or broke leaves the floor with its flight.
-        if (a->throw_record && a->throw_record->code != 0)
-            left_floor(a->throw_record->item);
-        for (const auto& so : a->suborders) {
-            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()))
-                for (uint32_t serial : e->units)
-                    left_floor(serial);
-            uint32_t victim = 0;
-            int32_t id = 0;
-            if (auto* b = dynamic_cast<act::burn_item_t<3>*>(so.get()))
-                victim = uint32_t(b->flag), id = int32_t(b->item_kind);
-            else if (auto* b6 = dynamic_cast<act::burn_item_t<6>*>(so.get()))
-                victim = uint32_t(b6->flag), id = int32_t(b6->item_kind);
-            if (id != 0)
-                burnt.insert({victim == player_serial ? 0u : victim, id});
-        }
-    }
-    for (const auto& key : burnt) {
-        const auto had = before.held.find(key);
-        const auto has = after.held.find(key);
-        const int64_t lost = (had != before.held.end() ? had->second : 0) - (has != after.held.end() ? has->second : 0);
-        gone += std::max<int64_t>(lost, 0);
-    }
-    return gone;
-}
-
-// What the party and the battle hold before a decision, to hold its orders to.
-struct holdings_before_t {
-    holdings_t totals;
-    item_places_t places;
-};
-holdings_before_t holdings_before(tovel::battle::system_t& battle)
-{
-    return {holdings(battle), item_places(battle)};
-}
-
-// The items new on the floor that the orders report placed (a defeated unit's drops, each shown
-// by an item-placed sub-order), less those that only left the units holding them: all of them
-// when there are at least as many reports, else none.
-int64_t items_reported_made(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after)
-{
-    int64_t moved = 0;
-    for (const auto& [key, count] : before.held) {
-        if (key.first == 0)
-            continue;
-        const auto it = after.held.find(key);
-        moved += std::max<int64_t>(0, count - (it != after.held.end() ? it->second : 0));
-    }
-    size_t reports = 0;
-    for (const auto& o : orders)
-        if (auto* a = dynamic_cast<act::action_t*>(o.get()))
-            for (const auto& so : a->suborders)
-                if (dynamic_cast<act::discard_object_t<7>*>(so.get()))
-                    ++reports;
-    int64_t made = 0;
-    size_t placed = 0;
-    for (const auto& [serial, count] : after.floor)
-        if (!before.floor.count(serial)) {
-            made += count;
-            ++placed;
-        }
-    return placed <= reports ? std::max<int64_t>(0, made - moved) : 0;
-}
-
-// The decision made and lost no item beyond what its orders report gone or placed, and no money:
-// empty while that holds, else the invariant it broke.
-std::string holdings_invariant(const holdings_before_t& before, tovel::battle::system_t& battle,
-                               const act::order_list_t& orders)
-{
-    const holdings_t has = holdings(battle);
-    const auto player = battle.get_player();
-    const item_places_t now = item_places(battle);
-    const int64_t gone = items_reported_gone(orders, before.places, now, player ? uint32_t(player->serial) : 0u);
-    const int64_t made = items_reported_made(orders, before.places, now);
-    if (has.items + gone != before.totals.items + made)
-        return "items are conserved";
-    if (has.money != before.totals.money)
-        return "money is conserved";
-    return {};
-}
 
 // "act": a unit's action through the action entry point: a skill (in a direction, aimed at a
 // preferred target), or a bag item used or thrown with its use record.
@@ -712,6 +558,194 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 
 } // namespace
 
+namespace {
+
+// The presenting view answers the rules as the game's view does (fading actors, fades; placed
+// objects' actors and their landing once a view decision asks for them). A fade the rules ask
+// for while they run starts on the view's next frame: it is held in held_fades and pushed when the
+// decision's list plays, so the log shows it among the list's commands; units the rules spawn get
+// their actors as on the game's view, held like the fades.
+void connect_presenter(tovel::battle::system_t& battle, presenter_t& presenter,
+                       std::vector<std::function<void()>>& held_fades)
+{
+    presenter.start();
+    tovel::battle::connect_rules_view_hooks(battle, presenter.facade());
+    tovel::battle::connect_unit_actors(battle, presenter.facade());
+    auto added = battle.placement_hooks.unit_added;
+    battle.placement_hooks.unit_added = [&held_fades, added](const unit_ptr& unit,
+                                                            const tovel::battle::actor_callback_t& callback, bool fade) {
+        held_fades.push_back([added, unit, callback, fade] { added(unit, callback, fade); });
+    };
+    auto fade = battle.view_hooks.fade_out_actor;
+    battle.view_hooks.fade_out_actor = [&held_fades, fade](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
+        held_fades.push_back([fade, serial, owner] { fade(serial, owner); });
+    };
+}
+
+// What every decision of a run reads and writes.
+struct decision_run_t {
+    std::map<std::string, unit_ptr>& units;
+    tovel::battle::system_t& battle;
+    std::ostream& out;
+    presenter_t* presenter;
+    double now;
+};
+
+// "apply": the skill's effect records run on the named targets; the items and money the effect
+// moves must be accounted for by its orders.
+void apply_decision(const json& d, const std::string& where, decision_run_t& r, act::order_list_t& orders,
+                    std::string& broken)
+{
+    const holdings_before_t had = holdings_before(r.battle);
+    const std::map<uint32_t, unit_ptr> present = r.battle.units;
+    const std::set<int32_t> objects = object_serials(r.battle);
+    apply_skill(d, where, r.units, orders, r.out);
+    print_arrivals(present, objects, r.battle, r.out);
+    // A unit the effect took off the field is let go, as the battle lets it go.
+    std::erase_if(r.units, [&](const auto& e) { return e.second && !r.battle.units.count(uint32_t(e.second->serial)); });
+    broken = holdings_invariant(had, r.battle, orders);
+}
+
+// One decision by its kind (its only key), its orders appended to orders.
+void make_decision(const json& d, const std::string& where, decision_run_t& r, act::order_list_t& orders,
+                   std::string& broken)
+{
+    auto& units = r.units;
+    auto& out = r.out;
+    if (d.contains("apply"))
+        apply_decision(d["apply"], where + ".apply", r, orders, broken);
+    else if (d.contains("act"))
+        act_decision(d["act"], where + ".act", units, r.battle, orders, out, broken);
+    else if (d.contains("step"))
+        step_decision(d["step"], where + ".step", units, orders, out);
+    else if (d.contains("npc_skill"))
+        npc_skill_decision(d["npc_skill"], where + ".npc_skill", units, orders, out);
+    else if (d.contains("npc_step"))
+        npc_step_decision(d["npc_step"], where + ".npc_step", units, orders, out);
+    else if (d.contains("round"))
+        round_decision(d["round"], where + ".round", units, r.battle, orders, out);
+    else if (d.contains("end_turn"))
+        end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
+    else if (d.contains("upkeep"))
+        upkeep_decision(d["upkeep"], where + ".upkeep", units, orders, out);
+    else if (d.contains("defeat"))
+        defeat_unit(d["defeat"], where + ".defeat", units, r.battle, orders, out);
+    else if (d.contains("grow"))
+        grow_decision(d["grow"], where + ".grow", units, r.battle, orders, out);
+    else if (d.contains("order"))
+        order_decision(d["order"], where + ".order", units, orders, out);
+    else if (d.contains("remember"))
+        remember_decision(d["remember"], where + ".remember", units, r.now, out);
+    else if (d.contains("view") && r.presenter)
+        r.presenter->view(d["view"], where + ".view", out);
+    else if (d.contains("view")) {
+        view_decision_frames(d["view"], where + ".view");
+        out << "view " << d["view"]["do"].get<std::string>() << " (no view)\n";
+    }
+    else
+        throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
+}
+
+// The tokens the orders hold, which playing the list must release (the null presenter too).
+std::vector<std::weak_ptr<void>> tokens_of(const act::order_list_t& orders)
+{
+    std::vector<std::weak_ptr<void>> tokens;
+    for (const auto& o : orders) {
+        if (auto* discard = dynamic_cast<act::discard_t*>(o.get()))
+            for (const auto& t : discard->entries)
+                tokens.push_back(t);
+        auto* a = dynamic_cast<act::action_t*>(o.get());
+        if (!a)
+            continue;
+        for (const auto& so : a->suborders) {
+            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()); e && e->keep)
+                tokens.push_back(e->keep);
+            if (auto* d = dynamic_cast<act::discard_object_t<2>*>(so.get()))
+                tokens.push_back(d->object);
+            if (auto* d = dynamic_cast<act::discard_object_t<3>*>(so.get()))
+                tokens.push_back(d->object);
+            if (auto* d = dynamic_cast<act::discard_object_t<4>*>(so.get()))
+                tokens.push_back(d->object);
+            // The first thing an actor order holds is its token (a sighting handle after it
+            // lives as long as the unit stays hidden).
+            if (auto* add = dynamic_cast<act::add_actor_t*>(so.get()); add && !add->held.empty())
+                tokens.push_back(add->held.front());
+        }
+        if (a->throws)
+            for (const auto& t : a->throws->entries)
+                tokens.push_back(t.own_token);
+    }
+    return tokens;
+}
+
+// Decision i of the run: made, its orders printed and played, then the invariants every decision
+// keeps. Returns the first broken invariant, or empty.
+std::string run_decision(const json& d, size_t i, decision_run_t& r, heap_noise_t* noise,
+                         const std::function<void()>& push_held_fades)
+{
+    std::ostream& out = r.out;
+    const std::string where = "decisions[" + std::to_string(i) + "]";
+    if (!d.is_object() || d.size() != 1)
+        throw scenario_error(where + ": one decision kind is expected");
+    out << "-- decision " << (i + 1) << "\n";
+    if (noise)
+        noise->stir();
+    const uint64_t before = logic::order_serial();
+    out << "serial before=" << before << "\n";
+    logic::rules_state().order_serial = before + 1;
+    act::order_list_t orders;
+    std::string broken;
+    const auto* map = dynamic_cast<const logic::grid_floor_t*>(r.battle.floor_view.cells);
+    const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
+    make_decision(d, where, r, orders, broken);
+    attach_flights(d.begin().value(), where + "." + d.begin().key(), r.units, orders);
+    attach_suborders(d.begin().value(), where + "." + d.begin().key(), r.units, orders);
+    {
+        act::order_printer_t printer(out, 1);
+        act::print_orders(printer, orders);
+    }
+    // The item names still waiting for their action.
+    print_remembered_names(r.units, r.now, out);
+    // Rooms the floor map revealed in this decision.
+    if (map)
+        for (int32_t room : map->revealed_rooms)
+            if (!revealed.count(room))
+                out << "map revealed room " << room << "\n";
+    out << "serial after=" << logic::order_serial() << "\n";
+    // Serials rise: every order carries a serial of this decision.
+    for (const auto& o : orders)
+        if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
+            broken = "order serials rise";
+    const std::vector<std::weak_ptr<void>> tokens = tokens_of(orders);
+    if (r.presenter && !r.presenter->play(std::move(orders), out, push_held_fades) && r.presenter->busy_breaks_run)
+        broken = view_busy_invariant;
+    orders.clear();
+    for (const std::weak_ptr<void>& t : tokens)
+        if (!t.expired())
+            broken = "every token is released after the list is played";
+    if (!broken.empty())
+        return broken;
+    // The invariant holds after every decision, not only at the end.
+    for (const auto& [label, u] : r.units) {
+        const std::string hp = u ? hp_invariant(*u, label) : std::string();
+        if (!hp.empty())
+            return hp;
+    }
+    return {};
+}
+
+// The turn log's end: the digest and whether the invariants hold.
+std::string print_digest(const std::map<std::string, unit_ptr>& units, tovel::battle::system_t& battle,
+                         std::ostream& out)
+{
+    out << "-- digest\n";
+    const std::string broken = digest(units, battle, out);
+    out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
+    return broken;
+}
+
+} // namespace
+
 std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
                 int32_t turns, presenter_t* presenter, const prepare_t& prepare)
 {
@@ -726,8 +760,6 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
     if (prepare)
         prepare(*battle, units);
-    // The presenting view answers the rules as the game's view does (fading actors, fades; placed
-    // objects' actors and their landing once a view decision asks for them).
     struct hooks_guard_t {
         ~hooks_guard_t()
         {
@@ -739,26 +771,10 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             }
         }
     } hooks_guard;
-    // A fade the rules ask for while they run starts on the view's next frame: it is held here and
-    // pushed when the decision's list plays, so the log shows it among the list's commands.
     std::vector<std::function<void()>> held_fades;
-    if (presenter) {
-        presenter->start();
-        tovel::battle::connect_rules_view_hooks(*battle, presenter->facade());
-        // Units the rules spawn get their actors as on the game's view, held like the fades.
-        tovel::battle::connect_unit_actors(*battle, presenter->facade());
-        auto added = battle->placement_hooks.unit_added;
-        battle->placement_hooks.unit_added = [&held_fades, added](const unit_ptr& unit,
-                                                                  const tovel::battle::actor_callback_t& callback,
-                                                                  bool fade) {
-            held_fades.push_back([added, unit, callback, fade] { added(unit, callback, fade); });
-        };
-        auto fade = battle->view_hooks.fade_out_actor;
-        battle->view_hooks.fade_out_actor = [&held_fades, fade](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
-            held_fades.push_back([fade, serial, owner] { fade(serial, owner); });
-        };
-    }
-    auto push_held_fades = [&held_fades] {
+    if (presenter)
+        connect_presenter(*battle, *presenter, held_fades);
+    const std::function<void()> push_held_fades = [&held_fades] {
         for (const auto& f : held_fades)
             f();
         held_fades.clear();
@@ -774,138 +790,21 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             out << "invariant broken: " << broken << "\n";
             return broken;
         }
-        out << "-- digest\n";
-        const std::string last = digest(units, *battle, out);
-        out << (last.empty() ? "invariants hold\n" : "invariant broken: " + last + "\n");
-        return last;
+        return print_digest(units, *battle, out);
     }
     const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
-    const double now = double(s.clock);
-    const remembered_clock_t names_clock(now);
+    decision_run_t r{units, *battle, out, presenter, double(s.clock)};
+    const remembered_clock_t names_clock(r.now);
     for (size_t i = 0; i < decisions.size(); ++i) {
-        const std::string where = "decisions[" + std::to_string(i) + "]";
-        const json& d = decisions[i];
-        if (!d.is_object() || d.size() != 1)
-            throw scenario_error(where + ": one decision kind is expected");
-        out << "-- decision " << (i + 1) << "\n";
-        if (noise)
-            noise->stir();
-        const uint64_t before = logic::order_serial();
-        out << "serial before=" << before << "\n";
-        logic::rules_state().order_serial = before + 1;
-        act::order_list_t orders;
-        std::string broken;
-        const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle->floor_view.cells);
-        const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
-        if (d.contains("apply")) {
-            const holdings_before_t had = holdings_before(*battle);
-            const std::map<uint32_t, unit_ptr> present = battle->units;
-            const std::set<int32_t> objects = object_serials(*battle);
-            apply_skill(d["apply"], where + ".apply", units, orders, out);
-            print_arrivals(present, objects, *battle, out);
-            // A unit the effect took off the field is let go, as the battle lets it go.
-            std::erase_if(units, [&](const auto& e) { return e.second && !battle->units.count(uint32_t(e.second->serial)); });
-            broken = holdings_invariant(had, *battle, orders);
-        } else if (d.contains("act"))
-            act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
-        else if (d.contains("step"))
-            step_decision(d["step"], where + ".step", units, orders, out);
-        else if (d.contains("npc_skill"))
-            npc_skill_decision(d["npc_skill"], where + ".npc_skill", units, orders, out);
-        else if (d.contains("npc_step"))
-            npc_step_decision(d["npc_step"], where + ".npc_step", units, orders, out);
-        else if (d.contains("round"))
-            round_decision(d["round"], where + ".round", units, *battle, orders, out);
-        else if (d.contains("end_turn"))
-            end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
-        else if (d.contains("upkeep"))
-            upkeep_decision(d["upkeep"], where + ".upkeep", units, orders, out);
-        else if (d.contains("defeat"))
-            defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
-        else if (d.contains("grow"))
-            grow_decision(d["grow"], where + ".grow", units, *battle, orders, out);
-        else if (d.contains("order"))
-            order_decision(d["order"], where + ".order", units, orders, out);
-        else if (d.contains("remember"))
-            remember_decision(d["remember"], where + ".remember", units, now, out);
-        else if (d.contains("view") && presenter)
-            presenter->view(d["view"], where + ".view", out);
-        else if (d.contains("view")) {
-            view_decision_frames(d["view"], where + ".view");
-            out << "view " << d["view"]["do"].get<std::string>() << " (no view)\n";
-        }
-        else
-            throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
-        attach_flights(d.begin().value(), where + "." + d.begin().key(), units, orders);
-        attach_suborders(d.begin().value(), where + "." + d.begin().key(), units, orders);
-        {
-            act::order_printer_t printer(out, 1);
-            act::print_orders(printer, orders);
-        }
-        // The item names still waiting for their action.
-        print_remembered_names(units, now, out);
-        // Rooms the floor map revealed in this decision.
-        if (map)
-            for (int32_t room : map->revealed_rooms)
-                if (!revealed.count(room))
-                    out << "map revealed room " << room << "\n";
-        out << "serial after=" << logic::order_serial() << "\n";
-        // Serials rise: every order carries a serial of this decision.
-        for (const auto& o : orders)
-            if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
-                broken = "order serials rise";
-        // Playing the list releases every token its orders hold (the null presenter too).
-        std::vector<std::weak_ptr<void>> tokens;
-        for (const auto& o : orders) {
-            if (auto* discard = dynamic_cast<act::discard_t*>(o.get()))
-                for (const auto& t : discard->entries)
-                    tokens.push_back(t);
-            auto* a = dynamic_cast<act::action_t*>(o.get());
-            if (!a)
-                continue;
-            for (const auto& so : a->suborders) {
-                if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()); e && e->keep)
-                    tokens.push_back(e->keep);
-                if (auto* d = dynamic_cast<act::discard_object_t<2>*>(so.get()))
-                    tokens.push_back(d->object);
-                if (auto* d = dynamic_cast<act::discard_object_t<3>*>(so.get()))
-                    tokens.push_back(d->object);
-                if (auto* d = dynamic_cast<act::discard_object_t<4>*>(so.get()))
-                    tokens.push_back(d->object);
-                // The first thing an actor order holds is its token (a sighting handle after it
-                // lives as long as the unit stays hidden).
-                if (auto* add = dynamic_cast<act::add_actor_t*>(so.get()); add && !add->held.empty())
-                    tokens.push_back(add->held.front());
-            }
-            if (a->throws)
-                for (const auto& t : a->throws->entries)
-                    tokens.push_back(t.own_token);
-        }
-        if (presenter && !presenter->play(std::move(orders), out, push_held_fades) && presenter->busy_breaks_run)
-            broken = view_busy_invariant;
-        orders.clear();
-        for (const std::weak_ptr<void>& t : tokens)
-            if (!t.expired())
-                broken = "every token is released after the list is played";
+        const std::string broken = run_decision(decisions[i], i, r, noise.get(), push_held_fades);
         if (!broken.empty()) {
             out << "invariant broken: " << broken << "\n";
             return broken;
         }
-        // The invariant holds after every decision, not only at the end.
-        for (const auto& [label, u] : units) {
-            const std::string broken = u ? hp_invariant(*u, label) : std::string();
-            if (!broken.empty()) {
-                out << "invariant broken: " << broken << "\n";
-                return broken;
-            }
-        }
     }
-    out << "-- digest\n";
-    const std::string broken = digest(units, *battle, out);
-    out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
-    return broken;
+    return print_digest(units, *battle, out);
 }
 
 } // namespace battlesim

@@ -53,6 +53,336 @@ std::int32_t clamp_scroll(const CMenu& m, std::int32_t scroll)
     return std::max(0, std::min(scroll, m.content_height - m.height));
 }
 
+// What one frame's input makes of the active menu's keys, pad and pointer, phase by phase.
+struct MenuFrame {
+    int nav = 0;          // the navigation key (its canonical key), 0 none
+    int shape = 0;        // the pointer's shape: 0 keys, 1 idle, 2 over a row or a scroll part
+    POINT pt{};           // the pointer
+    bool wheel_on = false;
+    int part = 0;         // the scroll part under the pointer: 1 up arrow, 2 down arrow, 3 thumb
+    bool in_band = false; // the pointer is on the selected row
+    bool from_arrow = false;
+    std::int32_t delta = 0; // the cursor's move in rows
+};
+
+// The first of the scanned keys that counts; up and down make the pointer follow once.
+int ReadKeys(CMenu& a, const input::InputState& s)
+{
+    int nav = 0;
+    for (int vk : kNavKeys) {
+        bool counts = pressed_only(vk) ? (s.keys[vk] & 0x80) && ((s.keys[vk] ^ s.prevKeys[vk]) & 0x80)
+                                       : (s.keys[vk] & 0x80) != 0;
+        if (counts) {
+            nav = canonical(vk);
+            break;
+        }
+    }
+    if (nav == VK_UP || nav == VK_DOWN)
+        a.flags |= MENU_POINTER_JUMP_ONCE;
+    if (nav == VK_BACK || nav == VK_SPACE)
+        nav = VK_ESCAPE;
+    return nav;
+}
+
+// The pad: the stronger stick axis, then the buttons pressed in this poll.
+void ReadPad(CMenu& a, const input::InputState& s, int& nav)
+{
+    const std::int32_t t = s.rangeMax * 9 / 10;
+    std::int32_t px = s.pad.dirX, py = s.pad.dirY;
+    if (std::abs(px) < t / 2) px = 0;
+    if (std::abs(py) < t / 2) py = 0;
+    if (px && py) {
+        if (std::abs(px) < std::abs(py)) px = 0;
+        else py = 0;
+    }
+    if (!nav) {
+        if (px < -t) nav = VK_LEFT;
+        else if (px > t) nav = VK_RIGHT;
+    }
+    if (py < -t) {
+        nav = VK_UP;
+        a.flags |= MENU_POINTER_JUMP_ONCE;
+    } else if (py > t) {
+        nav = VK_DOWN;
+        a.flags |= MENU_POINTER_JUMP_ONCE;
+    }
+    for (int b = 0; b < 8; ++b) {
+        if (!pad_pressed(s, b))
+            continue;
+        if (b == 0 || b == 3) {
+            nav = VK_RETURN;
+        } else if (b == 1 || b == 2) {
+            nav = VK_ESCAPE;
+        } else {
+            nav = (b == 4 || b == 6) ? VK_PRIOR : VK_NEXT;
+            a.flags |= MENU_POINTER_JUMP_ONCE;
+        }
+    }
+}
+
+// The key that made a menu is ignored until every navigation input was released once: false
+// while it is. The menu is counted among those that took the keys.
+bool TakeKeys(CMenu& a, int nav)
+{
+    auto& g = globals();
+    if (!nav)
+        g.input_guard = false;
+    else if (g.input_guard)
+        return false;
+    if (std::find(g.keyed.begin(), g.keyed.end(), &a) == g.keyed.end()) {
+        g.keyed.push_back(&a);
+        g.keyed_count += 1;
+        debug_printf("menus: a list menu of %d rows takes the keys", int(a.ItemCount()));
+    }
+    return true;
+}
+
+// The pointer, the wheel's turn and the scroll part under the pointer.
+void ReadPointer(CMenu& a, const input::InputState& s, MenuFrame& f)
+{
+    ui::pointer_position(f.pt);
+    f.wheel_on = ui::host().wheel_enable && s.wheelHalf > 0;
+    if (f.wheel_on) {
+        if (a.flags & (MENU_LOCKED | MENU_HIDDEN | MENU_INERT))
+            a.wheel_accumulator = s.wheelHalfLess;
+        else
+            a.wheel_accumulator += s.mouseNow.wheel;
+    }
+    if (in_rect(a.up_arrow_rect, f.pt)) f.part = 1;
+    if (in_rect(a.down_arrow_rect, f.pt)) f.part = 2;
+    if (in_rect(a.thumb_rect, f.pt)) f.part = 3;
+    RECT band{};
+    f.in_band = a.GetItemRect(&band, -1) && in_rect(band, f.pt);
+    if (f.part || f.in_band)
+        f.shape = 2;
+}
+
+// The arrows step the cursor while the left button holds them.
+void PressArrow(MenuFrame& f)
+{
+    if (f.part == 1) {
+        f.nav = VK_UP;
+        f.from_arrow = true;
+    } else if (f.part == 2) {
+        f.nav = VK_DOWN;
+        f.from_arrow = true;
+    }
+}
+
+// The buttons: a left press on the row decides it, elsewhere on a modal or locked menu it asks
+// the menu; the right press cancels. False when the menu went away.
+bool ReadButtons(CMenu* a, const input::InputState& s, MenuFrame& f)
+{
+    auto& g = globals();
+    const bool left_now = s.mouseNow.buttons[0] & 0x80, left_before = s.mousePrev.buttons[0] & 0x80;
+    if (left_now && !left_before && !a->items.empty()) {
+        g.grab_offset = f.pt.y - a->thumb_rect.top;
+        g.pressed_part = f.part;
+        const CMenuItem* row = a->GetItem(-1);
+        if (f.in_band && row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE))) {
+            f.nav = VK_RETURN;
+        } else {
+            if ((a->flags & (MENU_MODAL | MENU_LOCKED)) && !(a->flags & MENU_INERT)) {
+                if (a->CallCallback(MENUCB_DECIDE, -1) || !CMenu::Exists(a))
+                    return false;
+            }
+            PressArrow(f);
+        }
+    } else if (left_now) {
+        if (g.pressed_part != f.part)
+            f.part = 0;
+        PressArrow(f);
+    } else {
+        g.pressed_part = 0;
+    }
+    if ((s.mouseNow.buttons[1] & 0x80) && !(s.mousePrev.buttons[1] & 0x80))
+        f.nav = VK_ESCAPE;
+    return true;
+}
+
+// The wheel's whole steps scroll the list, unless the menu takes them. False when the menu went
+// away.
+bool StepWheel(CMenu* a, const input::InputState& s, MenuFrame& f)
+{
+    if (!f.wheel_on || std::abs(a->wheel_accumulator) <= s.wheelHalf)
+        return true;
+    const std::int32_t acc = a->wheel_accumulator;
+    std::int32_t steps = s.wheelDelta > 0 ? std::max(1, (std::abs(acc) + s.wheelHalf) / s.wheelDelta) : 1;
+    if (acc > 0)
+        steps = -steps;
+    if (!a->CallCallback(MENUCB_WHEEL, steps) && CMenu::Exists(a)) {
+        a->scroll += a->row_height * steps;
+        a->flags |= MENU_POINTER_JUMP_ONCE;
+        f.delta = steps;
+    }
+    if (!CMenu::Exists(a))
+        return false;
+    a->wheel_accumulator = acc > 0 ? -s.wheelHalfLess : s.wheelHalfLess;
+    return true;
+}
+
+// The scroll within its limits; a held thumb places the scroll and keeps the cursor in view.
+void DragThumb(CMenu& a, MenuFrame& f)
+{
+    auto& g = globals();
+    a.scroll = clamp_scroll(a, a.scroll);
+    if (g.pressed_part != 3)
+        return;
+    const std::int32_t track = (a.frame_rect.bottom - a.frame_rect.top) - (a.thumb_rect.bottom - a.thumb_rect.top);
+    const std::int32_t rh = a.row_height;
+    // A track or a row of no height cannot scroll.
+    if (track > 0 && rh > 0 && a.height != MENU_UNSET) {
+        std::int32_t pos = std::clamp<std::int32_t>(f.pt.y - a.frame_rect.top - g.grab_offset, 0, track);
+        a.scroll = pos * (a.content_height - a.height) / track;
+        if (!(a.flags & MENU_SMOOTH))
+            a.scroll = std::int32_t(double(a.scroll) / rh + 0.5) * rh;
+        std::int32_t d = 0;
+        const std::int32_t n = std::int32_t(a.items.size());
+        while ((a.selection + d) * rh < a.scroll && a.selection + d < n)
+            ++d;
+        while ((a.selection + d + 1) * rh > a.scroll + a.height && a.selection + d > 0)
+            --d;
+        f.delta = d;
+    }
+    f.nav = 0;
+}
+
+// Key repeat: a held key acts again after the delay, then every interval; decide keys once.
+void RepeatKey(const input::InputState& s, double dt, int& nav)
+{
+    auto& g = globals();
+    if (nav != g.prev_nav_key) {
+        g.prev_nav_key = nav;
+        g.repeat_timer = s.repeatDelay;
+    } else if (nav == VK_RETURN || nav == kKeyC3) {
+        nav = 0;
+    } else {
+        g.repeat_timer -= dt;
+        if (g.repeat_timer > 0) {
+            nav = 0;
+        } else if (s.repeatInterval > 0) {
+            while (g.repeat_timer <= 0)
+                g.repeat_timer += s.repeatInterval;
+        } else {
+            g.repeat_timer = 0;
+        }
+    }
+}
+
+// The pointer's shape, and the pointer following the cursor.
+void FollowWithPointer(CMenu& a, const MenuFrame& f)
+{
+    ui::set_cursor_type(f.shape);
+    const bool arrow_key = f.nav == VK_UP || f.nav == VK_DOWN || f.nav == VK_LEFT || f.nav == VK_RIGHT;
+    if ((a.flags & (MENU_POINTER_JUMP | MENU_POINTER_JUMP_ONCE)) && globals().pressed_part == 0) {
+        if (arrow_key)
+            a.flags |= MENU_POINTER_UPDATE;
+    } else if (f.nav) {
+        ui::set_glide_target(-1, -1);
+    }
+}
+
+// An up or down step: the arrow's notice, then the key's, then the move (a scroll list moves by
+// its view), which is left as it was when a notice took the step.
+void StepUp(CMenu* a, bool from_arrow, std::int32_t sel, std::int32_t& delta)
+{
+    std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_UP, sel) : 0;
+    if (!r && CMenu::Exists(a))
+        r = a->CallCallback(MENUCB_UP, sel);
+    if (r || !CMenu::Exists(a))
+        return;
+    const std::int32_t rh = a->row_height;
+    delta = (a->flags & MENU_SCROLL_LIST) && rh > 0 ? a->scroll / rh - sel - 1 : -1;
+}
+
+void StepDown(CMenu* a, bool from_arrow, std::int32_t sel, std::int32_t& delta)
+{
+    std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_DOWN, sel) : 0;
+    if (!r && CMenu::Exists(a))
+        r = a->CallCallback(MENUCB_DOWN, sel);
+    if (r || !CMenu::Exists(a))
+        return;
+    const std::int32_t rh = a->row_height;
+    if ((a->flags & MENU_SCROLL_LIST) && rh > 0)
+        delta = a->scroll / rh + (a->height == MENU_UNSET ? 0 : a->height / rh) - sel;
+    else
+        delta = 1;
+}
+
+// The key acts: its notice to the menu, or a move of the cursor. False when the menu went away.
+bool ActOnKey(CMenu* a, MenuFrame& f)
+{
+    const std::int32_t sel = a->selection;
+    const std::int32_t rh = a->row_height;
+    const std::int32_t page = rh > 0 ? (a->content_rect.bottom - a->content_rect.top) / rh : 0;
+    switch (f.nav) {
+    case VK_ESCAPE:
+        if (!(a->flags & MENU_INERT))
+            a->CallCallback(MENUCB_CANCEL, sel);
+        break;
+    case VK_RETURN:
+    case kKeyC3: {
+        const CMenuItem* row = a->GetItem(-1);
+        if (row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE)) && !(a->flags & MENU_INERT))
+            a->CallCallback(MENUCB_DECIDE, sel);
+        break;
+    }
+    case VK_PRIOR:
+        if (!a->CallCallback(MENUCB_PAGE_UP, sel))
+            f.delta = -page;
+        break;
+    case VK_NEXT:
+        if (!a->CallCallback(MENUCB_PAGE_DOWN, sel))
+            f.delta = page;
+        break;
+    case VK_LEFT: a->CallCallback(MENUCB_LEFT, sel); break;
+    case VK_RIGHT: a->CallCallback(MENUCB_RIGHT, sel); break;
+    case VK_UP: StepUp(a, f.from_arrow, sel, f.delta); break;
+    case VK_DOWN: StepDown(a, f.from_arrow, sel, f.delta); break;
+    default: break;
+    }
+    return CMenu::Exists(a);
+}
+
+// The move; a cursor that cannot move scrolls instead, by rows of the height the key acted on.
+// False when the menu went away.
+bool MoveOrScroll(CMenu* a, std::int32_t delta, std::int32_t row_height)
+{
+    if (delta == 0)
+        return true;
+    const std::int32_t before = a->selection;
+    a->MoveCursor(delta);
+    if (!CMenu::Exists(a))
+        return false;
+    if (a->selection == before)
+        a->scroll = clamp_scroll(*a, a->scroll + row_height * delta);
+    return true;
+}
+
+// The hover balloon of the selected row: opened when its countdown ends, closed when balloons
+// are off or the menu is inert or hidden.
+void UpdateHoverBalloon(CMenu& a)
+{
+    auto& g = globals();
+    const ui::host_t& h = ui::host();
+    if (g.hover_balloon) {
+        if (!h.balloon_enable || (a.flags & (MENU_INERT | MENU_HIDDEN))) {
+            CBalloon* b = g.hover_balloon;
+            g.hover_balloon = nullptr;
+            DeleteBalloon(b);
+        }
+    } else if (h.balloon_enable && !a.items.empty() && g.balloon_countdown == 0 && a.selection >= 0 &&
+               !(a.flags & (MENU_INERT | MENU_HIDDEN)) && a.content_rect.right > a.content_rect.left) {
+        const CMenuItem* row = a.GetItem(-1);
+        if (row && !row->balloon.empty()) {
+            D3DFontDesc desc = DefaultBalloonFontDesc();
+            g.hover_balloon = CreateTextBalloon((a.content_rect.left + a.content_rect.right) / 2,
+                                                a.content_rect.top + a.row_height * a.selection - a.scroll,
+                                                row->balloon.c_str(), &desc, 0);
+        }
+    }
+}
+
 } // namespace
 
 std::uint32_t ListMenusGivenKeys() { return globals().keyed_count; }
@@ -70,272 +400,27 @@ void CMenu::UpdateAll(double dt)
     if (!a)
         return;
     const input::InputState& s = input::GetInputState();
-    const ui::host_t& h = ui::host();
 
-    // 2. Keys.
-    int nav = 0;
-    for (int vk : kNavKeys) {
-        bool counts = pressed_only(vk) ? (s.keys[vk] & 0x80) && ((s.keys[vk] ^ s.prevKeys[vk]) & 0x80)
-                                       : (s.keys[vk] & 0x80) != 0;
-        if (counts) {
-            nav = canonical(vk);
-            break;
-        }
-    }
-    if (nav == VK_UP || nav == VK_DOWN)
-        a->flags |= MENU_POINTER_JUMP_ONCE;
-    if (nav == VK_BACK || nav == VK_SPACE)
-        nav = VK_ESCAPE;
-
-    // 3. The pad: the stronger stick axis, then the buttons pressed in this poll.
-    if (ui::pad_present()) {
-        const std::int32_t t = s.rangeMax * 9 / 10;
-        std::int32_t px = s.pad.dirX, py = s.pad.dirY;
-        if (std::abs(px) < t / 2) px = 0;
-        if (std::abs(py) < t / 2) py = 0;
-        if (px && py) {
-            if (std::abs(px) < std::abs(py)) px = 0;
-            else py = 0;
-        }
-        if (!nav) {
-            if (px < -t) nav = VK_LEFT;
-            else if (px > t) nav = VK_RIGHT;
-        }
-        if (py < -t) {
-            nav = VK_UP;
-            a->flags |= MENU_POINTER_JUMP_ONCE;
-        } else if (py > t) {
-            nav = VK_DOWN;
-            a->flags |= MENU_POINTER_JUMP_ONCE;
-        }
-        for (int b = 0; b < 8; ++b) {
-            if (!pad_pressed(s, b))
-                continue;
-            if (b == 0 || b == 3) {
-                nav = VK_RETURN;
-            } else if (b == 1 || b == 2) {
-                nav = VK_ESCAPE;
-            } else {
-                nav = (b == 4 || b == 6) ? VK_PRIOR : VK_NEXT;
-                a->flags |= MENU_POINTER_JUMP_ONCE;
-            }
-        }
-    }
-
-    // 4. The key that made a menu is ignored until every navigation input was released once.
-    if (!nav)
-        g.input_guard = false;
-    else if (g.input_guard)
+    // The active menu's input, in this order; a phase after which the menu may be gone says so.
+    MenuFrame f;
+    f.nav = ReadKeys(*a, s);
+    if (ui::pad_present())
+        ReadPad(*a, s, f.nav);
+    if (!TakeKeys(*a, f.nav))
         return;
-    if (std::find(g.keyed.begin(), g.keyed.end(), a) == g.keyed.end()) {
-        g.keyed.push_back(a);
-        g.keyed_count += 1;
-        debug_printf("menus: a list menu of %d rows takes the keys", int(a->ItemCount()));
-    }
-    int shape = nav ? 0 : 1;
-
-    // 5-7. Pointer, wheel, the scroll part under the pointer.
-    POINT pt;
-    ui::pointer_position(pt);
-    const bool wheel_on = h.wheel_enable && s.wheelHalf > 0;
-    if (wheel_on) {
-        if (a->flags & (MENU_LOCKED | MENU_HIDDEN | MENU_INERT))
-            a->wheel_accumulator = s.wheelHalfLess;
-        else
-            a->wheel_accumulator += s.mouseNow.wheel;
-    }
-    int part = 0;
-    if (in_rect(a->up_arrow_rect, pt)) part = 1;
-    if (in_rect(a->down_arrow_rect, pt)) part = 2;
-    if (in_rect(a->thumb_rect, pt)) part = 3;
-    RECT band{};
-    bool in_band = a->GetItemRect(&band, -1) && in_rect(band, pt);
-    if (part || in_band)
-        shape = 2;
-
-    // 8. Buttons.
-    bool from_arrow = false;
-    const bool left_now = s.mouseNow.buttons[0] & 0x80, left_before = s.mousePrev.buttons[0] & 0x80;
-    auto part_rule = [&] {
-        if (part == 1) {
-            nav = VK_UP;
-            from_arrow = true;
-        } else if (part == 2) {
-            nav = VK_DOWN;
-            from_arrow = true;
-        }
-    };
-    if (left_now && !left_before && !a->items.empty()) {
-        g.grab_offset = pt.y - a->thumb_rect.top;
-        g.pressed_part = part;
-        const CMenuItem* row = a->GetItem(-1);
-        if (in_band && row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE))) {
-            nav = VK_RETURN;
-        } else {
-            if ((a->flags & (MENU_MODAL | MENU_LOCKED)) && !(a->flags & MENU_INERT)) {
-                if (a->CallCallback(MENUCB_DECIDE, -1) || !Exists(a))
-                    return;
-            }
-            part_rule();
-        }
-    } else if (left_now) {
-        if (g.pressed_part != part)
-            part = 0;
-        part_rule();
-    } else {
-        g.pressed_part = 0;
-    }
-    if ((s.mouseNow.buttons[1] & 0x80) && !(s.mousePrev.buttons[1] & 0x80))
-        nav = VK_ESCAPE;
-
-    // 9. Wheel steps.
-    std::int32_t delta = 0;
-    if (wheel_on && std::abs(a->wheel_accumulator) > s.wheelHalf) {
-        const std::int32_t acc = a->wheel_accumulator;
-        std::int32_t steps = s.wheelDelta > 0 ? std::max(1, (std::abs(acc) + s.wheelHalf) / s.wheelDelta) : 1;
-        if (acc > 0)
-            steps = -steps;
-        if (!a->CallCallback(MENUCB_WHEEL, steps) && Exists(a)) {
-            a->scroll += a->row_height * steps;
-            a->flags |= MENU_POINTER_JUMP_ONCE;
-            delta = steps;
-        }
-        if (!Exists(a))
-            return;
-        a->wheel_accumulator = acc > 0 ? -s.wheelHalfLess : s.wheelHalfLess;
-    }
-
-    // 10-11. Scroll limits and the thumb drag.
-    a->scroll = clamp_scroll(*a, a->scroll);
-    if (g.pressed_part == 3) {
-        const std::int32_t track =
-            (a->frame_rect.bottom - a->frame_rect.top) - (a->thumb_rect.bottom - a->thumb_rect.top);
-        const std::int32_t rh = a->row_height;
-        // A track or a row of no height cannot scroll.
-        if (track > 0 && rh > 0 && a->height != MENU_UNSET) {
-            std::int32_t pos = std::clamp<std::int32_t>(pt.y - a->frame_rect.top - g.grab_offset, 0, track);
-            a->scroll = pos * (a->content_height - a->height) / track;
-            if (!(a->flags & MENU_SMOOTH))
-                a->scroll = std::int32_t(double(a->scroll) / rh + 0.5) * rh;
-            std::int32_t d = 0;
-            const std::int32_t n = std::int32_t(a->items.size());
-            while ((a->selection + d) * rh < a->scroll && a->selection + d < n)
-                ++d;
-            while ((a->selection + d + 1) * rh > a->scroll + a->height && a->selection + d > 0)
-                --d;
-            delta = d;
-        }
-        nav = 0;
-    }
-
-    // 12. Key repeat.
-    if (nav != g.prev_nav_key) {
-        g.prev_nav_key = nav;
-        g.repeat_timer = s.repeatDelay;
-    } else if (nav == VK_RETURN || nav == kKeyC3) {
-        nav = 0;
-    } else {
-        g.repeat_timer -= dt;
-        if (g.repeat_timer > 0) {
-            nav = 0;
-        } else if (s.repeatInterval > 0) {
-            while (g.repeat_timer <= 0)
-                g.repeat_timer += s.repeatInterval;
-        } else {
-            g.repeat_timer = 0;
-        }
-    }
-
-    // 13-14. Cursor shape and the pointer following the cursor.
-    ui::set_cursor_type(shape);
-    const bool arrow_key = nav == VK_UP || nav == VK_DOWN || nav == VK_LEFT || nav == VK_RIGHT;
-    if ((a->flags & (MENU_POINTER_JUMP | MENU_POINTER_JUMP_ONCE)) && g.pressed_part == 0) {
-        if (arrow_key)
-            a->flags |= MENU_POINTER_UPDATE;
-    } else if (nav) {
-        ui::set_glide_target(-1, -1);
-    }
-
-    // 15. The key acts.
-    const std::int32_t sel = a->selection;
-    const std::int32_t rh = a->row_height;
-    const std::int32_t page = rh > 0 ? (a->content_rect.bottom - a->content_rect.top) / rh : 0;
-    switch (nav) {
-    case VK_ESCAPE:
-        if (!(a->flags & MENU_INERT))
-            a->CallCallback(MENUCB_CANCEL, sel);
-        break;
-    case VK_RETURN:
-    case kKeyC3: {
-        const CMenuItem* row = a->GetItem(-1);
-        if (row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE)) && !(a->flags & MENU_INERT))
-            a->CallCallback(MENUCB_DECIDE, sel);
-        break;
-    }
-    case VK_PRIOR:
-        if (!a->CallCallback(MENUCB_PAGE_UP, sel))
-            delta = -page;
-        break;
-    case VK_NEXT:
-        if (!a->CallCallback(MENUCB_PAGE_DOWN, sel))
-            delta = page;
-        break;
-    case VK_LEFT: a->CallCallback(MENUCB_LEFT, sel); break;
-    case VK_RIGHT: a->CallCallback(MENUCB_RIGHT, sel); break;
-    case VK_UP: {
-        std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_UP, sel) : 0;
-        if (!r && Exists(a))
-            r = a->CallCallback(MENUCB_UP, sel);
-        if (!r && Exists(a))
-            delta = (a->flags & MENU_SCROLL_LIST) && rh > 0 ? a->scroll / rh - sel - 1 : -1;
-        break;
-    }
-    case VK_DOWN: {
-        std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_DOWN, sel) : 0;
-        if (!r && Exists(a))
-            r = a->CallCallback(MENUCB_DOWN, sel);
-        if (!r && Exists(a)) {
-            if ((a->flags & MENU_SCROLL_LIST) && rh > 0)
-                delta = a->scroll / rh + (a->height == MENU_UNSET ? 0 : a->height / rh) - sel;
-            else
-                delta = 1;
-        }
-        break;
-    }
-    default: break;
-    }
-    if (!Exists(a))
+    f.shape = f.nav ? 0 : 1;
+    ReadPointer(*a, s, f);
+    if (!ReadButtons(a, s, f) || !StepWheel(a, s, f))
         return;
+    DragThumb(*a, f);
+    RepeatKey(s, dt, f.nav);
+    FollowWithPointer(*a, f);
+    const std::int32_t row_height = a->row_height;
+    if (!ActOnKey(a, f) || !MoveOrScroll(a, f.delta, row_height))
+        return;
+    UpdateHoverBalloon(*a);
 
-    // 16. The move; a cursor that cannot move scrolls instead.
-    if (delta != 0) {
-        const std::int32_t before = a->selection;
-        a->MoveCursor(delta);
-        if (!Exists(a))
-            return;
-        if (a->selection == before)
-            a->scroll = clamp_scroll(*a, a->scroll + rh * delta);
-    }
-
-    // 17. The hover balloon of the selected row.
-    if (g.hover_balloon) {
-        if (!h.balloon_enable || (a->flags & (MENU_INERT | MENU_HIDDEN))) {
-            CBalloon* b = g.hover_balloon;
-            g.hover_balloon = nullptr;
-            DeleteBalloon(b);
-        }
-    } else if (h.balloon_enable && !a->items.empty() && g.balloon_countdown == 0 && a->selection >= 0 &&
-               !(a->flags & (MENU_INERT | MENU_HIDDEN)) && a->content_rect.right > a->content_rect.left) {
-        const CMenuItem* row = a->GetItem(-1);
-        if (row && !row->balloon.empty()) {
-            D3DFontDesc desc = DefaultBalloonFontDesc();
-            g.hover_balloon = CreateTextBalloon((a->content_rect.left + a->content_rect.right) / 2,
-                                                a->content_rect.top + a->row_height * a->selection - a->scroll,
-                                                row->balloon.c_str(), &desc, 0);
-        }
-    }
-
-    // 18. The frame notice.
+    // The frame notice.
     a->frame_time = dt;
     if (!a->CallCallback(MENUCB_FRAME, a->selection) && Exists(a))
         a->frame_time = 0;

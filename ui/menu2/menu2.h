@@ -337,6 +337,10 @@ private:
     bool rows_all_unselectable(std::int32_t column, std::int32_t from, std::int32_t to);
     float bar_thickness(int bar) const;
     std::uint32_t drag_thumb(const InputEvent& event, std::uint32_t incoming, bool& handled);
+    // OnInput's pointer phases: the balloon and mouse-move hooks (false: the hook refused the
+    // move), then the move itself.
+    bool pointer_hooks(const InputEvent& event, std::uint32_t incoming);
+    std::uint32_t pointer_moved(const InputEvent& event, std::uint32_t incoming);
 
     float width_, height_;
     std::shared_ptr<font_style_t> font_;

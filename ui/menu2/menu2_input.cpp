@@ -146,87 +146,276 @@ std::uint32_t CMenu2::drag_thumb(const InputEvent& event, std::uint32_t incoming
     return incoming | 0xBu;
 }
 
-std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
+namespace {
+
+// The pointer moved with no press held, or a move resent after a change: the cell under it takes
+// the cursor; a menu behind another comes to the front first.
+std::uint32_t PointerHover(CMenu2& m, const InputEvent& event, std::uint32_t incoming)
 {
     const bool resent = (event.flags & EVENT_RESENT) != 0;
-    const bool down = (event.flags & EVENT_DOWN) != 0;
-    const bool repeat = (event.flags & EVENT_REPEAT) != 0;
     const float px = float(event.x), py = float(event.y);
     CWidgets& registry = CWidgets::GetInstance();
+    HitResult hit = m.HitTest(px, py, false);
+    if (hit.code == HIT_NOTHING)
+        return incoming;
+    if ((incoming & INPUT_SEEN) && !resent) {
+        registry.MoveToGroupFront(&m);
+        registry.reevaluate_pointer = true;
+        hit = m.HitTest(px, py, false);
+        if (hit.code == HIT_NOTHING)
+            return incoming;
+    }
+    if (hit.code < 0)
+        return incoming | INPUT_POINTER_OVER;
+    const CMenu2Item* item = m.GetItem(GridT{hit.code, hit.index});
+    if (item && !item->selectable())
+        return incoming;
+    if (!resent)
+        m.SetCursor(GridT{hit.code, hit.index}, true);
+    return item && !(item->flags & ITEM_NO_POINTER_SHAPE) ? incoming | INPUT_POINTER_OVER : incoming;
+}
 
-    if (event.id == INPUT_POINTER) {
-        if (BalloonHook && (!(incoming & INPUT_SEEN) || resent))
-            RequestBalloon(HitTest(px, py, false));
-        if (MouseMoveHook) {
-            const HitResult hit = HitTest(px, py, false);
-            const std::int32_t kind = hit.code >= 0 ? 1 : hit.code <= HIT_THUMB && hit.code >= HIT_ARROW ? 2 : 0;
-            std::shared_ptr<CMenu2> keep = self();
-            if (!MouseMoveHook(*this, event.x, event.y, GridT{hit.code, hit.index}, kind)) {
-                DropStalePress();
-                if (press) {
-                    if (press->hit.code == HIT_THUMB)
-                        ScrollToCell(cursor);
-                    press.reset();
-                    registry.last_x = registry.last_y = INT_MIN;
-                }
+// The pointer moved while a press is held: on what was pressed it stays over; moved off, the
+// cursor and scroll go back to where the press found them.
+std::uint32_t PointerHeld(CMenu2& m, const InputEvent& event, std::uint32_t incoming)
+{
+    const bool outside = m.press->button == INPUT_MOUSE_LEFT ? m.decide_without_cell : m.cancel_without_cell;
+    const HitResult hit = m.HitTest(float(event.x), float(event.y), outside);
+    if (hit == m.press->hit && !(m.press->hit.code == HIT_THUMB)) {
+        if (m.cursor_appearance)
+            m.cursor_appearance->Restart();
+        if (m.press->hit.code == HIT_NOTHING)
+            return incoming;
+        if (m.press->hit.code >= 0) {
+            const CMenu2Item* item = m.GetItem(m.press->cell);
+            if (item && (item->flags & ITEM_NO_POINTER_SHAPE))
                 return incoming;
-            }
+        }
+        return incoming | INPUT_POINTER_OVER;
+    }
+    const CMenu2::PressRecord held = *m.press;
+    m.SetCursor(held.cursor, false);
+    m.SetScroll(held.scroll_x, held.scroll_y);
+    return incoming | INPUT_TAKEN;
+}
+
+// A left or right button pressed (or held) over the menu: the press is recorded; a left press
+// on an arrow or a scroll track becomes its step. False when the menu ignores the event.
+bool ButtonDown(CMenu2& m, const InputEvent& event, HitResult hit, event_state_t& e)
+{
+    const bool repeat = (event.flags & EVENT_REPEAT) != 0;
+    if (!repeat) {
+        if (m.press && !m.IsFront())
+            m.press.reset();
+        if (m.press && (!(m.press->hit == hit) || m.press->button != event.id))
+            m.press.reset();
+    }
+    if (repeat && hit.code >= HIT_NOTHING)
+        return false;
+    if (m.press && !m.IsFront())
+        m.press.reset();
+    if (!m.press) {
+        if (repeat)
+            return false;
+        CMenu2::PressRecord made;
+        made.valid = hit.code >= 0;
+        made.cell = made.valid ? GridT{hit.code, hit.index} : GridT{-1, -1};
+        made.x = event.x;
+        made.y = event.y;
+        made.menu = &m;
+        made.hit = hit;
+        made.button = event.id;
+        made.cursor = m.GetCursor();
+        m.GetScroll(made.scroll_x, made.scroll_y);
+        made.time = ui::now_seconds() + input::GetInputState().repeatDelay;
+        m.press = std::make_unique<CMenu2::PressRecord>(made);
+    } else if (!(m.press->hit == hit) || m.press->button != event.id) {
+        return false;
+    }
+    if (event.id != INPUT_MOUSE_LEFT)
+        return false;
+    static constexpr Input_ID arrow_ids[4] = {INPUT_UP, INPUT_LEFT, INPUT_DOWN, INPUT_RIGHT};
+    if (hit.code == HIT_ARROW && hit.index >= 0 && hit.index < 4)
+        e.id = arrow_ids[hit.index];
+    else if (hit.code == HIT_TRACK_AFTER)
+        e.id = hit.index == 0 ? INPUT_PAGE_DOWN : INPUT_PAGE_RIGHT;
+    else if (hit.code == HIT_TRACK_BEFORE)
+        e.id = hit.index == 0 ? INPUT_PAGE_UP : INPUT_PAGE_LEFT;
+    else
+        return false;
+    e.from_mouse = true;
+    return true;
+}
+
+// A left or right button released: a click on the cell that was pressed (or, where the menu
+// allows it, outside every cell) decides or cancels. False when the menu ignores the event.
+bool ButtonUp(CMenu2& m, const InputEvent& event, HitResult hit, bool outside, event_state_t& e)
+{
+    const bool left = event.id == INPUT_MOUSE_LEFT;
+    m.DropStalePress();
+    if (!m.press)
+        return false;
+    const bool without_cell_click = outside && !m.press->moved && !(left && hit.code < 0 && hit.code != HIT_OUTSIDE);
+    bool click = false;
+    if (m.press->button == event.id) {
+        if (m.press->hit.code == HIT_THUMB) {
+            m.ScrollToCell(m.cursor);
+        } else if (hit == m.press->hit && hit.code >= 0 && !outside) {
+            const bool whole_row = m.cursor_appearance && m.cursor_appearance->whole_row;
+            click = m.cursor.row == hit.index && (m.cursor.column == hit.code || whole_row) &&
+                    m.GetItem(m.cursor) != nullptr;
         }
     }
+    m.press.reset();
+    CWidgets& registry = CWidgets::GetInstance();
+    registry.last_x = registry.last_y = INT_MIN;
+    if (!click && !without_cell_click)
+        return false;
+    e.id = left ? INPUT_DECIDE : INPUT_CANCEL;
+    e.repeat = false;
+    e.from_mouse = true;
+    return true;
+}
+
+// The event the menu acts on: a button becomes its step, decide or cancel; the wheel and the keys
+// count when pressed. False when the menu ignores the event.
+bool ReadEvent(CMenu2& m, const InputEvent& event, event_state_t& e)
+{
+    const bool down = (event.flags & EVENT_DOWN) != 0;
+    if (event.id == INPUT_MOUSE_LEFT || event.id == INPUT_MOUSE_RIGHT) {
+        const bool outside = event.id == INPUT_MOUSE_LEFT ? m.decide_without_cell : m.cancel_without_cell;
+        const HitResult hit = m.HitTest(float(event.x), float(event.y), outside);
+        return down ? ButtonDown(m, event, hit, e) : ButtonUp(m, event, hit, outside, e);
+    }
+    if (event.id == INPUT_WHEEL_UP || event.id == INPUT_WHEEL_DOWN) {
+        if (!down)
+            return false;
+        e.from_mouse = true;
+        return true;
+    }
+    return down;
+}
+
+// The auto-repeat filter: inputs past the menu's limit, and a decide on a row that refuses
+// repeated decides, do not repeat.
+bool RepeatAllowed(CMenu2& m, const event_state_t& e)
+{
+    if (!e.repeat)
+        return true;
+    if (e.id < 1 || e.id > m.auto_repeat_limit)
+        return false;
+    if (e.id == INPUT_DECIDE) {
+        const CMenu2Item* item = m.GetItem(m.cursor);
+        if (item && (item->flags & ITEM_NO_REPEAT_DECIDE))
+            return false;
+    }
+    return true;
+}
+
+// A menu that wants its decide or cancel key held refuses one whose key is up (a key event
+// the game made, not the player).
+bool KeyNotHeld(const CMenu2& m, const event_state_t& e)
+{
+    if (e.from_mouse)
+        return false;
+    if (e.id == INPUT_DECIDE && m.decide_needs_key && !key_down(VK_RETURN) && !key_down(0xC3) && !pad_down(0))
+        return true;
+    return e.id == INPUT_CANCEL && m.cancel_needs_key && !key_down(VK_ESCAPE) && !key_down(VK_BACK) &&
+           !key_down(VK_SPACE) && !pad_down(1);
+}
+
+// A single column's sideways inputs move by pages and rows.
+Input_ID SingleColumnInput(Input_ID id)
+{
+    switch (id) {
+    case INPUT_LEFT:
+    case INPUT_PAGE_LEFT: return INPUT_PAGE_UP;
+    case INPUT_RIGHT:
+    case INPUT_PAGE_RIGHT: return INPUT_PAGE_DOWN;
+    case INPUT_LEFT_KEEP: return INPUT_UP_KEEP;
+    case INPUT_RIGHT_KEEP: return INPUT_DOWN_KEEP;
+    case INPUT_FIRST_COLUMN: return INPUT_FIRST_ROW;
+    case INPUT_LAST_COLUMN: return INPUT_LAST_ROW;
+    default: return id;
+    }
+}
+
+// The wheel steps the cursor a row, except that a turn soon after one that reached the wrap
+// edge stays a wheel input there (last_wheel_time: the last turn's time, negative for up).
+void WheelToStep(CMenu2& m, event_state_t& e, double now)
+{
+    if (e.id == INPUT_WHEEL_UP) {
+        const bool recent_up = m.last_wheel_time < 0 && now - (-m.last_wheel_time) <= 0.3;
+        if (!(m.vertical_wrap && m.cursor.row == 0 && recent_up)) {
+            e.id = INPUT_UP;
+            e.from_mouse = false;
+        }
+        m.last_wheel_time = -now;
+    } else if (e.id == INPUT_WHEEL_DOWN) {
+        const bool recent_down = m.last_wheel_time > 0 && now - m.last_wheel_time <= 0.3;
+        if (!(m.vertical_wrap && m.cursor.row >= std::int32_t(m.GetMaxRowCount()) - 1 && recent_down)) {
+            e.id = INPUT_DOWN;
+            e.from_mouse = false;
+        }
+        m.last_wheel_time = now;
+    }
+}
+
+} // namespace
+
+bool CMenu2::pointer_hooks(const InputEvent& event, std::uint32_t incoming)
+{
+    const bool resent = (event.flags & EVENT_RESENT) != 0;
+    const float px = float(event.x), py = float(event.y);
+    if (BalloonHook && (!(incoming & INPUT_SEEN) || resent))
+        RequestBalloon(HitTest(px, py, false));
+    if (!MouseMoveHook)
+        return true;
+    const HitResult hit = HitTest(px, py, false);
+    const std::int32_t kind = hit.code >= 0 ? 1 : hit.code <= HIT_THUMB && hit.code >= HIT_ARROW ? 2 : 0;
+    std::shared_ptr<CMenu2> keep = self();
+    if (MouseMoveHook(*this, event.x, event.y, GridT{hit.code, hit.index}, kind))
+        return true;
+    DropStalePress();
+    if (press) {
+        if (press->hit.code == HIT_THUMB)
+            ScrollToCell(cursor);
+        press.reset();
+        CWidgets& registry = CWidgets::GetInstance();
+        registry.last_x = registry.last_y = INT_MIN;
+    }
+    return false;
+}
+
+std::uint32_t CMenu2::pointer_moved(const InputEvent& event, std::uint32_t incoming)
+{
+    const bool resent = (event.flags & EVENT_RESENT) != 0;
+    if (press && !IsFront())
+        press.reset();
+    if (press && !resent && press->hit.code == HIT_THUMB) {
+        bool handled = false;
+        const std::uint32_t r = drag_thumb(event, incoming, handled);
+        if (handled)
+            return r;
+    } else if (!press || resent) {
+        return PointerHover(*this, event, incoming);
+    }
+    // The thumb's hooks may have ended the press.
+    if (press && !resent)
+        return PointerHeld(*this, event, incoming);
+    return incoming;
+}
+
+std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
+{
+    if (event.id == INPUT_POINTER && !pointer_hooks(event, incoming))
+        return incoming;
     if (incoming & INPUT_TAKEN) {
         press.reset();
         return event.id == INPUT_POINTER ? incoming : incoming | 3u;
     }
-    if (event.id == INPUT_POINTER) {
-        if (press && !IsFront())
-            press.reset();
-        if (press && !resent && press->hit.code == HIT_THUMB) {
-            bool handled = false;
-            const std::uint32_t r = drag_thumb(event, incoming, handled);
-            if (handled)
-                return r;
-        } else if (!press || resent) {
-            HitResult hit = HitTest(px, py, false);
-            if (hit.code == HIT_NOTHING)
-                return incoming;
-            if ((incoming & INPUT_SEEN) && !resent) {
-                registry.MoveToGroupFront(this);
-                registry.reevaluate_pointer = true;
-                hit = HitTest(px, py, false);
-                if (hit.code == HIT_NOTHING)
-                    return incoming;
-            }
-            if (hit.code < 0)
-                return incoming | INPUT_POINTER_OVER;
-            const CMenu2Item* item = GetItem(GridT{hit.code, hit.index});
-            if (item && !item->selectable())
-                return incoming;
-            if (!resent)
-                SetCursor(GridT{hit.code, hit.index}, true);
-            return item && !(item->flags & ITEM_NO_POINTER_SHAPE) ? incoming | INPUT_POINTER_OVER : incoming;
-        }
-        if (press && !resent) {
-            const bool outside = press->button == INPUT_MOUSE_LEFT ? decide_without_cell : cancel_without_cell;
-            const HitResult hit = HitTest(px, py, outside);
-            if (hit == press->hit && !(press->hit.code == HIT_THUMB)) {
-                if (cursor_appearance)
-                    cursor_appearance->Restart();
-                if (press->hit.code == HIT_NOTHING)
-                    return incoming;
-                if (press->hit.code >= 0) {
-                    const CMenu2Item* item = GetItem(press->cell);
-                    if (item && (item->flags & ITEM_NO_POINTER_SHAPE))
-                        return incoming;
-                }
-                return incoming | INPUT_POINTER_OVER;
-            }
-            const PressRecord held = *press;
-            SetCursor(held.cursor, false);
-            SetScroll(held.scroll_x, held.scroll_y);
-            return incoming | INPUT_TAKEN;
-        }
-        return incoming;
-    }
+    if (event.id == INPUT_POINTER)
+        return pointer_moved(event, incoming);
 
     if (press && !press->moved &&
         (std::abs(event.x - press->x) > GetSystemMetrics(SM_CXDRAG) ||
@@ -234,103 +423,10 @@ std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
         press->moved = true;
 
     const std::uint32_t ignored = incoming | 3u;
-    event_state_t e{event.id, repeat, false};
-    if (event.id == INPUT_MOUSE_LEFT || event.id == INPUT_MOUSE_RIGHT) {
-        const bool left = event.id == INPUT_MOUSE_LEFT;
-        const bool outside = left ? decide_without_cell : cancel_without_cell;
-        const HitResult hit = HitTest(px, py, outside);
-        if (down) {
-            if (!repeat) {
-                if (press && !IsFront())
-                    press.reset();
-                if (press && (!(press->hit == hit) || press->button != event.id))
-                    press.reset();
-            }
-            if (repeat && hit.code >= HIT_NOTHING)
-                return ignored;
-            if (press && !IsFront())
-                press.reset();
-            if (!press) {
-                if (repeat)
-                    return ignored;
-                PressRecord made;
-                made.valid = hit.code >= 0;
-                made.cell = made.valid ? GridT{hit.code, hit.index} : GridT{-1, -1};
-                made.x = event.x;
-                made.y = event.y;
-                made.menu = this;
-                made.hit = hit;
-                made.button = event.id;
-                made.cursor = GetCursor();
-                GetScroll(made.scroll_x, made.scroll_y);
-                made.time = ui::now_seconds() + input::GetInputState().repeatDelay;
-                press = std::make_unique<PressRecord>(made);
-            } else if (!(press->hit == hit) || press->button != event.id) {
-                return ignored;
-            }
-            if (!left)
-                return ignored;
-            static constexpr Input_ID arrow_ids[4] = {INPUT_UP, INPUT_LEFT, INPUT_DOWN, INPUT_RIGHT};
-            if (hit.code == HIT_ARROW && hit.index >= 0 && hit.index < 4)
-                e.id = arrow_ids[hit.index];
-            else if (hit.code == HIT_TRACK_AFTER)
-                e.id = hit.index == 0 ? INPUT_PAGE_DOWN : INPUT_PAGE_RIGHT;
-            else if (hit.code == HIT_TRACK_BEFORE)
-                e.id = hit.index == 0 ? INPUT_PAGE_UP : INPUT_PAGE_LEFT;
-            else
-                return ignored;
-            e.from_mouse = true;
-        } else {
-            DropStalePress();
-            if (!press)
-                return ignored;
-            const bool without_cell_click =
-                outside && !press->moved && !(left && hit.code < 0 && hit.code != HIT_OUTSIDE);
-            bool click = false;
-            if (press->button == event.id) {
-                if (press->hit.code == HIT_THUMB) {
-                    ScrollToCell(cursor);
-                } else if (hit == press->hit && hit.code >= 0 && !outside) {
-                    const bool whole_row = cursor_appearance && cursor_appearance->whole_row;
-                    click = cursor.row == hit.index && (cursor.column == hit.code || whole_row) &&
-                            GetItem(cursor) != nullptr;
-                }
-            }
-            press.reset();
-            registry.last_x = registry.last_y = INT_MIN;
-            if (!click && !without_cell_click)
-                return ignored;
-            e.id = left ? INPUT_DECIDE : INPUT_CANCEL;
-            e.repeat = false;
-            e.from_mouse = true;
-        }
-    } else if (event.id == INPUT_WHEEL_UP || event.id == INPUT_WHEEL_DOWN) {
-        if (!down)
-            return ignored;
-        e.from_mouse = true;
-    } else if (!down) {
+    event_state_t e{event.id, (event.flags & EVENT_REPEAT) != 0, false};
+    if (!ReadEvent(*this, event, e) || !RepeatAllowed(*this, e))
         return ignored;
-    }
-
-    if (e.repeat) {
-        if (e.id < 1 || e.id > auto_repeat_limit)
-            return ignored;
-        if (e.id == INPUT_DECIDE) {
-            const CMenu2Item* item = GetItem(cursor);
-            if (item && (item->flags & ITEM_NO_REPEAT_DECIDE))
-                return ignored;
-        }
-    }
-
-    bool held_rule = false;
-    if (!e.from_mouse) {
-        if (e.id == INPUT_DECIDE && decide_needs_key && !key_down(VK_RETURN) && !key_down(0xC3) && !pad_down(0))
-            held_rule = true;
-        if (e.id == INPUT_CANCEL && cancel_needs_key && !key_down(VK_ESCAPE) && !key_down(VK_BACK) &&
-            !key_down(VK_SPACE) && !pad_down(1))
-            held_rule = true;
-    }
-    if (held_rule) {
+    if (KeyNotHeld(*this, e)) {
         e.id = Input_ID(-1);
     } else {
         bool filtered = false;
@@ -341,35 +437,9 @@ std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
                 filtered = true;
             }
         }
-        if (!filtered && columns_.size() <= 1) {
-            switch (e.id) {
-            case INPUT_LEFT:
-            case INPUT_PAGE_LEFT: e.id = INPUT_PAGE_UP; break;
-            case INPUT_RIGHT:
-            case INPUT_PAGE_RIGHT: e.id = INPUT_PAGE_DOWN; break;
-            case INPUT_LEFT_KEEP: e.id = INPUT_UP_KEEP; break;
-            case INPUT_RIGHT_KEEP: e.id = INPUT_DOWN_KEEP; break;
-            case INPUT_FIRST_COLUMN: e.id = INPUT_FIRST_ROW; break;
-            case INPUT_LAST_COLUMN: e.id = INPUT_LAST_ROW; break;
-            default: break;
-            }
-        }
-        const double now = ui::now_seconds();
-        if (e.id == INPUT_WHEEL_UP) {
-            const bool recent_up = last_wheel_time < 0 && now - (-last_wheel_time) <= 0.3;
-            if (!(vertical_wrap && cursor.row == 0 && recent_up)) {
-                e.id = INPUT_UP;
-                e.from_mouse = false;
-            }
-            last_wheel_time = -now;
-        } else if (e.id == INPUT_WHEEL_DOWN) {
-            const bool recent_down = last_wheel_time > 0 && now - last_wheel_time <= 0.3;
-            if (!(vertical_wrap && cursor.row >= std::int32_t(GetMaxRowCount()) - 1 && recent_down)) {
-                e.id = INPUT_DOWN;
-                e.from_mouse = false;
-            }
-            last_wheel_time = now;
-        }
+        if (!filtered && columns_.size() <= 1)
+            e.id = SingleColumnInput(e.id);
+        WheelToStep(*this, e, ui::now_seconds());
     }
     if (InputOverrideHook) {
         const Input_ID r = InputOverrideHook(*this, e.id, e.repeat, e.from_mouse, false);

@@ -152,6 +152,14 @@ private:
     void bump_revision() { revision = next_nonzero(revision); }
     void input_half(double seconds);
     void note_input_front();
+    // input_half's phases, in the order it runs them (widgets_input.cpp).
+    void place_new_pointer();
+    void queue_pointer(std::uint32_t mask);
+    bool step_long_cancel(std::uint32_t mask, const bool* held);
+    void queue_releases(std::uint32_t mask, const bool* held, bool long_mode);
+    void queue_presses(std::uint32_t mask, const bool* held, bool long_mode);
+    void queue_wheel();
+    void dispatch_events();
     void balloon_step(double seconds);
     void draw_shown_balloon();
     friend class CWidget;

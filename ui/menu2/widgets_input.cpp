@@ -214,60 +214,47 @@ void CWidgets::note_input_front()
     }
 }
 
-void CWidgets::input_half(double)
+// A new widget may place the pointer on its cursor during its first drawn frames: the front
+// widgets that ask are asked in turn until one places it.
+void CWidgets::place_new_pointer()
 {
-    {
-        widgets_lock_t lock;
-        note_input_front();
-    }
-    if (entries.empty()) {
-        ResetInput();
-        return;
-    }
-    if (!ui::input_present())
-        return;
-    widgets_lock_t lock;
-    reset_armed = true;
-    const input::InputState& s = input::GetInputState();
-
-    // 3. A new widget may place the pointer on its cursor during its first drawn frames.
-    if (new_widget_countdown > 0) {
-        const std::uint32_t front_z = entries.empty() ? 0 : entries.front().widget->z_;
-        bool asked = false, seen = false, placed = false;
-        pass_counter = next_nonzero(pass_counter);
-        const std::uint32_t pass = pass_counter;
-        for (bool restart = true; restart && !placed;) {
-            restart = false;
-            const std::uint32_t rev = revision;
-            for (size_t i = 0; i < entries.size() && !placed; ++i) {
-                if (entries[i].stamp == pass)
-                    continue;
-                entries[i].stamp = pass;
-                CWidget* w = entries[i].widget;
-                if (w->pass_stamp != previous_draw_generation)
-                    continue;
-                seen = true;
-                if (w->pointer_flag != 0 && w->IsInputEnabled() && w->z_ == front_z) {
-                    asked = true;
-                    placed = w->WarpMouseToCursor(w->pointer_flag == 2, false);
-                }
-                if (revision != rev) {
-                    restart = true;
-                    break;
-                }
+    const std::uint32_t front_z = entries.empty() ? 0 : entries.front().widget->z_;
+    bool asked = false, seen = false, placed = false;
+    pass_counter = next_nonzero(pass_counter);
+    const std::uint32_t pass = pass_counter;
+    for (bool restart = true; restart && !placed;) {
+        restart = false;
+        const std::uint32_t rev = revision;
+        for (size_t i = 0; i < entries.size() && !placed; ++i) {
+            if (entries[i].stamp == pass)
+                continue;
+            entries[i].stamp = pass;
+            CWidget* w = entries[i].widget;
+            if (w->pass_stamp != previous_draw_generation)
+                continue;
+            seen = true;
+            if (w->pointer_flag != 0 && w->IsInputEnabled() && w->z_ == front_z) {
+                asked = true;
+                placed = w->WarpMouseToCursor(w->pointer_flag == 2, false);
+            }
+            if (revision != rev) {
+                restart = true;
+                break;
             }
         }
-        if (asked)
-            new_widget_countdown = 0;
-        else if (seen)
-            new_widget_countdown -= 1;
-        if (new_widget_countdown <= 0)
-            for (entry_t& e : entries)
-                e.widget->pointer_flag = 0;
     }
+    if (asked)
+        new_widget_countdown = 0;
+    else if (seen)
+        new_widget_countdown -= 1;
+    if (new_widget_countdown <= 0)
+        for (entry_t& e : entries)
+            e.widget->pointer_flag = 0;
+}
 
-    // 4-5. Modifiers and the pointer.
-    const std::uint32_t mask = modifier_mask(s);
+// A pointer event when the pointer moved, or when a change asks for the place to be seen again.
+void CWidgets::queue_pointer(std::uint32_t mask)
+{
     POINT pt;
     ui::pointer_position(pt);
     if (pt.x != last_x || pt.y != last_y) {
@@ -280,42 +267,46 @@ void CWidgets::input_half(double)
         pointer_over = false;
     }
     reevaluate_pointer = false;
+}
 
-    // 6-7. Held inputs; the long cancel.
-    bool held[kInputCount + 1] = {};
-    held_inputs(s, mask, held);
-    bool long_mode = false;
-    {
-        scoped_critical_section lc(GetLongCancelLock());
-        if (std::shared_ptr<CWidget::CLongCancel> record = CWidget::GetLongCancel()) {
-            CWidget* front = entries.empty() ? nullptr : entries.front().widget;
-            long_mode = front && front->HasLongCancel() &&
-                        !(record->state > 0 && (std::isinf(record->deadline) || std::isnan(record->deadline)));
-            if (!held[INPUT_CANCEL] && !held[INPUT_MOUSE_RIGHT]) {
-                if (record->state > 0)
-                    record->deadline = std::numeric_limits<double>::infinity();
-                record->state = -1;
-            } else {
-                const double now = ui::now_seconds();
-                if (record->state < 0) {
-                    record->deadline = now + 0.5;
-                    record->state = 1;
-                }
-                if (now >= record->deadline) {
-                    if (held[INPUT_CANCEL]) {
-                        events.push_back({INPUT_CANCEL, mask | EVENT_DOWN, last_x, last_y});
-                    } else {
-                        events.push_back({INPUT_MOUSE_RIGHT, mask | EVENT_DOWN, last_x, last_y});
-                        events.push_back({INPUT_MOUSE_RIGHT, mask, last_x, last_y});
-                    }
-                    input_states[INPUT_CANCEL] = kWaiting;
-                    input_states[INPUT_MOUSE_RIGHT] = kWaiting;
-                }
-            }
-        }
+// The long cancel: cancel held half a second cancels once, whether or not the front widget
+// waits for it. True while the front widget takes cancel as a long cancel.
+bool CWidgets::step_long_cancel(std::uint32_t mask, const bool* held)
+{
+    scoped_critical_section lc(GetLongCancelLock());
+    std::shared_ptr<CWidget::CLongCancel> record = CWidget::GetLongCancel();
+    if (!record)
+        return false;
+    CWidget* front = entries.empty() ? nullptr : entries.front().widget;
+    const bool long_mode = front && front->HasLongCancel() &&
+                           !(record->state > 0 && (std::isinf(record->deadline) || std::isnan(record->deadline)));
+    if (!held[INPUT_CANCEL] && !held[INPUT_MOUSE_RIGHT]) {
+        if (record->state > 0)
+            record->deadline = std::numeric_limits<double>::infinity();
+        record->state = -1;
+        return long_mode;
     }
+    const double now = ui::now_seconds();
+    if (record->state < 0) {
+        record->deadline = now + 0.5;
+        record->state = 1;
+    }
+    if (now >= record->deadline) {
+        if (held[INPUT_CANCEL]) {
+            events.push_back({INPUT_CANCEL, mask | EVENT_DOWN, last_x, last_y});
+        } else {
+            events.push_back({INPUT_MOUSE_RIGHT, mask | EVENT_DOWN, last_x, last_y});
+            events.push_back({INPUT_MOUSE_RIGHT, mask, last_x, last_y});
+        }
+        input_states[INPUT_CANCEL] = kWaiting;
+        input_states[INPUT_MOUSE_RIGHT] = kWaiting;
+    }
+    return long_mode;
+}
 
-    // 8. Releases.
+// The inputs let go since the last frame; a long cancel's release still counts as held.
+void CWidgets::queue_releases(std::uint32_t mask, const bool* held, bool long_mode)
+{
     for (int id = 1; id <= 24; ++id) {
         if (held[id] || input_states[id] == kReleased)
             continue;
@@ -327,7 +318,12 @@ void CWidgets::input_half(double)
         }
         input_states[id] = kReleased;
     }
-    // 9. Presses and repeats.
+}
+
+// The inputs pressed since the last frame, and the held ones' repeats after the delay.
+void CWidgets::queue_presses(std::uint32_t mask, const bool* held, bool long_mode)
+{
+    const input::InputState& s = input::GetInputState();
     for (int id = 1; id <= 24; ++id) {
         if (!held[id])
             continue;
@@ -349,40 +345,77 @@ void CWidgets::input_half(double)
             }
         }
     }
+}
 
-    // 10. One wheel event a direction a frame.
-    if (ui::host().wheel_enable && s.wheelHalf > 0) {
-        wheel_accumulator += s.mouseNow.wheel;
-        if (wheel_accumulator < -s.wheelHalf) {
-            wheel_accumulator = s.wheelHalfLess;
-            QueueWheel(INPUT_WHEEL_DOWN);
-        }
-        if (wheel_accumulator > s.wheelHalf) {
-            wheel_accumulator = -s.wheelHalfLess;
-            QueueWheel(INPUT_WHEEL_UP);
-        }
+// One wheel event a direction a frame.
+void CWidgets::queue_wheel()
+{
+    const input::InputState& s = input::GetInputState();
+    if (!ui::host().wheel_enable || s.wheelHalf <= 0)
+        return;
+    wheel_accumulator += s.mouseNow.wheel;
+    if (wheel_accumulator < -s.wheelHalf) {
+        wheel_accumulator = s.wheelHalfLess;
+        QueueWheel(INPUT_WHEEL_DOWN);
     }
+    if (wheel_accumulator > s.wheelHalf) {
+        wheel_accumulator = -s.wheelHalfLess;
+        QueueWheel(INPUT_WHEEL_UP);
+    }
+}
 
-    // 11-12. Dispatch to the front group; the cursor shape.
-    if (!events.empty()) {
-        RestoreOrder();
-        const std::uint32_t front_z = entries.empty() ? 0 : entries.front().widget->z_;
-        std::shared_ptr<CHasChangeMouseCursor> candidate;
-        while (!events.empty()) {
-            InputEvent e = events.front();
-            events.pop_front();
-            std::uint32_t flags = 0;
-            DispatchEvent(e, front_z, flags, candidate);
-        }
+// The queued events go to the front group; then the pointer's shape.
+void CWidgets::dispatch_events()
+{
+    if (events.empty()) {
         if (pointer_over)
-            PointerOver(candidate);
+            PointerOver(nullptr);
         else
             PointerLeft();
-    } else if (pointer_over) {
-        PointerOver(nullptr);
-    } else {
-        PointerLeft();
+        return;
     }
+    RestoreOrder();
+    const std::uint32_t front_z = entries.empty() ? 0 : entries.front().widget->z_;
+    std::shared_ptr<CHasChangeMouseCursor> candidate;
+    while (!events.empty()) {
+        InputEvent e = events.front();
+        events.pop_front();
+        std::uint32_t flags = 0;
+        DispatchEvent(e, front_z, flags, candidate);
+    }
+    if (pointer_over)
+        PointerOver(candidate);
+    else
+        PointerLeft();
+}
+
+void CWidgets::input_half(double)
+{
+    {
+        widgets_lock_t lock;
+        note_input_front();
+    }
+    if (entries.empty()) {
+        ResetInput();
+        return;
+    }
+    if (!ui::input_present())
+        return;
+    widgets_lock_t lock;
+    reset_armed = true;
+
+    // The frame's inputs become events, in this order, and go to the front widgets.
+    if (new_widget_countdown > 0)
+        place_new_pointer();
+    const std::uint32_t mask = modifier_mask(input::GetInputState());
+    queue_pointer(mask);
+    bool held[kInputCount + 1] = {};
+    held_inputs(input::GetInputState(), mask, held);
+    const bool long_mode = step_long_cancel(mask, held);
+    queue_releases(mask, held, long_mode);
+    queue_presses(mask, held, long_mode);
+    queue_wheel();
+    dispatch_events();
 }
 
 } // namespace menu2
