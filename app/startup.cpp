@@ -448,7 +448,8 @@ int RunProgram(HINSTANCE instance)
     }
 
     SaveFileBuffer(GetLogFilePath(), "", 0, false);
-    MountArchives(L"*.pak");
+    // The archives beside the program, whatever folder the program was started from.
+    MountArchives(CreateFileName(ReadFolderTable, kReadRaw, L"*.pak"));
     // A damaged archive (cut short, altered) holds the game's scripts and pictures: the game
     // cannot run without them. The player is told which file it is, and the program ends.
     if (const std::vector<std::wstring> damaged = DamagedArchives(); !damaged.empty()) {

@@ -203,9 +203,11 @@ void key_config_menu_t::refresh()
             out.push_back(text_row(camp_text(kc_text_keyboard), L"", 1));
             out.push_back(text_row(camp_text(kc_text_pad), L"", 2));
             const std::size_t before = out.size();
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
             for (std::size_t i = before; i < out.size(); ++i)
                 out[i].value = any::CAny(std::int32_t(-1));
+            if (close_button)
+                close_button = -1;
         },
         20);
 }
@@ -255,9 +257,11 @@ void kc_targets_menu_t::refresh()
                                        command));
             out.push_back(text_row(camp_text(kc_text_reset), L"", kc_reset_row));
             const std::size_t before = out.size();
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
             for (std::size_t i = before; i < out.size(); ++i)
                 out[i].value = any::CAny(std::int32_t(0));
+            if (close_button)
+                close_button = 0;
         },
         20);
 }
