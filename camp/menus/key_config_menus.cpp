@@ -14,11 +14,13 @@
 #include "camp/menus/itemlike.h"
 #include "camp/menus/notices.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "data/battle_message.h"
 #include "data/btText.h"
 #include "foundation/strings/checked_format.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/key_names.h"
+#include "locale/language/localize_info.h"
 
 namespace tovel::camp {
 
@@ -503,7 +505,11 @@ bool kc_reception_node_t::scan_keyboard(inputter::state_t& state)
         }
         if (kind == 0) {
             const std::wstring pattern = camp_text(kc_text_key_refused);
-            const std::wstring key = ::key_name_text(code);
+            // The key's name as the battle texts show it: its spaces kept where the language
+            // divides words with them.
+            const shared_wstring name = data::key_name_text(
+                make_shared_wstring(GetVirtualKeyName(code)), localize_info_instance().worddivider != 0);
+            const std::wstring key(name.c_str(), std::size_t(name.length()));
             show_notice(FormatTranslation(pattern.c_str(), L"%s", {key.c_str()}));
             play_camp_sound(L"se003");
             continue;
