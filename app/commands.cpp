@@ -12,6 +12,7 @@
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "app/support_mail.h"
+#include "app/toolkit_link.h"
 #include "app/window_menu.h"
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
@@ -88,9 +89,11 @@ std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in)
     bool save_blocked = !in.save_allowed || in.save_load_open;
     s[kFilePositionBase + 0].enabled = !(load_blocked || blocking);
     s[kFilePositionBase + 1].enabled = !(save_blocked || blocking);
-    s[kFilePositionBase + 3].enabled = !(load_blocked || !in.quick_save_exists);
+    // Under a question box every File item waits for the answer (a second question would stack
+    // on the first); Exit stays, the quit flow has its own rule.
+    s[kFilePositionBase + 3].enabled = !(load_blocked || !in.quick_save_exists || blocking);
     s[kFilePositionBase + 4].enabled = !(save_blocked || blocking);
-    s[kFilePositionBase + 6].enabled = in.return_allowed;
+    s[kFilePositionBase + 6].enabled = in.return_allowed && !blocking;
     s[kFilePositionBase + 8].enabled = !in.quit_running;
     bool script_free = in.top_is_script && !in.legacy_open && !in.save_load_open && !in.engine_waiting;
     s[41019].enabled = script_free && in.backlog_entries;
@@ -323,6 +326,8 @@ void OnInitMenuPopup(HWND, HMENU popup)
     in.question_open = is_messagebox_open();
     in.quit_running = is_end_messagebox_open();
     in.top_is_script = IsTopProcess("Script");
+    in.legacy_open = shell::AnyListMenuOpen();
+    in.all_legacy_hidden = shell::AllListMenusHidden();
     in.can_toggle_system_menu = st.system_menu_allowed && can_toggle_system_menu();
     in.can_disguise = is_disguise_available();
     in.network = s.ConnectNetwork != 0;

@@ -146,6 +146,21 @@ bool UnregisterPerFrameCallback(PerFrameCallback callback, void* object)
     return false;
 }
 
+void RunPerFrameCallbacks()
+{
+    // They wait while a top-level menu or a list menu is open.
+    if (g_per_frame.empty() || ToplevelMenuCount() != 0 || shell::AnyListMenuOpen())
+        return;
+    for (auto it = g_per_frame.begin(); it != g_per_frame.end();) {
+        if (!it->callback) {
+            it = g_per_frame.erase(it);
+        } else {
+            it->callback(it->object);
+            ++it;
+        }
+    }
+}
+
 void ResetFrameStep()
 {
     g_timing = FrameTiming{};
@@ -256,17 +271,7 @@ void FrameStep(bool advance)
     ISprite_DrawGlobal();
     shell::ToolkitFrameDraw();
 
-    // The per-frame callbacks wait while a top-level menu is open.
-    if (!g_per_frame.empty() && ToplevelMenuCount() == 0) {
-        for (auto it = g_per_frame.begin(); it != g_per_frame.end();) {
-            if (!it->callback) {
-                it = g_per_frame.erase(it);
-            } else {
-                it->callback(it->object);
-                ++it;
-            }
-        }
-    }
+    RunPerFrameCallbacks();
 
     if (flags.refresh_requested) {
         flags.refresh_requested = false;

@@ -42,4 +42,6 @@ void SetFirstPresentHook(std::function<void()> hook);
 using PerFrameCallback = void (*)(void* object);
 void AddPerFrameCallback(PerFrameCallback callback, void* object, int tag);
 bool UnregisterPerFrameCallback(PerFrameCallback callback, void* object);
+// The frame step's pass over them, after the widgets have drawn.
+void RunPerFrameCallbacks();
 void ResetFrameStep();

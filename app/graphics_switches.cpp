@@ -14,13 +14,13 @@
 bool IsVertexShaderEnabled()
 {
     D3DApplication* app = D3D_GetApplication();
-    return ShaderSetting() && app && app->caps.VertexShaderVersion >= 0xFFFE0200;
+    return ShaderSetting() && shaders_allowed != 0 && app && app->caps.VertexShaderVersion >= 0xFFFE0200;
 }
 
 bool IsPixelShaderEnabled()
 {
     D3DApplication* app = D3D_GetApplication();
-    return ShaderSetting() && app && app->caps.PixelShaderVersion >= 0xFFFF0200;
+    return ShaderSetting() && shaders_allowed != 0 && app && app->caps.PixelShaderVersion >= 0xFFFF0200;
 }
 
 void SyncFieldOptions()

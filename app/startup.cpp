@@ -80,6 +80,7 @@
 
 #include <dwmapi.h>
 #include <objbase.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -448,12 +449,15 @@ int RunProgram(HINSTANCE instance)
     }
 
     SaveFileBuffer(GetLogFilePath(), "", 0, false);
-    MountArchives(L"*.pak");
+    // The archives beside the program, whatever folder the program was started from.
+    MountArchives(CreateFileName(ReadFolderTable, kReadRaw, L"*.pak"));
     // A damaged archive (cut short, altered) holds the game's scripts and pictures: the game
     // cannot run without them. The player is told which file it is, and the program ends.
     if (const std::vector<std::wstring> damaged = DamagedArchives(); !damaged.empty()) {
         log_product_and_start();
-        const std::wstring text = L"The game's archive \"" + damaged.front() +
+        // The archive by its file name; the log keeps the whole path.
+        const std::wstring file = PathFindFileNameW(damaged.front().c_str());
+        const std::wstring text = L"The game's archive \"" + file +
                                   L"\" is damaged and cannot be read, so the game cannot start.\r\n\r\nInstall "
                                   L"the game again to mend the file.";
         MessageBoxW(nullptr, text.c_str(), shell::product_title().c_str(), MB_ICONERROR);

@@ -142,4 +142,8 @@ void ToolkitWindowMessage(unsigned message, std::uintptr_t wparam, std::intptr_t
     CMenu::OnWindowMessage(message, wparam, lparam);
 }
 
+bool AnyListMenuOpen() { return !CMenu::List().empty(); }
+
+bool AllListMenusHidden() { return CMenu::IsAllHidden(); }
+
 } // namespace shell

@@ -21,5 +21,9 @@ void ToolkitFrameUpdate(double seconds);
 void ToolkitFrameDraw();
 // Every message of the main window (never consumes it).
 void ToolkitWindowMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+// Whether a list menu exists (the title's menu, a script's choice list), hidden or not.
+bool AnyListMenuOpen();
+// Whether every list menu is hidden (also when there is none).
+bool AllListMenusHidden();
 
 } // namespace shell

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/dialog_services_local.h"
 #include "foundation/log/debug_log.h"
+#include "foundation/platform/program_facts.h"
 #include "locale/fonts/font_desc.h"
 #include "foundation/settings/registry_settings.h"
 #include "locale/language/localize_info.h"
@@ -35,17 +36,7 @@ void (*g_listener)() = nullptr;
 
 const D3DFontDesc& language_default() { return MessageFontDescOrDefault(); }
 
-bool is_monostep_face(const wchar_t* face)
-{
-    static const std::set<std::wstring> faces = [] {
-        std::set<std::wstring> names;
-        if (const wchar_t* const* list = GetMonostepFaceNames())
-            for (; *list; ++list)
-                names.insert(*list);
-        return names;
-    }();
-    return faces.count(face) != 0;
-}
+bool is_monostep_face(const wchar_t* face) { return face && MonostepFaceSet().count(face) != 0; }
 
 void notify_listener()
 {

@@ -6,6 +6,7 @@
 #include "app/shell_globals.h"
 #include "app/volume.h"
 #include "foundation/platform/modules.h"
+#include "foundation/platform/startup_values.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/image_cache.h"
 #include "input_audio/sound/volume_curve.h"
@@ -75,7 +76,7 @@ void SetWindowColor(const WindowColorHsv& color)
     ApplyMessageWindowColour();
 }
 
-std::int32_t DefaultImageCache() { return GetTotalPhysicalMemory() >= 0x40000000ull ? 1 : 0; }
+std::int32_t DefaultImageCache() { return LargeMemoryFlag(); }
 
 std::int32_t DefaultTextureFilterMin() { return GetBestTextureFilter(); }
 

@@ -68,10 +68,7 @@ void AddEffectItem(int32_t type, int32_t a8, int32_t r8, int32_t g8, int32_t b8,
             SetLayerMotion(object->layer, items, mode);
             keep = RunLayerMotion(object->layer, 0);
         } else if (object->sprite) {
-            MergeMotionItems(object->sprite->motion, items, mode);
-            for (const MotionItem& item : object->sprite->motion)
-                if (item.type == kMotionMoveTo || item.type == kMotionMoveBy)
-                    object->sprite->moved = 1;
+            SetSpriteMotion(object->sprite.get(), items, mode);
             keep = RunSpriteMotion(object->sprite.get(), 0);
         }
         if (keep == 0)

@@ -38,6 +38,9 @@ static_assert(std::size(kStage) == 9, "stage positions 2 to 10");
 
 struct StagePlace {
     float x = 0, y = 0, scale = 1;
+    // The position's own scale, before the display scale: what a sliding picture's scale item
+    // aims at (the layer's runner multiplies it by the display scale it was placed at).
+    float stage_scale = 1;
     int32_t priority = 0;
 };
 
@@ -49,6 +52,7 @@ StagePlace stage_place(int32_t position)
     place.x = float(area.left + (area.right - area.left) * stage.x);
     place.y = float(area.top + (area.bottom - area.top) * stage.y);
     place.scale = float(stage.scale * tovel::host::record.display_scale);
+    place.stage_scale = stage.scale;
     place.priority = stage.priority;
     return place;
 }
@@ -79,7 +83,8 @@ void slide_to(ScriptObject& entry, int32_t position, double u, int32_t easing)
     const StagePlace place = stage_place(position);
     MotionProgram program;
     program.emplace_back(kMotionMoveTo, easing, -u, MotionValue{.f = place.x}, MotionValue{.f = place.y});
-    program.emplace_back(kMotionScale, easing, u, MotionValue{.f = place.scale}, MotionValue{.f = place.scale});
+    program.emplace_back(kMotionScale, easing, u, MotionValue{.f = place.stage_scale},
+                         MotionValue{.f = place.stage_scale});
     for (auto it = layer->motion.rbegin(); it != layer->motion.rend(); ++it) {
         if (it->type == kMotionAlpha) {
             program.push_back(alpha_item(it->a.i, std::min(u, 0.3)));

@@ -97,7 +97,12 @@ notice_msgbox_t::notice_msgbox_t(core::core_t* core_, float x_offset, const shar
             menu->add_row(-1, make_shared_wstring(row.text), any::CAny(), 0xFFFFFFFFu, 0x1Au);
     }
     menu->bring_to_front();
+    // A text to read, not rows to choose: no cursor, a press beside the box does not cancel it,
+    // and the grid menu takes the pointer.
+    menu->grid().cancel_without_cell = false;
     menu->tracked_row = -1;
+    menu->grid().pointer_flag = 1;
+    menu->grid().SetCursorAppearance(nullptr);
     if (x_offset != 0.0f) {
         const auto p = menu->position();
         menu->set_position(widget::vector2_t{std::nearbyint(x_offset * 640.0f + p.x), p.y});

@@ -265,6 +265,17 @@ void menu_node_t::set_cursor(std::int32_t row)
 
 void menu_node_t::move_cursor(std::int32_t delta) { set_cursor(cursor + delta); }
 
+bool menu_node_t::press_close_button(inputter::state_t& state, bool from_mouse)
+{
+    if (!close_button)
+        return false;
+    const auto keep = weak_from_this().lock();
+    menu_row_t row;
+    row.value = any::CAny(*close_button);
+    decide(row, row.value, state, from_mouse);
+    return true;
+}
+
 void menu_node_t::install_hooks()
 {
     std::weak_ptr<node_t> weak = weak_from_this();
@@ -279,9 +290,16 @@ void menu_node_t::install_hooks()
         else
             self->cancel(state, from_mouse);
     };
-    menu->cancel_hook = [lock](inputter::state_t& state, menu2::CMenu2Item*&, any::CAny*&, bool& from_mouse) {
-        if (auto self = lock(); self && self->owned())
-            self->cancel(state, from_mouse);
+    menu->cancel_hook = [lock](inputter::state_t& state, menu2::CMenu2Item*& item, any::CAny*& value,
+                               bool& from_mouse) {
+        auto self = lock();
+        if (!self || !self->owned())
+            return;
+        // The close button hands its own value without an item.
+        widget::menu::aux_button_t* close = self->menu ? self->menu->aux_button(0) : nullptr;
+        if (!item && close && value == &close->value && self->press_close_button(state, from_mouse))
+            return;
+        self->cancel(state, from_mouse);
     };
     // The toolkit places the cursor through this hook.
     menu->cursor_hook = [lock](menu2::CMenu2& grid, std::int32_t& column, std::int32_t& row) {
@@ -345,6 +363,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
     place = position_restorer_t::store_t{};
     rows.clear();
     captions.clear();
+    close_button.reset();
     fill(rows, kept);
     const std::int32_t n = std::int32_t(rows.size());
     std::int32_t wanted = kept.row == INT_MIN ? cursor : kept.row;
@@ -377,6 +396,12 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
             for (const auto& row : rows)
                 menu->add_item(make_shared_wstring(row.label + (row.value_text.empty() ? L"" : L"  " + row.value_text)),
                                row.value, row.enabled ? row.colour : 0xFF808080u);
+            if (close_button) {
+                menu->add_close_button(any::CAny(*close_button));
+                // A decide beside the rows while the button shows pressed closes too.
+                if (widget::menu::aux_button_t* button = menu->aux_button(0))
+                    button->close_on_outside_decide = 1;
+            }
             install_hooks();
             menu->grid().SetCursor(menu2::GridT{std::max(0, menu->grid().GetColumnCount() - 1), cursor}, false);
         }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ public:
 
     // Builds the rows (and, with the toolkit, the grid menu) at the remembered cursor.
     void build_menu(const row_filler_t& fill, std::int32_t row_height = 25);
+    // The close button at the grid menu's top-right corner: it chooses its row value as a row
+    // would (the back entry of a menu over a battle). False without a close button.
+    bool press_close_button(inputter::state_t& state, bool from_mouse);
     // The row under the cursor (null without rows).
     const menu_row_t* cursor_row() const;
     const any::CAny* cursor_value() const;
@@ -163,6 +167,9 @@ public:
     // Read by build_menu; captions are emptied before each fill and filled by the row filler.
     menu_layout_t layout;
     std::vector<menu_caption_t> captions;
+    // The row value of the close button, set by the row filler (emptied before each fill); none
+    // without a close button.
+    std::optional<std::int32_t> close_button;
 
 private:
     void hover_cursor();

@@ -83,16 +83,12 @@ void return_to_title()
         PostMessageW(reinterpret_cast<HWND>(host::record.main_window), WM_COMMAND, restart_command, 0);
 }
 
-void add_command_row(menu_node_t::rows_t& rows, bool in_battle, std::int32_t text_id, bool enabled, std::uint32_t colour)
+void add_command_row(menu_node_t& menu, menu_node_t::rows_t& rows, bool in_battle, std::int32_t text_id, bool enabled,
+                     std::uint32_t colour)
 {
     if (text_id == cmd_back && in_battle) {
-        if (!enabled)
-            return;
-        menu_row_t row;
-        row.label = text_of(cmd_back, 0);
-        row.value_text = L"[image]";
-        row.value = any::CAny(std::int32_t(cmd_back));
-        rows.push_back(std::move(row));
+        if (enabled)
+            menu.close_button = cmd_back;
         return;
     }
     menu_row_t row;
@@ -111,8 +107,8 @@ void command_row_builder(command_menu_t& menu, menu_node_t::rows_t& rows)
     request.io = menu.io;
     request.party_of_two = data::party_members().get().size() >= 2;
     const bool in_battle = menu.io && menu.io->is_battle();
-    request.add = [&rows, in_battle](std::int32_t id, bool enabled, std::uint32_t colour) {
-        add_command_row(rows, in_battle, id, enabled, colour);
+    request.add = [&menu, &rows, in_battle](std::int32_t id, bool enabled, std::uint32_t colour) {
+        add_command_row(menu, rows, in_battle, id, enabled, colour);
     };
     menu.facility->add_commands(request);
 }

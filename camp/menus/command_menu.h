@@ -40,10 +40,10 @@ private:
 
 // The command menu's rows: the facility's commands through add_command_row.
 void command_row_builder(command_menu_t& menu, menu_node_t::rows_t& rows);
-// One command row: over a battle an enabled back command (43) is the image back row and a
-// disabled one is left out; otherwise the label, the id (minus the id when disabled) and the
-// colour (grey when disabled).
-void add_command_row(menu_node_t::rows_t& rows, bool in_battle, std::int32_t text_id, bool enabled,
+// One command row of the menu: over a battle an enabled back command (43) is the menu's close
+// button (value 43) and a disabled one is left out; otherwise the label, the id (minus the id when
+// disabled) and the colour (grey when disabled).
+void add_command_row(menu_node_t& menu, menu_node_t::rows_t& rows, bool in_battle, std::int32_t text_id, bool enabled,
                      std::uint32_t colour);
 // The title answer's yes during a battle: the battle's interrupt save (unless its saving is
 // disabled) and the battle-started byte cleared; nothing more without a battle.

@@ -208,7 +208,7 @@ void config_menu_t::refresh()
             for (const std::int32_t id : {std::int32_t(config_text_keys), std::int32_t(config_text_options),
                                           std::int32_t(config_text_system), std::int32_t(config_text_leave)})
                 out.push_back(option_row(camp_text(id), id));
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
         },
         20);
 }
@@ -305,7 +305,7 @@ void any_config_menu_t::refresh()
             for (std::int32_t mode = 0; mode < 4; ++mode)
                 out.push_back(option_row(option_row_text(option_text(mode_names + std::uint32_t(mode)), mode_now == mode, true),
                                          -1 - mode));
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
         },
         20);
     if (!settings_token) {

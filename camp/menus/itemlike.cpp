@@ -388,7 +388,10 @@ void itemlike_menu_t::refresh()
                 out.push_back(fixed_row(empty_row_id, (back_as_text ? prefix : L"") + label_of(plugin->empty_text_id()),
                                         0xFFA0A0A0u));
             }
-            if (plugin->has_back_row())
+            // Over a battle the back entry is the close button; in the camp a row.
+            if (plugin->has_back_row() && plugin->is_battle())
+                close_button = back_row_id;
+            else if (plugin->has_back_row())
                 out.push_back(fixed_row(back_row_id, prefix + label_of(back_row_id), 0xFFFFFFFFu));
         },
         20);

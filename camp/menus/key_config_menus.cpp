@@ -14,11 +14,13 @@
 #include "camp/menus/itemlike.h"
 #include "camp/menus/notices.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "data/battle_message.h"
 #include "data/btText.h"
 #include "foundation/strings/checked_format.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/key_names.h"
+#include "locale/language/localize_info.h"
 
 namespace tovel::camp {
 
@@ -203,9 +205,11 @@ void key_config_menu_t::refresh()
             out.push_back(text_row(camp_text(kc_text_keyboard), L"", 1));
             out.push_back(text_row(camp_text(kc_text_pad), L"", 2));
             const std::size_t before = out.size();
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
             for (std::size_t i = before; i < out.size(); ++i)
                 out[i].value = any::CAny(std::int32_t(-1));
+            if (close_button)
+                close_button = -1;
         },
         20);
 }
@@ -255,9 +259,11 @@ void kc_targets_menu_t::refresh()
                                        command));
             out.push_back(text_row(camp_text(kc_text_reset), L"", kc_reset_row));
             const std::size_t before = out.size();
-            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(*this, out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
             for (std::size_t i = before; i < out.size(); ++i)
                 out[i].value = any::CAny(std::int32_t(0));
+            if (close_button)
+                close_button = 0;
         },
         20);
 }
@@ -499,7 +505,11 @@ bool kc_reception_node_t::scan_keyboard(inputter::state_t& state)
         }
         if (kind == 0) {
             const std::wstring pattern = camp_text(kc_text_key_refused);
-            const std::wstring key = ::key_name_text(code);
+            // The key's name as the battle texts show it: its spaces kept where the language
+            // divides words with them.
+            const shared_wstring name = data::key_name_text(
+                make_shared_wstring(GetVirtualKeyName(code)), localize_info_instance().worddivider != 0);
+            const std::wstring key(name.c_str(), std::size_t(name.length()));
             show_notice(FormatTranslation(pattern.c_str(), L"%s", {key.c_str()}));
             play_camp_sound(L"se003");
             continue;

@@ -117,11 +117,15 @@ void lower_menu_t::refresh()
             } else if (object) {
                 add_command(rows, id_object, io->has_target_of(*object));
             }
-            menu_row_t back;
-            back.label = camp_text(id_back);
-            back.value_text = L"[image]";
-            back.value = any::CAny(std::int32_t(id_back));
-            rows.push_back(std::move(back));
+            // Over a battle the back entry is the close button; in the camp a row.
+            if (io && io->is_battle()) {
+                close_button = std::int32_t(id_back);
+            } else {
+                menu_row_t back;
+                back.label = camp_text(id_back);
+                back.value = any::CAny(std::int32_t(id_back));
+                rows.push_back(std::move(back));
+            }
         },
         25);
 }

@@ -1,19 +1,16 @@
-// Camp notices and questions through the top-level message boxes.
+// Camp notices and questions through the core's message boxes.
 #include "camp/menus/notices.h"
-
-#include <windows.h>
 
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "battle_view/hud/msgbox.h"
+#include "camp/core/system.h"
 #include "data/btText.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/log/failure_filter.h"
-#include "menus/toplevel/messagebox.h"
-#include "ui/menu2/menu2.h"
-#include "ui/ui_host.h"
 
 namespace tovel::camp {
 
@@ -43,26 +40,21 @@ bool show_notice(const std::wstring& text, std::function<void()> done, float off
             done();
         return true;
     }
-    try {
-        auto box = std::make_shared<messagebox_t>(0, text.c_str(), L"", MB_OK, [done](std::int32_t) {
-            if (done)
-                done();
-        });
-        // The box stands centred; a shift moves it from there by a share of half the screen.
-        if (menu2::CMenu2* grid = box->grid(); grid && offset != 0.0f && !box->native()) {
-            grid->AutoSize();
-            const float shift = std::round(offset * float(::ui::host().screen_width) * 0.5f);
-            grid->SetPosition(grid->x() + shift, grid->y());
-        }
-        push_toplevel_menu(std::move(box));
-    } catch (const std::exception& e) {
-        log_box_failure("notice", e.what());
-        return false;
-    } catch (...) {
-        log_box_failure("notice", "unknown failure");
+    const std::shared_ptr<system_t> system = current_system();
+    if (!system) {
+        log_box_failure("notice", "no camp runs");
         return false;
     }
-    return true;
+    try {
+        // The box stands centred; a shift moves it from there by a share of half the screen.
+        const auto box = Interface::make_notice_msgbox(system.get(), offset, make_shared_wstring(text), std::move(done));
+        return box && box->menu;
+    } catch (const std::exception& e) {
+        log_box_failure("notice", e.what());
+    } catch (...) {
+        log_box_failure("notice", "unknown failure");
+    }
+    return false;
 }
 
 bool ask_question(const std::wstring& text, const std::wstring& second, std::function<void(bool)> answered)
@@ -73,20 +65,23 @@ bool ask_question(const std::wstring& text, const std::wstring& second, std::fun
             answered(answer == 1);
         return true;
     }
-    const std::wstring shown = second.empty() ? text : text + L"\r\n" + second;
-    try {
-        push_toplevel_menu(std::make_shared<messagebox_t>(0, shown.c_str(), L"", MB_YESNO, [answered](std::int32_t r) {
-            if (answered)
-                answered(r == IDYES);
-        }));
-    } catch (const std::exception& e) {
-        log_box_failure("question", e.what());
-        return false;
-    } catch (...) {
-        log_box_failure("question", "unknown failure");
+    const std::shared_ptr<system_t> system = current_system();
+    if (!system) {
+        log_box_failure("question", "no camp runs");
         return false;
     }
-    return true;
+    // The second text is the question's second line; the choices are the battle texts' yes and no.
+    const std::wstring shown = second.empty() ? text : text + L"\n" + second;
+    try {
+        const auto box = Interface::make_query_msgbox(system.get(), make_shared_wstring(shown), shared_wstring(),
+                                                      std::move(answered), true);
+        return box && box->menu;
+    } catch (const std::exception& e) {
+        log_box_failure("question", e.what());
+    } catch (...) {
+        log_box_failure("question", "unknown failure");
+    }
+    return false;
 }
 
 void show_refusal_notice(std::int32_t text_id)

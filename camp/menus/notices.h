@@ -1,5 +1,5 @@
-// The camp's message boxes: a notice (one OK button) and a yes/no question over the menus, shown
-// in the top-level menu layer. Drivers and tests install an observer that sees every box and may
+// The camp's message boxes: a notice (one text until confirmed) and a yes/no question over the
+// menus, shown as the camp core's own boxes (the battle HUD's notice and query boxes). Drivers and tests install an observer that sees every box and may
 // answer it at once instead. Main thread only.
 #pragma once
 

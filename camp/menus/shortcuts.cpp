@@ -282,12 +282,15 @@ void register_shortcut_menu_t::refresh()
                 line.colour = on ? 0xFFFFFFFFu : 0xFF808080u;
                 out.push_back(std::move(line));
             }
-            menu_row_t back;
-            back.label = camp_text(back_row_id);
-            back.value = any::CAny(std::int32_t(back_row_id));
-            if (in_battle)
-                back.value_text = L"[image]";
-            out.push_back(std::move(back));
+            // Over a battle the back entry is the close button; in the camp a row.
+            if (in_battle) {
+                close_button = back_row_id;
+            } else {
+                menu_row_t back;
+                back.label = camp_text(back_row_id);
+                back.value = any::CAny(std::int32_t(back_row_id));
+                out.push_back(std::move(back));
+            }
         },
         25);
 }

@@ -61,17 +61,6 @@ int SetDllDirectorySafe(const char* path)
     return entry ? entry(path) : 0;
 }
 
-std::uint64_t GetTotalPhysicalMemory()
-{
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status)) return status.ullTotalPhys;
-    MEMORYSTATUS old{};
-    old.dwLength = sizeof old;
-    GlobalMemoryStatus(&old);
-    return old.dwTotalPhys;
-}
-
 const char* FormatByteSize(bool negative, std::uint64_t count)
 {
     static const char* const kUnits[] = {"byte", "KB", "MB", "GB", "TB", "PB", "EB"};

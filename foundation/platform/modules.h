@@ -18,8 +18,6 @@ module_handle_t GetKernel32();
 // the DLL search path.
 int SetDllDirectorySafe(const char* path);
 
-std::uint64_t GetTotalPhysicalMemory();
-
 // "0byte", "1023byte", "1KB", "1.50MB", ... "15.99EB": no space, whole bytes and kilobytes,
 // two truncated decimals from megabytes on. The text lives in a work buffer.
 const char* FormatByteSize(bool negative, std::uint64_t count);

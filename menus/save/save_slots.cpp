@@ -254,8 +254,18 @@ void ScanSaveSlots()
     for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot)
         if (g_table[slot].valid && (latest < 0 || g_table[slot].time >= g_table[latest].time))
             latest = slot;
-    if (latest >= 0)
-        g_newest_auto = latest;
+    if (latest < 0)
+        return;
+    g_newest_auto = latest;
+    // When the ring's first saves hold that time, the newest is the last of that first run (a
+    // ring that wrapped within one clock tick goes on behind it); empty slots are passed over.
+    for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot) {
+        if (!g_table[slot].valid)
+            continue;
+        if (g_table[slot].time != g_table[latest].time)
+            break;
+        g_newest_auto = slot;
+    }
 }
 
 int NewestAutoSaveSlot() { return g_newest_auto; }

@@ -85,6 +85,12 @@ std::optional<std::vector<uint8_t>> read_data_file(const std::string& name)
     return data;
 }
 
+bool data_file_exists(const std::string& name)
+{
+    const std::wstring wide = ToWideString(CP_UTF8, name.c_str(), int(name.size()));
+    return !wide.empty() && FileExistsResolved(CreateFileName(ReadFolderTable, kReadData, wide.c_str()));
+}
+
 int push_bool(lua_State* L, bool value)
 {
     lua_pushboolean(L, value ? 1 : 0);
@@ -125,9 +131,11 @@ int bind_AddTitleItem(lua_State* L)
     if (def && !def->empty()) {
         std::optional<std::vector<uint8_t>> anim;
         bool anim_ok = true;
-        if (!animations.empty()) {
+        // A missing animation file leaves the items still; one that is there but cannot be read
+        // (or is empty) fails the call.
+        if (!animations.empty() && data_file_exists(animations)) {
             anim = read_data_file(animations);
-            anim_ok = !anim || !anim->empty();
+            anim_ok = anim && !anim->empty();
         }
         if (anim_ok)
             ok = AddTitleItemsFromData(def->data(), def->size(), anim ? anim->data() : nullptr,

@@ -1,5 +1,6 @@
 // Frame pacing of the frame step with an injected clock.
 #include "app/frame_step.h"
+#include "ui/legacy/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,28 @@ TEST(PerFrameCallbacks, UnregisterFindsNewestEntry)
     EXPECT_TRUE(UnregisterPerFrameCallback(cb, &a));
     EXPECT_FALSE(UnregisterPerFrameCallback(cb, &a));
     EXPECT_TRUE(UnregisterPerFrameCallback(cb, &b));
+    ResetFrameStep();
+}
+
+// The camp's drawers wait while a list menu is open (a script's choice list, the title's menu),
+// also a hidden one, and run again once it is gone.
+TEST(PerFrameCallbacks, WaitWhileAListMenuIsOpen)
+{
+    ResetFrameStep();
+    CMenu::ResetAll();
+    static int calls = 0;
+    calls = 0;
+    AddPerFrameCallback([](void*) { ++calls; }, nullptr, 0);
+    RunPerFrameCallbacks();
+    EXPECT_EQ(calls, 1);
+    auto* menu = new CMenu;
+    menu->flags |= MENU_HIDDEN;
+    RunPerFrameCallbacks();
+    EXPECT_EQ(calls, 1);
+    delete menu;
+    RunPerFrameCallbacks();
+    EXPECT_EQ(calls, 2);
+    CMenu::ResetAll();
     ResetFrameStep();
 }
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "battle_view/hud/msgbox.h"
 #include "camp/core/camp_io.h"
+#include "camp/menus/notices.h"
 #include "camp/menus/submenu.h"
 #include "camp_test_support.h"
 #include "data/game_data_chunk.h"
 #include "engine/host/host.h"
+#include "menus/system_menus.h"
 #include "script_scene/system_flags.h"
 #include "ui/menu2/menu2.h"
 #include "ui/widget/frame_backdrop.h"
@@ -222,6 +225,48 @@ public:
 };
 
 } // namespace
+
+// The camp's notice and question are the core's own boxes: menus of the camp core (not boxes of
+// the top-level layer) whose answer reaches the caller when the box closes.
+TEST_F(CampTest, NoticesAndQuestionsAreTheCoresBoxes)
+{
+    tovel::camp::set_toolkit_menus(true);
+    auto system = start(std::make_shared<test_facility_t>(false, true, false));
+    auto box_of = [&]<class Box>(Box*) {
+        std::shared_ptr<Box> found;
+        for (const auto& node : system->owned())
+            if (auto box = std::dynamic_pointer_cast<Box>(node))
+                found = box;
+        return found;
+    };
+    int closed = 0;
+    ASSERT_TRUE(tovel::camp::show_notice(L"Saved.\r\n+Book", [&] { ++closed; }));
+    EXPECT_EQ(ToplevelMenuCount(), 0);
+    auto notice = box_of(static_cast<tovel::Interface::notice_msgbox_t*>(nullptr));
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->menu);
+    EXPECT_EQ(notice->menu->item_count(), 2);
+    tovel::inputter::state_t state;
+    state.accept_input = 1;
+    menu2::CMenu2Item* item = nullptr;
+    any::CAny* value = nullptr;
+    bool handled = false;
+    notice->menu->decide_hook(state, item, value, handled);
+    EXPECT_EQ(closed, 1);
+    // An empty notice shows nothing.
+    EXPECT_FALSE(tovel::camp::show_notice(L""));
+
+    int yes = -1;
+    ASSERT_TRUE(tovel::camp::ask_question(L"Return to the title?", L"Unsaved progress will be lost.",
+                                          [&](bool answer) { yes = answer ? 1 : 0; }));
+    EXPECT_EQ(ToplevelMenuCount(), 0);
+    auto query = box_of(static_cast<tovel::Interface::query_msgbox_t*>(nullptr));
+    ASSERT_TRUE(query);
+    ASSERT_TRUE(query->menu);
+    EXPECT_TRUE(query->yes_first);
+    query->menu->cancel_hook(state, item, value, handled);
+    EXPECT_EQ(yes, 0);
+}
 
 // A key moves the toolkit grid's cursor, not the menu's: the menu's row follows the grid's, and
 // the hover is asked again for the row now under the cursor, which Return then decides.

@@ -168,8 +168,8 @@ TEST_F(ConfigOverABattle, OptionsShowEightRowsWithTheCloseButtonForBack)
     std::vector<std::int32_t> keys;
     for (const auto& row : options->rows)
         keys.push_back(row.value.kind() == any::KIND_INT ? std::int32_t(row.value.as_int()) : 0);
-    EXPECT_EQ(keys, (std::vector<std::int32_t>{70, 71, 72, 0, -1, -2, -3, -4, 43}));
-    EXPECT_EQ(options->rows.back().value_text, L"[image]");
+    EXPECT_EQ(keys, (std::vector<std::int32_t>{70, 71, 72, 0, -1, -2, -3, -4}));
+    EXPECT_EQ(options->close_button, 43);
     EXPECT_EQ(options->rows[3].colour, 0xFF8CFF8Cu);
     // The sort mode 2 row is the one marked on.
     EXPECT_NE(options->rows[6].label.find(L"`{00}{20}"), std::wstring::npos);

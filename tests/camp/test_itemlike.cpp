@@ -423,20 +423,45 @@ protected:
 
 } // namespace
 
-TEST_F(BattleMenus, CommandBackRowIsTheImageRowOrNothing)
+TEST_F(BattleMenus, CommandBackIsTheCloseButtonOrNothing)
 {
     for (bool enabled : {true, false}) {
         auto io = std::make_shared<battle_io_t>();
         ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(enabled)), 1);
         auto top = tovel::camp::focused_menu();
         ASSERT_TRUE(top);
-        ASSERT_EQ(top->rows.size(), enabled ? 2u : 1u);
-        if (enabled) {
-            EXPECT_EQ(top->rows[1].value.as_int(), 43);
-            EXPECT_EQ(top->rows[1].value_text, L"[image]");
-        }
+        ASSERT_EQ(top->rows.size(), 1u);
+        EXPECT_EQ(top->close_button, enabled ? std::optional<std::int32_t>(43) : std::nullopt);
         tovel::camp::release_camp();
     }
+}
+
+// With the toolkit's grid menu the back entry over a battle is its close button (pictures 1021 to
+// 1023) that also closes on a decide beside the rows; pressed, it chooses row value 43, which
+// closes the menu with "se002".
+TEST_F(BattleMenus, TheCloseButtonChoosesBack)
+{
+    tovel::camp::set_toolkit_menus(true);
+    auto io = std::make_shared<battle_io_t>();
+    ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(true)), 1);
+    auto top = tovel::camp::focused_menu();
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(top->menu);
+    tovel::widget::menu::aux_button_t* close = top->menu->aux_button(0);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->close_on_outside_decide, 1);
+    EXPECT_EQ(close->value.as_int(), 43);
+    ASSERT_TRUE(top->menu->cancel_hook);
+    tovel::inputter::state_t state;
+    state.accept_input = 1;
+    menu2::CMenu2Item* item = nullptr;
+    any::CAny* value = &close->value;
+    bool from_mouse = true;
+    sounds.clear();
+    top->menu->cancel_hook(state, item, value, from_mouse);
+    EXPECT_FALSE(top->owned());
+    EXPECT_EQ(sounds, (std::vector<std::wstring>{L"se002"}));
+    tovel::camp::release_camp();
 }
 
 TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
@@ -448,7 +473,9 @@ TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
     tovel::inputter::state_t state;
     EXPECT_FALSE(list->sort_row_shown) << "setting 1 hides the sort row in battle";
     EXPECT_EQ(list->plugin->row_count(), 10) << "paged, in battle, no sort row";
-    ASSERT_EQ(list->rows.size(), 2u);
+    // The item's row; back is the close button.
+    ASSERT_EQ(list->rows.size(), 1u);
+    EXPECT_EQ(list->close_button, 43);
     state.accept_input = 1;
     list->decide(list->rows[0], list->rows[0].value, state, false);
     auto actions = std::dynamic_pointer_cast<tovel::camp::belongings_menu_t>(tovel::camp::focused_menu());

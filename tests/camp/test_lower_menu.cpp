@@ -65,11 +65,11 @@ TEST_F(LowerMenu, RowsByWhatLiesUnderfoot)
         std::vector<std::int32_t> rows;
         bool keep_on_switch;
     } cases[] = {
-        {"a usable item", true, stack_entry(scroll, 1), 0, {83, 86, 88, 87, 90, 91, 43}, true},
-        {"an item of kind 6 has no use row", true, stack_entry(herb, 1), 0, {86, 88, 87, 90, 91, 43}, true},
-        {"equipment", true, gear_entry(sword, 0), 0, {84, 86, 88, 87, 90, 91, 43}, false},
+        {"a usable item", true, stack_entry(scroll, 1), 0, {83, 86, 88, 87, 90, 91}, true},
+        {"an item of kind 6 has no use row", true, stack_entry(herb, 1), 0, {86, 88, 87, 90, 91}, true},
+        {"equipment", true, gear_entry(sword, 0), 0, {84, 86, 88, 87, 90, 91}, false},
         {"in the camp every row but back is grey", false, stack_entry(scroll, 1), 0, {-83, -86, -88, -87, -90, -91, 43}, true},
-        {"a floor object", true, {}, 0x01000001, {97, 43}, true},
+        {"a floor object", true, {}, 0x01000001, {97}, true},
     };
     for (const auto& c : cases) {
         auto io = std::make_shared<recording_io_t>();
@@ -81,6 +81,8 @@ TEST_F(LowerMenu, RowsByWhatLiesUnderfoot)
         auto menu = lower(io);
         ASSERT_TRUE(menu) << c.name;
         EXPECT_EQ(values(*menu), c.rows) << c.name;
+        // Over a battle back is the close button; in the camp the last row.
+        EXPECT_EQ(menu->close_button, c.battle ? std::optional<std::int32_t>(43) : std::nullopt) << c.name;
         EXPECT_EQ(menu->keep_on_switch, c.keep_on_switch) << c.name;
         EXPECT_EQ(menu->captions.size(), 1u) << c.name;
         tovel::camp::release_camp();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "data/utilities.h"
@@ -33,16 +34,23 @@ TEST(DataUtilities, SharedTexts)
     EXPECT_EQ(buffer[0], L'\0');
 }
 
-TEST(DataUtilities, SeedsAreNonZero)
+// Every seed takes fresh words of the shared source: from one fixed start, seeds made one after
+// another differ from each other and from the start's own words.
+TEST(DataUtilities, EachSeedTakesFreshWords)
 {
-    uint32_t pair[2], block[4];
+    FixProgramRandomState(20240611u);
+    const uint32_t first = seed_from_global_random();
+    const uint32_t second = seed_from_global_random();
+    uint32_t pair[2], next_pair[2], block[4];
     seed_pair_from_global_random(pair);
+    seed_pair_from_global_random(next_pair);
     seed_block_from_global_random(block);
-    EXPECT_NE(seed_from_global_random(), 0u);
-    EXPECT_NE(pair[0], 0u);
-    EXPECT_NE(pair[1], 0u);
-    for (uint32_t w : block)
-        EXPECT_NE(w, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(pair[0], pair[1]);
+    EXPECT_FALSE(pair[0] == next_pair[0] && pair[1] == next_pair[1]);
+    const std::set<uint32_t> words = {first, second, pair[0], pair[1], next_pair[0], next_pair[1],
+                                      block[0], block[1], block[2], block[3]};
+    EXPECT_EQ(words.size(), 10u);
 }
 
 // Each seed takes the next four words of the shared source in a fixed order, so a fixed start

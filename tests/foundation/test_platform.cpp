@@ -262,7 +262,6 @@ TEST(Modules, LoadsFromTheSystemFolderOnly)
     if (user32) FreeLibrary(user32);
     EXPECT_NE(GetKernel32(), nullptr);
     EXPECT_EQ(GetKernel32(), GetKernel32());
-    EXPECT_GT(GetTotalPhysicalMemory(), 0u);
 }
 
 // ---- Program facts ----

@@ -10,9 +10,9 @@
 //
 // SCRIPT.json: {"facility": {"kind": K, "argument": A} | {"opener": 1 or 10, "index": N} |
 // {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "lua": CHUNK, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
-// "cancel", "click", {"digit": N}, {"wait": SECONDS}, {"input": ID}, {"key-down": VK}, {"key-up": VK},
+// "cancel", "click", "close", {"digit": N}, {"wait": SECONDS}, {"input": ID}, {"key-down": VK}, {"key-up": VK},
 // {"button-down": B}, {"button-up": B}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
-// "click" decides the cursor row as a pointer choice; the key and button steps put a virtual key
+// "click" decides the cursor row as a pointer choice, "close" presses the close button; the key and button steps put a virtual key
 // or a pad button (0-based) down or up for one frame of the device tables.
 // "lua" runs a chunk whose globals answer the game's script hooks (DAT_GetStorageSettings).
 // {"input": ID} hands a toolkit input id to the focused menu (13 add all, 14 take back all);
@@ -396,6 +396,8 @@ void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& ev
                             narrow(row.value_text).c_str(), value_text(row.value).c_str(), hex32(row.colour).c_str(),
                             row.enabled ? "enabled" : "disabled");
             }
+            if (menu->close_button)
+                std::printf("  close button value %d\n", *menu->close_button);
         }
     }
     if (auto system = camp::current_system()) {
@@ -508,7 +510,11 @@ void play_step(const ordered_json& step)
                 top->decide(*row, row->value, state, true);
         } else if (name == "cancel")
             top->cancel(state, false);
-        else
+        else if (name == "close") {
+            // The close button pressed with the pointer.
+            if (!top->press_close_button(state, true))
+                std::printf("no close button\n");
+        } else
             throw std::runtime_error("unknown step " + name);
     }
     run_frame();

@@ -131,6 +131,37 @@ TEST_F(ScenePictures, TheSameNameAtAnotherPositionSlidesThere)
     EXPECT_EQ(alice->motion.size(), items);
 }
 
+// On a 1920 x 1080 window (display scale 1.5) a picture placed at position 3 (0.8) stands at
+// 1.2; sliding to position 2 (1.0) and to position 5 (0.8) it ends at the positions' sizes on
+// that window, 1.5 and 1.2, and at their points.
+TEST_F(ScenePictures, ASlideOnALargerWindowEndsAtThePositionsSize)
+{
+    tovel::host::record.game_area = {0, 0, 1920, 1080};
+    tovel::host::record.display_scale = 1.5;
+    CLayer* alice = Standing(L"s_alice", 3, 110);
+    alice->scale[0] = alice->scale[1] = 1.2f;
+    alice->position_scale = 1.5f;
+    struct Case {
+        int32_t position;
+        float target, x, y, scale;
+    };
+    const Case cases[] = {{2, 1.0f, 960.0f, 604.8f, 1.5f}, {5, 0.8f, 1440.0f, 486.0f, 1.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(ShowStandingPicture(L"s_alice", c.position, 1.0, 0, L"s_alice"), alice);
+        ASSERT_EQ(alice->motion.size(), 2u);
+        ASSERT_EQ(alice->motion[1].type, kMotionScale);
+        EXPECT_FLOAT_EQ(alice->motion[1].a.f, c.target);
+        EXPECT_FLOAT_EQ(alice->motion[1].b.f, c.target);
+        RunLayerMotion(alice, 0.0); // the first step takes the start
+        RunLayerMotion(alice, 2.0);
+        EXPECT_FLOAT_EQ(alice->scale[0], c.scale);
+        EXPECT_FLOAT_EQ(alice->scale[1], c.scale);
+        EXPECT_FLOAT_EQ(alice->position[0], c.x);
+        EXPECT_NEAR(alice->position[1], c.y, 0.01f);
+    }
+}
+
 TEST_F(ScenePictures, AVariantReplacesThePictureInPlace)
 {
     Standing(L"s_alice1", 4, 108);

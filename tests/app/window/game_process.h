@@ -27,9 +27,10 @@ inline bool wait_for(const std::function<bool()>& condition, int seconds = 60)
 struct GameProcess {
     PROCESS_INFORMATION pi{};
 
-    // Starts "marovel_4.exe" of the folder with the folder as its working folder; `arguments`
-    // follow the program's name on its command line.
-    bool start(const std::wstring& folder, const std::wstring& arguments = L"")
+    // Starts "marovel_4.exe" of the folder with the folder as its working folder (or the one
+    // given, as a shortcut or a command line elsewhere starts it); `arguments` follow the
+    // program's name on its command line.
+    bool start(const std::wstring& folder, const std::wstring& arguments = L"", const std::wstring& working = L"")
     {
         std::wstring exe = folder + L"\\marovel_4.exe";
         std::wstring command = L"\"" + exe + L"\"";
@@ -37,7 +38,8 @@ struct GameProcess {
             command += L" " + arguments;
         STARTUPINFOW si{};
         si.cb = sizeof si;
-        return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+        return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              working.empty() ? folder.c_str() : working.c_str(), &si,
                               &pi) != FALSE;
     }
     bool wait_exit(DWORD ms) { return WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }

@@ -353,24 +353,31 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     EXPECT_EQ(s.automatic, 1) << "Enter on AUTO did not turn the auto mode on: " << describe(s);
     EXPECT_EQ(s.pages, page) << "Enter on AUTO ended the page";
     EXPECT_FALSE(log_has(L"trial: page 6")) << "Enter on AUTO ended the page:\n" << tail_of_log();
-    if (target_point(2, automatic))
-        click_at(automatic);
+    ASSERT_TRUE(wait_for([&] { return target_point(2, automatic); }, 10)) << "no AUTO button in the auto mode";
+    click_at(automatic);
+    EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.automatic == 0; }, 10))
+        << "a click on AUTO did not end the auto mode: " << describe(s);
     move_pointer(stage_point());
 
     // 4. On to the dusk's second page: fireflies, the curtain, the capture refresh.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: page 7 crossroads", 60)) << tail_of_log();
     EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.effects > 0 && x.curtain > 0 && x.capture > 0; }))
         << "the dusk has no fireflies, curtain or capture refresh: " << describe(s);
-    // Return to title, Yes. While the question waits, the window menu's Load (0), Save (1) and
-    // Quick Save (4) are greyed; on the page before it, Save and Quick Save were not.
+    // Return to title, Yes. While the question waits, the window menu's File items are greyed
+    // (Load 0, Save 1, Quick Load 3 with the quick slot written above, Quick Save 4, Return to
+    // Title 6: no second question), Exit (8) is not; on the page before it, Save, Quick Load,
+    // Quick Save and Return to Title were not.
     const size_t titles = log_count(L"trial: title restart");
     EXPECT_EQ(file_item_greyed(1), 0) << "Save is greyed on a page";
     EXPECT_EQ(file_item_greyed(4), 0) << "Quick Save is greyed on a page";
+    EXPECT_EQ(file_item_greyed(3), 0) << "Quick Load is greyed on a page with a quick slot";
+    EXPECT_EQ(file_item_greyed(6), 0) << "Return to Title is greyed on a page";
     const unsigned long before_box = marovel::test::menu_fronts();
     PostMessageW(run.window, WM_COMMAND, 41002, 0);
     ASSERT_TRUE(marovel::test::wait_menu_after(before_box)) << "no question before the title";
-    for (int position : {0, 1, 4})
+    for (int position : {0, 1, 3, 4, 6})
         EXPECT_EQ(file_item_greyed(position), 1) << "File item " << position << " under the question";
+    EXPECT_EQ(file_item_greyed(8), 0) << "Exit is greyed under the question";
     send_key('Y');
     ASSERT_TRUE(wait_for([&] { return log_count(L"trial: title restart") > titles; }, 60))
         << "no title after Yes; the log ends:\n" << tail_of_log();

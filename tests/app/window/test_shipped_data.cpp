@@ -66,4 +66,27 @@ TEST(ShippedData, FirstStartFindsEveryFileItAsksFor)
     clear_settings();
 }
 
+// Started from a shortcut or a command line in another folder, the game finds its archive beside
+// the program, not in the folder it was started from, and its scenario reaches the title.
+TEST(ShippedData, StartedFromAnotherFolderReachesTheTitle)
+{
+    clear_settings();
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    const std::wstring log_path = GetLogFilePath();
+    const std::wstring folder = marovel::test::game_folder_with(L"shipped_elsewhere", L"release_data");
+    const std::wstring elsewhere = marovel::test::scratch_folder(L"shipped_elsewhere_cwd");
+    ASSERT_FALSE(fs::exists(fs::path(elsewhere + L"\\data.pak")));
+    marovel::test::GameProcess game;
+    ASSERT_TRUE(game.start(folder, L"", elsewhere));
+    const char* failed = "";
+    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
+    ASSERT_NE(window, nullptr) << failed;
+    EXPECT_TRUE(wait_for([&] {
+        return marovel::test::read_utf16_file(log_path).find(L"trial: title top") != std::wstring::npos;
+    }, 90)) << "the title did not come";
+    PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
+    ASSERT_TRUE(game.wait_exit(60000));
+    clear_settings();
+}
+
 } // namespace

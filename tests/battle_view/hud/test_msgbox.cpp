@@ -68,6 +68,10 @@ TEST_F(MsgboxTest, ANoticeConfirmedPlaysSe001AndClosesOnce)
     EXPECT_TRUE(box->owned());
     EXPECT_EQ(box->menu->order, 0x7FFFFF83);
     EXPECT_EQ(tovel::widget::menu::default_glow_colour(), 0xFF000000u);
+    // A text to read: no cursor, no cancel by a press beside it, and the pointer flag on.
+    EXPECT_FALSE(box->menu->grid().cancel_without_cell);
+    EXPECT_EQ(box->menu->grid().pointer_flag, 1);
+    EXPECT_EQ(box->menu->grid().cursor_appearance, nullptr);
     fire(box->menu->decide_hook);
     EXPECT_FALSE(box->owned());
     EXPECT_EQ(closed, 1);

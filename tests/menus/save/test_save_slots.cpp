@@ -135,6 +135,37 @@ TEST_F(SaveSlots, ANewRunContinuesTheRingBehindTheSlotWithTheLatestTime)
     EXPECT_EQ(autosave(), 102);
 }
 
+// Of equal latest times the first run of the ring wins: with 100, 101 and 103 at one time and 102
+// older, the newest is 101 (not 103), and the ring goes on at 102.
+TEST_F(SaveSlots, TheFirstRunOfTheLatestTimeIsTheNewestAutosave)
+{
+    save_point(L"Ring", 1);
+    for (int i = 0; i < 4; ++i)
+        autosave();
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    auto stamp = [](int slot, FILETIME time) {
+        HANDLE file = CreateFileW(SaveSlotFilePath(slot, L".dat").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+        CloseHandle(file);
+    };
+    ULARGE_INTEGER older{{now.dwLowDateTime, now.dwHighDateTime}};
+    older.QuadPart -= 36000000000ull;
+    for (int slot : {100, 101, 103})
+        stamp(slot, now);
+    stamp(102, FILETIME{older.LowPart, older.HighPart});
+    ResetSaveSlots();
+    ScanSaveSlots();
+    EXPECT_EQ(NewestAutoSaveSlot(), 101);
+    // The same latest time further on alone: the slot that holds it is the newest.
+    stamp(100, FILETIME{older.LowPart, older.HighPart});
+    ResetSaveSlots();
+    ScanSaveSlots();
+    EXPECT_EQ(NewestAutoSaveSlot(), 103);
+}
+
 TEST_F(SaveSlots, AutosavesWithinASecondOfLoadingTheNewestRewriteIt)
 {
     save_point(L"Ring", 1);

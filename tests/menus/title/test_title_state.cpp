@@ -3,13 +3,20 @@
 #include "menus/title/title_names.h"
 #include "menus/title/title_state.h"
 
+#include "foundation/files/folders.h"
 #include "script/script_engine.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <windows.h>
 
 using namespace tovel::title;
 
@@ -197,6 +204,39 @@ TEST_F(TitleStateTest, HoverTimeRestartsWhenTheHoverChanges)
     EXPECT_FALSE(TitleMouseMove(151, 120).hover_changed);
     EXPECT_TRUE(TitleMouseMove(270, 120).hover_changed);
     EXPECT_EQ(TitleState()->hover_time, 0.0);
+}
+
+// _AddTitleItem with an animation file: a missing one leaves the items still and the call answers
+// true; one that is there but cannot be read fails the call with "Title: AddItem error.".
+TEST_F(TitleStateTest, AnAnimationFileThatCannotBeReadFailsTheCall)
+{
+    namespace fs = std::filesystem;
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    const fs::path folder(marovel::test::scratch_folder(L"title_add_item"));
+    fs::create_directories(folder / L"data");
+    const std::vector<uint8_t> record = row_record(1, 2, 5, -1);
+    for (const wchar_t* name : {L"items.dat", L"moves.dat"}) {
+        std::ofstream out(folder / L"data" / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+    }
+    marovel::test::use_program_folder(folder.wstring() + L"\\");
+    marovel::test::LogCapture log(L"title_add_item_log");
+    lua_State* L = luaL_newstate();
+    OpenTitleBindings(L);
+    ASSERT_EQ(luaL_dostring(L, "return _AddTitleItem('items', -1, 'nothing')"), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    EXPECT_FALSE(log.contains(L"Title: AddItem error."));
+    lua_settop(L, 0);
+    // Held open by another without sharing: it is there, and it cannot be read.
+    const HANDLE held = CreateFileW((folder / L"data" / L"moves.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(luaL_dostring(L, "return _AddTitleItem('items', -1, 'moves')"), 0) << lua_tostring(L, -1);
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    EXPECT_TRUE(log.contains(L"Title: AddItem error."));
+    CloseHandle(held);
+    lua_close(L);
+    marovel::test::use_program_folder(L"");
 }
 
 TEST(TitleFileNames, OnlyTheFirstIntegerConversionIsReplaced)
