@@ -90,7 +90,10 @@ bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
     if (FAILED(hr) || !loaded) {
         if (loaded)
             loaded->Release();
-        missing_textures().insert(key);
+        // A picture that is not there is not sought again this scene; one that is there but did
+        // not load (no device yet, the file busy) is tried again at the next request.
+        if (!FileExistsResolved(path.c_str()))
+            missing_textures().insert(key);
         return false;
     }
     slot = loaded;

@@ -143,15 +143,16 @@ template <bool Streaks> CEffect* element_flash_set(const EffectSpawnRequest& r)
 }
 
 // Ids 301 to 306: element set B or C; level 1 balls and rings, level 2 with the ball flash, level
-// 3 also with streaks.
+// 3 also with streaks. Set C has the ball flash at every level.
 template <bool SetC, int Level> CEffect* element_ball_hit(const EffectSpawnRequest& r)
 {
+    constexpr bool flash = SetC || Level >= 2;
     std::uint32_t c[4];
-    (SetC ? GetElementColorsC : GetElementColorsB)(element_of(r), &c[0], &c[1], Level >= 2 ? &c[2] : nullptr,
+    (SetC ? GetElementColorsC : GetElementColorsB)(element_of(r), &c[0], &c[1], flash ? &c[2] : nullptr,
                                                    Level >= 3 ? &c[3] : nullptr);
     const float* p = r.position;
     const float s = r.scale;
-    if (Level >= 2)
+    if (flash)
         ball_flash(p, s, c[2]);
     balls(p, s, c[0]);
     if (Level >= 3)

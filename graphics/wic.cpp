@@ -231,7 +231,9 @@ HRESULT EncodeImageForCache(const void* bytes, uint32_t size, EncodedImage& out)
             for (uint32_t p : pixels)
                 if ((p >> 24) != 0xFF) return encode_bgra_as_dds(pixels, width, height, out);
         }
-        return EncodeImage(source.get(), GUID_ContainerFormatBmp, out);
+        // An opaque picture is kept as the file images keep it.
+        source.reset();
+        return EncodeImageAsBmp(bytes, size, out);
     });
 }
 

@@ -785,8 +785,12 @@ bool present_hit(unit_t& target, interface_t& facade, timeline_t& line, const ti
                 node->push(facade.view->set_mp(entries[0].current, entries[0].maximum, miss));
             miss = false;
         }
-        if (entries[1].first != INT32_MIN)
-            node->push(facade.set_tp(UNIT_ID(subject->unit), entries[1].current, entries[1].maximum, false));
+        // The satiety entry: only the player's unit has a TP panel; a change of it is no miss.
+        if (entries[1].first != INT32_MIN) {
+            if (subject->is_player())
+                node->push(facade.set_tp(UNIT_ID(subject->unit), entries[1].current, entries[1].maximum, false));
+            miss = false;
+        }
         if (entries[2].first != INT32_MIN) {
             if (subject->is_player())
                 node->push(facade.view->update_dp_values(entries[2].current, false));

@@ -44,6 +44,9 @@ implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
     scene_host = core_.adv();
     cockpit = std::make_shared<cockpit_t>(this, &core_);
     advance_ = std::make_shared<advance_t>(*this);
+    // The camera follow runs after the bodies have moved this frame and before the 3D layer
+    // moves the camera.
+    advance_->priority = 0x7ffffffd;
     core_.advance_nodes().push(std::shared_ptr<advancer::node_t>(advance_));
 }
 

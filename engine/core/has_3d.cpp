@@ -446,10 +446,10 @@ void has_3d_t::implement_t::draw_render_layer(std::int32_t layer)
 {
     context.layer = layer;
     draw::context_t draw_context = draw::make_context();
-    render_nodes.for_each([&](render::node_t& node) {
+    // Farthest first: figures seen through blended pixels draw behind the nearer ones.
+    render_nodes.draw_all(draw_context, [layer](render::node_t& node) {
         auto* layered = dynamic_cast<render_layer_node_t*>(&node);
-        if (layered == nullptr || layered->render_layer == layer)
-            node.draw(draw_context);
+        return layered == nullptr || layered->render_layer == layer;
     });
 }
 

@@ -58,10 +58,13 @@ void container_t::prepare_all(const graphic::rendered_camera_t& camera)
     for_each([&](node_t& node) { node.prepare(camera); });
 }
 
-void container_t::draw_all(context_t& context)
+void container_t::draw_all(context_t& context, const std::function<bool(node_t&)>& accept)
 {
     resort();
-    for_each([&](node_t& node) { node.draw(context); });
+    for_each([&](node_t& node) {
+        if (!accept || accept(node))
+            node.draw(context);
+    });
 }
 } // namespace render
 void weak_stack_push(weak_stack_t& stack, const std::weak_ptr<void>& pointer)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "engine/node/nodes.h"
@@ -108,7 +109,9 @@ class container_t : public detail::weak_container_t<node_t, container_t> {
 public:
     static bool less(const node_t& a, const node_t& b) { return a.key > b.key; }
     void prepare_all(const graphic::rendered_camera_t& camera);
-    void draw_all(context_t& context);
+    // Ordered draw (farthest key first) of the live nodes that `accept` lets through (all of them
+    // when it is empty).
+    void draw_all(context_t& context, const std::function<bool(node_t&)>& accept = {});
 };
 } // namespace render
 

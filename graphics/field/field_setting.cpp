@@ -68,9 +68,11 @@ SFieldSetting& InitFieldSetting(SFieldSetting& r)
     return r;
 }
 
-bool ParseFieldSetting(SFieldSetting& record, const void* text, std::size_t size)
+bool ParseFieldSetting(SFieldSetting& record, const void* text, std::size_t size, const wchar_t* path)
 {
     CFieldExtend reader(record);
+    if (path != nullptr)
+        reader.SetPath(path);
     return reader.Parse(text, size);
 }
 
@@ -81,11 +83,8 @@ bool LoadFieldSetting(SFieldSetting& record, const wchar_t* path)
     uint32_t size = 0;
     void* data = load_localized_file(path, &size);
     bool ok = false;
-    if (data != nullptr && size != 0) {
-        CFieldExtend reader(record);
-        reader.SetPath(path);
-        ok = reader.Parse(data, size);
-    }
+    if (data != nullptr && size != 0)
+        ok = ParseFieldSetting(record, data, size, path);
     if (data != nullptr)
         LocalFree(data);
     return ok;

@@ -70,8 +70,8 @@ SFieldSetting& InitFieldSetting(SFieldSetting& record);
 // Parses a field environment text into the record (fields the file does not name keep their
 // values). False when the file is missing or does not parse.
 bool LoadFieldSetting(SFieldSetting& record, const wchar_t* path);
-// The same on a text in memory (tests, tools).
-bool ParseFieldSetting(SFieldSetting& record, const void* text, std::size_t size);
+// The same on a text in memory; `path` (when given) names the file in error lines.
+bool ParseFieldSetting(SFieldSetting& record, const void* text, std::size_t size, const wchar_t* path = nullptr);
 
 // The origin moved back by the distance, turned by pitch about x and yaw about y, then moved to
 // the target.

@@ -306,7 +306,7 @@ HRESULT D3DObject::SetEvents(const char* set_name, const XAnimationEvents& list)
             swprintf(sound_name, 16, L"se%03u", e.value);
             wchar_t file[MAX_PATH];
             if (SUCCEEDED(CreateFileName(file, MAX_PATH, ReadFolderTable, kReadSound, sound_name)))
-                event.sound = hooks->load(file);
+                event.sound = hooks->load(file, kMeshEventFlags);
         }
         copy.events.push_back(event);
     }
@@ -364,12 +364,12 @@ HRESULT D3DObject::HandleCallback(UINT track, void* data)
     MeshAnimSet* set = c->GetTrackAnimationSet(track);
     const std::string set_name = set != nullptr && set->GetName() != nullptr ? set->GetName() : "";
     if (data == nullptr) {
-        // The end key: play-once animations hold their last pose and stop.
+        // The end key: play-once animations hold their last pose and stop. With an event map
+        // only a set whose own list plays once holds; without one, the object's play mode says.
         bool hold = PlayMode() == 1;
         if (anim_->events) {
             auto it = anim_->events->find(set_name);
-            if (it != anim_->events->end())
-                hold = it->second.playback == 1;
+            hold = it != anim_->events->end() && it->second.playback == 1;
         }
         if (hold) {
             const UINT current = static_cast<UINT>(current_track);

@@ -37,9 +37,9 @@ float word_float(const std::vector<uint16_t>& words, std::size_t at)
 void play_sound(SpriteData* data, uint16_t index)
 {
     const SpriteSoundHooks* hooks = GetSpriteSoundHooks();
-    if (hooks == nullptr || hooks->play == nullptr || index >= data->sounds.size())
+    if (hooks == nullptr || hooks->play_cue == nullptr || index >= data->sounds.size())
         return;
-    hooks->play(data->sounds[index]);
+    hooks->play_cue(data->sounds[index]);
 }
 
 } // namespace

@@ -101,7 +101,8 @@ int SpriteData::Load(const wchar_t* path, int quality, const wchar_t* registry_n
             return -1;
         const std::wstring wide = ToWideString(CP_THREAD_ACP, cue_name.c_str(), -1);
         const wchar_t* sound_path = CreateFileName(ReadFolderTable, kReadSound, wide.c_str());
-        void* sound = sound_path != nullptr && sound_path[0] != L'\0' ? hooks->load(sound_path) : nullptr;
+        void* sound =
+            sound_path != nullptr && sound_path[0] != L'\0' ? hooks->load(sound_path, kSpriteCueFlags) : nullptr;
         if (sound == nullptr)
             return -1;
         sounds.push_back(sound);

@@ -4,6 +4,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "foundation/platform/locks.h"
+#include "data/utilities.h"
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/volume_curve.h"
 
@@ -39,7 +40,9 @@ std::unordered_map<std::wstring, cache_entry_t>& cache()
 }
 
 constexpr size_t kCacheLimit = 128;
-uint32_t g_voiceRandom = 2463534242u;
+// 0 until the first draw seeds it from the program's seed source (fixed by the test start).
+uint32_t g_voiceRandom = 0;
+constexpr uint32_t kVoiceRandomFallback = 2463534242u;
 std::vector<int32_t> g_groupWeights;
 sound_path_fn g_pathBuilder = nullptr;
 
@@ -364,10 +367,12 @@ voice_t play_voice(const std::vector<voice_entry_t>& entries, float gain, float 
     return result;
 }
 
-void seed_voice_random(uint32_t seed) { g_voiceRandom = seed ? seed : 2463534242u; }
+void seed_voice_random(uint32_t seed) { g_voiceRandom = seed ? seed : kVoiceRandomFallback; }
 
 uint32_t voice_random_word()
 {
+    if (g_voiceRandom == 0)
+        seed_voice_random(data::seed_from_global_random());
     uint32_t x = g_voiceRandom;
     x ^= x << 13;
     x ^= x >> 17;
@@ -412,7 +417,7 @@ void ResetSoundCache()
 void ResetVoiceState()
 {
     g_groupWeights.clear();
-    g_voiceRandom = 2463534242u;
+    g_voiceRandom = 0;
 }
 
 size_t voice_group_count() { return g_groupWeights.size(); }
@@ -421,7 +426,8 @@ void ResetSoundsForNewGame()
 {
     scoped_critical_section lock(GetSoundLock());
     ResetSoundCache();
-    ResetVoiceState();
+    // The voice generator keeps its sequence: it is seeded once a run.
+    g_groupWeights.clear();
 }
 
 } // namespace tovel::sound

@@ -98,6 +98,8 @@ void build_group_weights(const voiceinf_t* first, const voiceinf_t* last);
 std::vector<const voiceinf_t*> order_voice_candidates(std::vector<const voiceinf_t*> records);
 
 // The voice random generator: xorshift32 giving 31-bit words, and uniform draws from 0..n-1.
+// Seeded once a run, at its first draw, from the program's seed source (a test start has fixed
+// that source by then); seed_voice_random sets the state (0 takes a fixed non-zero state).
 void seed_voice_random(uint32_t seed);
 uint32_t voice_random_word();
 uint32_t voice_random_below(uint32_t n);
@@ -106,11 +108,12 @@ uint32_t voice_random_below(uint32_t n);
 size_t sound_cache_size();
 bool sound_cache_holds(const wchar_t* name);
 void ResetSoundCache();
+// Tests: the group weights emptied and the voice generator unseeded (its next draw seeds it).
 void ResetVoiceState();
 // How many voice groups the voice choice has weighed (0 after ResetVoiceState).
 size_t voice_group_count();
-// The reset of a new game, a restart or a load: under the sound lock, the cache and the voice
-// counters are emptied.
+// The reset of a new game, a restart or a load: under the sound lock, the cache and the group
+// weights are emptied; the voice generator keeps its sequence.
 void ResetSoundsForNewGame();
 
 } // namespace tovel::sound

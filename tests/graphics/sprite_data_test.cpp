@@ -78,9 +78,12 @@ TEST(SpriteData, SoundCuesLoadThroughTheHooksUpToSixtyFour)
 {
     static int loads = 0;
     static int releases = 0;
+    static unsigned flags_seen = 0;
     loads = releases = 0;
+    flags_seen = 0;
     SpriteSoundHooks hooks;
-    hooks.load = [](const wchar_t* p) -> void* {
+    hooks.load = [](const wchar_t* p, unsigned flags) -> void* {
+        flags_seen |= flags;
         if (std::wstring(p).find(L"missing") != std::wstring::npos)
             return nullptr;
         return reinterpret_cast<void*>(static_cast<intptr_t>(++loads));
@@ -100,6 +103,7 @@ TEST(SpriteData, SoundCuesLoadThroughTheHooksUpToSixtyFour)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->sound_count, kSpriteMaxSounds);
     EXPECT_EQ(loads, kSpriteMaxSounds);
+    EXPECT_EQ(flags_seen, 0x88u);
     data->Release();
     EXPECT_EQ(releases, kSpriteMaxSounds);
     SetSpriteSoundHooks(nullptr);

@@ -1,5 +1,6 @@
 #include "input_audio/sound/sound_play.h"
 #include "input_audio/sound/volume_curve.h"
+#include "foundation/platform/random_fixed.h"
 #include "tests/input_audio/wave_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 using namespace tovel::sound;
 
@@ -204,5 +206,30 @@ TEST(VoiceChoice, LighterGroupIsTriedFirst)
         ASSERT_EQ(order.size(), 2u);
         EXPECT_EQ(order[0], &table[3]);
     }
+    ResetVoiceState();
+}
+
+// The voice generator is seeded once a run from the program's seed source: two runs from
+// different starts choose differently, a fixed start (the test start) repeats its choices, and a
+// new game keeps the sequence going.
+TEST(VoiceRandom, SeededOnceARunFromTheProgramsSeedSource)
+{
+    auto run = [](uint32_t start) {
+        ResetVoiceState();
+        FixProgramRandomState(start);
+        std::vector<uint32_t> words;
+        for (int i = 0; i < 4; ++i)
+            words.push_back(voice_random_word());
+        return words;
+    };
+    const auto first = run(1);
+    EXPECT_EQ(run(1), first);
+    EXPECT_NE(run(2), first);
+    run(1);
+    ResetSoundsForNewGame();
+    std::vector<uint32_t> after_reset;
+    for (int i = 0; i < 4; ++i)
+        after_reset.push_back(voice_random_word());
+    EXPECT_NE(after_reset, first);
     ResetVoiceState();
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -34,6 +35,18 @@ std::wstring join(std::wstring base, const std::wstring& relative)
 std::wstring source_path(const std::wstring& relative)
 {
     return join(from_env("MAROVEL_SOURCE_DIR") + L"\\", relative);
+}
+
+std::string read_file_bytes(const std::wstring& path)
+{
+    std::string bytes;
+    if (FILE* in = _wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        fclose(in);
+    }
+    return bytes;
 }
 
 std::wstring build_path(const std::wstring& relative)

@@ -9,6 +9,8 @@ namespace marovel::test {
 
 // A path below the repository root, given with forward slashes ("tests/foundation/data/a.pak").
 std::wstring source_path(const std::wstring& relative);
+// The bytes of a file (empty when it cannot be read).
+std::string read_file_bytes(const std::wstring& path);
 // A path below the build folder ("app/marovel_4.exe").
 std::wstring build_path(const std::wstring& relative);
 // The game program the tests start: MAROVEL_GAME_EXE when set (the shipped 32-bit program of the

@@ -182,12 +182,13 @@ TEST_F(ActorTest, GlidingCameraLeadsAMovingActor)
     auto move = run(facade_->fly(10, 8, 5, 1.0));
     step(0.1);
     step(0.1);
-    // Moving towards +x: the camera aims 2.5 units ahead of where the actor was seen last.
+    // Moving towards +x: the camera aims 2.5 units ahead of where the actor is this frame (the
+    // follow runs after the actor has moved, not on last frame's position).
     EXPECT_TRUE(view_->lead_active);
     EXPECT_NEAR(view_->lead_offset.x, 2.5f, 1e-4);
     EXPECT_NEAR(view_->lead_offset.z, 0.0f, 1e-4);
     EXPECT_NEAR(layer.scene.target_camera->x, view_->last_target_position.x + 2.5f, 1e-3);
-    EXPECT_LT(view_->last_target_position.x, a->display_position.x);
+    EXPECT_FLOAT_EQ(view_->last_target_position.x, a->display_position.x);
     steps(70, 1.0 / 60);
     EXPECT_TRUE(move->is_finished());
     step(1.0 / 60);

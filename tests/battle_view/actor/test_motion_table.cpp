@@ -605,6 +605,55 @@ TEST_F(ActionPresentation, ATargetReactsWhenItHasSomethingToShow)
     EXPECT_EQ(line.first.count(t.t6 - (t.t6 - t.t0) * 0.5), 1u);
 }
 
+// Every command queued after a node, depth first, by what it was asked to do.
+void queued_args(const std::shared_ptr<tovel::driver::node_t>& node, std::vector<std::string>& out)
+{
+    for (const auto& f : node->follow_ups) {
+        const auto c = std::dynamic_pointer_cast<tovel::Interface::command_t>(f);
+        out.push_back(c ? c->args : std::string());
+        queued_args(f, out);
+    }
+}
+
+size_t count_made_by(const std::vector<std::string>& args, const std::string& maker)
+{
+    size_t n = 0;
+    for (const auto& a : args)
+        n += a.find(" " + maker) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// A target whose only change is its satiety has no miss: no mark; the TP panel follows only the
+// player's unit.
+TEST_F(ActionPresentation, ASatietyOnlyChangeIsNoMissAndOnlyThePlayerShowsIt)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    struct row_t {
+        const char* name;
+        std::uint32_t flags;
+        size_t tp_commands;
+    } rows[] = {{"the player's unit", 1, 1}, {"an enemy", 0, 0}, {"a valet", 2, 0}};
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.name);
+        timeline_t line = started_line();
+        act::action_t a;
+        a.user.unit = 10;
+        const act::timing_t t = anchors();
+        act::subject_t s;
+        s.unit = 20;
+        s.flags = r.flags;
+        s.rect_before = s.rect_after = {4, 3, 5, 4};
+        s.panel = std::make_unique<std::array<act::panel_entry_t, 3>>();
+        (*s.panel)[1] = {1, 60, 100, 0};
+        EXPECT_TRUE(act::present_hit(s, *facade_, line, t, a));
+        std::vector<std::string> args;
+        queued_args(line.first.at(t.t6), args);
+        EXPECT_EQ(count_made_by(args, "effect_popup"), 0u);
+        EXPECT_EQ(args.size(), r.tp_commands);
+    }
+}
+
 // A subject's own displacement shows its values 0.05 s after its offset from the reaction, and
 // never sooner than a sixtieth of a second after it; a unit pushed along waits its offset alone.
 TEST_F(ActionPresentation, DisplacementValuesWaitAtLeastASixtieth)

@@ -97,6 +97,27 @@ TEST_F(EffectResourcesOnDevice, AMissingTextureIsSoughtOncePerScene)
     ReleaseEffectTexture(t);
 }
 
+// A picture that is there but could not be read (held open by another program) is no missing
+// picture: the next request reads it.
+TEST_F(EffectResourcesOnDevice, APictureThatCouldNotBeReadIsTriedAgain)
+{
+    ASSERT_TRUE(device_ok);
+    const std::wstring root = marovel::test::scratch_folder(L"effect_busy_texture");
+    files_local::set_program_folder_override(root + L"\\");
+    CreateDirectoryW((root + L"\\bmp").c_str(), nullptr);
+    CreateDirectoryW((root + L"\\bmp\\effect").c_str(), nullptr);
+    const std::wstring file = root + L"\\bmp\\effect\\busy.png";
+    const std::wstring ring = marovel::test::build_path(L"demo") + L"\\bmp\\effect\\ring.png";
+    ASSERT_TRUE(CopyFileW(ring.c_str(), file.c_str(), FALSE));
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    D3DTexture* t = nullptr;
+    EXPECT_FALSE(LoadEffectTexture(t, L"busy"));
+    CloseHandle(held);
+    ASSERT_TRUE(LoadEffectTexture(t, L"busy"));
+    ReleaseEffectTexture(t);
+}
+
 TEST_F(EffectResourcesOnDevice, ModelsAreSharedOnlyByRegistryName)
 {
     ASSERT_TRUE(device_ok);

@@ -6,6 +6,7 @@
 #include "effect_engine/billboard.h"
 #include "effect_engine/effect_sound.h"
 #include "effect_engine/vertex_mgr.h"
+#include "effect_spawn/spawn_colours.h"
 #include "effect_spawn/spawn_effect.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/upper_hit.h"
@@ -74,6 +75,25 @@ TEST_F(SpawnHitParts, ElementHitsTakeTheirSetByIndexAndTheDefaultRowOutsideOneTo
         // Not a number and far-out indices are the default row too.
         EXPECT_EQ(spawn(c.id, std::nanf("")), none) << c.id;
         EXPECT_EQ(spawn(c.id, 1e30f), none) << c.id;
+    }
+}
+
+// The element ball hits: set B's first level is the only one without the ball flash; set C
+// flashes at every level (304 is not 301 in other colours).
+TEST_F(SpawnHitParts, EveryElementBallHitButSetBsFirstHasTheBallFlash)
+{
+    const struct {
+        int id;
+        bool set_c, flash;
+    } cases[] = {{301, false, false}, {302, false, true}, {303, false, true},
+                 {304, true, true},   {305, true, true},  {306, true, true}};
+    for (const auto& c : cases) {
+        std::uint32_t row[4];
+        (c.set_c ? effect_spawn::GetElementColorsC : effect_spawn::GetElementColorsB)(2, &row[0], &row[1], &row[2],
+                                                                                      &row[3]);
+        const auto left = spawn(c.id, 2.0f);
+        EXPECT_EQ(has(left, row[2]), c.flash) << c.id;
+        EXPECT_TRUE(has(left, row[0])) << c.id;
     }
 }
 

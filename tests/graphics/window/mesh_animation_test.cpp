@@ -3,6 +3,8 @@
 // play-once animations holding their last pose, and duplicates with their own events.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -168,21 +170,55 @@ TEST_F(MeshAnimationTest, TheAnimationMovesFramesAndSkinnedVertices)
     end_frame();
 }
 
-TEST_F(MeshAnimationTest, PlayOnceHoldsTheLastPose)
+// The character without its events data object (no event map at all).
+std::wstring character_without_events()
 {
-    object->SetPlayMode(1);
-    D3DFrame* head = D3DObject::FindFrame(object->root, "Head");
-    ASSERT_NE(head, nullptr);
-    ASSERT_EQ(object->SetAnimation(bow, 0), S_OK);
-    play(object, 2.0);
-    EXPECT_EQ(object->track_enabled[object->current_track], 0u);
-    // The head bowed 90 degrees about x and stays there.
-    EXPECT_NEAR(head->TransformationMatrix._22, 0.0f, 0.05f);
-    play(object, 1.0);
-    EXPECT_NEAR(head->TransformationMatrix._22, 0.0f, 0.05f);
-    ASSERT_FALSE(heard.empty());
-    EXPECT_TRUE(heard.back().end);
-    EXPECT_EQ(heard.back().animation, "Bow");
+    std::string text = marovel::test::read_file_bytes(marovel::test::source_path(L"tests/graphics/data/character.x"));
+    const size_t at = text.find("AnimationEvents {\n \"Wave\"");
+    const size_t end = text.find("}\n", at);
+    if (at != std::string::npos && end != std::string::npos)
+        text.erase(at, end + 2 - at);
+    const std::wstring path = marovel::test::scratch_folder(L"mesh_play_once") + L"\\character.x";
+    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+        fwrite(text.data(), 1, text.size(), out);
+        fclose(out);
+    }
+    return path;
+}
+
+// With play mode 1 a set holds its last pose at its end only while the object has no event map;
+// with one, only a set whose own list plays once holds, so the event-less Bow plays on.
+TEST_F(MeshAnimationTest, PlayOnceHoldsTheLastPoseOnlyWhereTheEventsSaySo)
+{
+    HRESULT hr = E_FAIL;
+    D3DObject* plain = D3D_LoadObject(character_without_events().c_str(), 0, &hr);
+    ASSERT_NE(plain, nullptr) << std::hex << hr;
+    plain->SetEventCallback(listen, &heard);
+    struct case_t {
+        const char* what;
+        D3DObject* object;
+        bool holds;
+    } cases[] = {{"no event map", plain, true}, {"an event map without Bow's list", object, false}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        c.object->SetPlayMode(1);
+        D3DFrame* head = D3DObject::FindFrame(c.object->root, "Head");
+        ASSERT_NE(head, nullptr);
+        ASSERT_EQ(c.object->SetAnimation(c.object->FindAnimation("bow"), 0), S_OK);
+        play(c.object, 2.0);
+        EXPECT_EQ(c.object->track_enabled[c.object->current_track], c.holds ? 0u : 1u);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(heard.back().end);
+        EXPECT_EQ(heard.back().animation, "Bow");
+        if (c.holds) {
+            // The head bowed 90 degrees about x and stays there.
+            EXPECT_NEAR(head->TransformationMatrix._22, 0.0f, 0.05f);
+            play(c.object, 1.0);
+            EXPECT_NEAR(head->TransformationMatrix._22, 0.0f, 0.05f);
+        }
+    }
+    plain->Release();
 }
 
 TEST_F(MeshAnimationTest, ResetStopsTheCurrentTrack)

@@ -17,7 +17,9 @@
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/sprite/sprite_writer.h"
+#include "engine/core/has_3d.h"
 #include "puppet/holder.h"
+#include "puppet/puppet.h"
 #include "puppet/sprite_body.h"
 #include "tests/graphics/window/graphics_fixture.h"
 #include "tests/support/test_paths.h"
@@ -29,6 +31,9 @@ namespace {
 
 uint32_t red(UINT, UINT) { return 0xFFFF0000u; }
 uint32_t green(UINT, UINT) { return 0xFF00FF00u; }
+// Half-covering pixels: the figures' soft edges, blended without depth.
+uint32_t soft_green(UINT, UINT) { return 0x8000FF00u; }
+uint32_t soft_blue(UINT, UINT) { return 0x800000FFu; }
 
 struct plain_param_t : render_param_t {
     bool check_invert() override { return false; }
@@ -62,11 +67,18 @@ protected:
         s.parts = {{0, 1, 0, 0, 64, 64, -32, -32}, {1, 1, 0, 0, 64, 64, -32, -32}};
         s.point_lists = {{1}};
         s.animations = {{"still", "p1"}};
-        const std::vector<uint8_t> bytes = BuildSpriteFile(s);
-        FILE* file = _wfopen((folder + L"\\passes.spr").c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
+        write_sprite(folder + L"\\passes.spr", s);
+        // Two figures of one half-covering part each, a green one and a blue one.
+        write_picture(folder, L"soft_green.png", GUID_ContainerFormatPng, 64, 64, soft_green);
+        write_picture(folder, L"soft_blue.png", GUID_ContainerFormatPng, 64, 64, soft_blue);
+        SpriteSource figure;
+        figure.textures = {{"soft_green.png", 0}};
+        figure.parts = {{0, 1, 0, 0, 64, 64, -32, -32}};
+        figure.point_lists = {{1}};
+        figure.animations = {{"still", "p1"}};
+        write_sprite(folder + L"\\green_figure.spr", figure);
+        figure.textures = {{"soft_blue.png", 0}};
+        write_sprite(folder + L"\\blue_figure.spr", figure);
         files_local::set_program_folder_override(root + L"\\");
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
 
@@ -75,6 +87,15 @@ protected:
         D3D_SetLookAt(D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
         D3D_SetPerspective(float(D3DX_PI / 4), float(kWidth) / float(kHeight), 1.0f, 100.0f);
         D3D_UpdateScreenTransform();
+    }
+
+    static void write_sprite(const std::wstring& path, const SpriteSource& source)
+    {
+        const std::vector<uint8_t> bytes = BuildSpriteFile(source);
+        FILE* file = _wfopen(path.c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
     }
 
     // The centre pixel after the body drew render pass `layer` with the field's linear fog from
@@ -130,5 +151,51 @@ TEST_F(SpriteBodyPasses, GroupFourShowsWholeInTheFogWhereGroupThreeFades)
             EXPECT_GE(v, (c.lowest >> shift) & 0xFF) << c.what << std::hex << ": 0x" << centre;
             EXPECT_LE(v, (c.highest >> shift) & 0xFF) << c.what << std::hex << ": 0x" << centre;
         }
+    }
+}
+
+// Battle figures are drawn farthest first whatever order they were pushed in: the nearer figure's
+// blended pixels cover the farther one where the two overlap.
+TEST_F(SpriteBodyPasses, FiguresDrawFarthestFirstWhateverTheirPushOrder)
+{
+    ASSERT_TRUE(device_ok);
+    struct case_t {
+        const char* what;
+        float green_z, blue_z;  // the green figure is pushed first
+        bool green_nearer;
+    } cases[] = {
+        {"the green figure nearer, pushed first", -3.0f, 3.0f, true},
+        {"the blue figure nearer, pushed second", 3.0f, -3.0f, false},
+    };
+    for (const case_t& c : cases) {
+        tovel::core::has_3d_t layer;
+        auto& l = layer.implementation();
+        l.width = int(kWidth);
+        l.height = int(kHeight);
+        l.scene.env.camera = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 12.0f};
+        l.scene.env.perspective = {float(D3DX_PI / 4), float(kWidth) / float(kHeight), 1.0f, 100.0f};
+        l.scene.env.fogEnable = 0;
+        auto figure = [&](const wchar_t* name, float z) {
+            auto body = make_sprite_body(make_shared_wstring(name), 0);
+            EXPECT_TRUE(body->play(u8string_t("still"), 0.0, false));
+            body->update(0.0);
+            auto p = std::make_unique<puppet_t>(&layer, 'S', make_shared_wstring(name), 1.0f, std::move(body), false,
+                                                false);
+            p->raw->base_position[2] = z;
+            return p;
+        };
+        auto green_figure = figure(L"green_figure", c.green_z);
+        auto blue_figure = figure(L"blue_figure", c.blue_z);
+        begin_frame();
+        layer.draw([] {}, [](tovel::core::has_3d_t::LAYER) {});
+        end_frame();
+        // Where the two overlap the one drawn last (the nearer) keeps half its colour, the other a
+        // quarter.
+        const uint32_t centre = pixel(read_back(), kWidth / 2, kHeight / 2);
+        const int green = int((centre >> 8) & 0xFF), blue = int(centre & 0xFF);
+        const int nearer = c.green_nearer ? green : blue, farther = c.green_nearer ? blue : green;
+        EXPECT_GT(nearer, 0x70) << c.what << std::hex << ": 0x" << centre;
+        EXPECT_LT(farther, 0x50) << c.what << std::hex << ": 0x" << centre;
+        EXPECT_GT(farther, 0x30) << c.what << std::hex << ": 0x" << centre;
     }
 }
