@@ -1,5 +1,6 @@
 #include "app/frame_watch.h"
 
+#include "battle_view/system/main_object.h"
 #include "foundation/log/debug_log.h"
 
 #include <windows.h>
@@ -8,11 +9,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
 std::atomic<unsigned long> g_beats{0};
 std::atomic<bool> g_waiting{false};
+// Set by the watch when it logs a stop; the main thread's next beat takes it and logs the report.
+std::atomic<bool> g_report_due{false};
+FrameWatchReport g_report = &tovel::battle::describe_running_battle_waits;
+// The main thread's own: the last beat's tick and the longest while between two beats.
+ULONGLONG g_last_beat = 0;
+ULONGLONG g_longest_away = 0;
 HANDLE g_thread = nullptr;
 DWORD g_thread_id = 0;
 HANDLE g_stop = nullptr;
@@ -111,6 +119,7 @@ DWORD WINAPI watch_main(void*)
         if (!stopped && tick - since >= g_still_ms) {
             stopped = true;
             log_stop(unsigned((tick - since) / 1000));
+            g_report_due.store(true);
         }
     }
     return 0;
@@ -120,8 +129,37 @@ DWORD WINAPI watch_main(void*)
 
 void FrameWatchBeat(bool waiting)
 {
+    // The longest while the loop stayed away between two beats outside its wait for messages.
+    const ULONGLONG tick = GetTickCount64();
+    if (!g_waiting.load(std::memory_order_relaxed) && g_last_beat != 0 && tick - g_last_beat > g_longest_away)
+        g_longest_away = tick - g_last_beat;
+    g_last_beat = tick;
     g_waiting.store(waiting);
     g_beats.fetch_add(1);
+    // What the game waited on is read here, on the main thread, where reading it is safe: the
+    // watch's own thread only reads the stack of a thread it holds.
+    if (g_report_due.load(std::memory_order_relaxed) && g_report_due.exchange(false) && g_report) {
+        try {
+            const std::string report = g_report();
+            if (!report.empty())
+                debug_printf("main window: as the message loop came round after its stop, the game waits on:\n%s",
+                             report.c_str());
+        } catch (const std::exception& e) {
+            debug_printf("main window: what the game waits on could not be told (%s)", e.what());
+        }
+    }
+}
+
+unsigned long long TakeLongestFrameMs()
+{
+    const ULONGLONG longest = g_longest_away;
+    g_longest_away = 0;
+    return longest;
+}
+
+void SetFrameWatchReport(FrameWatchReport report)
+{
+    g_report = report;
 }
 
 void StartFrameWatch(unsigned still_ms)
