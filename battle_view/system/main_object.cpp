@@ -235,7 +235,7 @@ void main_t::note_long_presentation()
         return;
     long_presentation_logged = true;
     debug_printf("battle: the presentation has run for %.0f s without an end (%u frames, %u of them running, %u with "
-                 "the window active; %.2f s of presentation time); %s",
+                 "the window active; %.2f s of presentation time); it waits on:\n%s",
                  now - busy_since, unsigned(busy_frames.frames), unsigned(busy_frames.running),
                  unsigned(busy_frames.window_active), busy_frames.seconds, describe_waits().c_str());
 }
