@@ -8,9 +8,12 @@
 
 // How long the loop may stay away before the log says so, in milliseconds.
 constexpr unsigned kFrameWatchStill = 15000;
+// A turn of the loop longer than this (or than the still time, when that is shorter) is logged
+// when it ends, with its length and where the main thread stood at this mark.
+constexpr unsigned kFrameWatchSlow = 3000;
 
 // From the main thread, before its message loop; the watch ends with StopFrameWatch.
-void StartFrameWatch(unsigned still_ms = kFrameWatchStill);
+void StartFrameWatch(unsigned still_ms = kFrameWatchStill, unsigned slow_ms = kFrameWatchSlow);
 void StopFrameWatch();
 // The loop's beat; `waiting` is true while the loop is about to wait for the next message (a
 // paused game waits there for as long as it likes). The first beat after a logged stop logs, from

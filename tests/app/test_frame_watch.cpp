@@ -69,6 +69,26 @@ TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStandsAndWhatItWaitsOn
     EXPECT_NE(log.find(" " + name + "+0x"), std::string::npos) << log;
 }
 
+TEST(FrameWatch, ASlowTurnIsLoggedOnceAsItEndsWithWhereItStood)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\slow.log";
+    ResetDebugLog(log_path.c_str());
+    StartFrameWatch(5000, 200);
+    FrameWatchBeat(false);
+    stand_still(900);
+    // Quick turns after it, each shorter than the watch's look between them.
+    for (int i = 0; i < 8; ++i) {
+        FrameWatchBeat(false);
+        Sleep(60);
+    }
+    StopFrameWatch();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    EXPECT_EQ(count_of(log, "main window: a turn of the message loop took about "), 1u) << log;
+    EXPECT_NE(log.find(" ms; at 200 ms the main thread stood at "), std::string::npos) << log;
+    EXPECT_EQ(log.find("has not come round"), std::string::npos) << log;
+}
+
 TEST(FrameWatch, ALoopWaitingForMessagesIsNotAStop)
 {
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\waiting.log";
