@@ -101,5 +101,9 @@ beside_failed=$(grep -vc ': exit 0$' "$out/beside.txt" 2>/dev/null || echo 0)
   echo "stress: private bytes after the first battle ${first:-?}, after the last ${last:-?}"
   echo "stress: $beside_runs games beside, $beside_failed of them failed (beside.txt)"
   grep -E '^stall: battle' "$driver" | head -1
+  # The marathon's own checks that failed (the growth of its figures from the second battle to
+  # the last, or where it stopped).
+  grep -E '^(from battle 2 to battle|the run.s)' "$driver"
+  grep -A3 -E '^[^ ]*battle_e2e\.cpp:[0-9]+: Failure' "$driver" | grep -vE '^--$' | head -20
 } | tee "$out/figures.txt"
 [ "$stalls" -eq 0 ] && [ "$rc" -eq 0 ]
