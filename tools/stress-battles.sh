@@ -92,8 +92,8 @@ longest=$(grep -E '^battle [0-9]+: private bytes' "$driver" | sed -nE 's/^battle
 start_frame=$(sed -nE 's/^battle 1:.*longest frame ([0-9]+) ms.*/\1/p' "$driver")
 first=$(grep -m1 -oE '^battle [0-9]+: private bytes [0-9]+' "$driver" | awk '{ print $NF }')
 last=$(grep -oE '^battle [0-9]+: private bytes [0-9]+' "$driver" | tail -1 | awk '{ print $NF }')
-beside_runs=$(grep -c . "$out/beside.txt" 2>/dev/null || echo 0)
-beside_failed=$(grep -vc ': exit 0$' "$out/beside.txt" 2>/dev/null || echo 0)
+beside_runs=$(grep -cs . "$out/beside.txt")
+beside_failed=$(grep -vcs ': exit 0$' "$out/beside.txt")
 {
   echo "stress: $played battles played in $(( $(date +%s) - began )) s on cores $cores (marathon exit $rc)"
   echo "stress: $stalls stalls; $long presentations past 20 s; $loop stops of the message loop"
