@@ -1,5 +1,6 @@
 #include "app/frame_watch.h"
 
+#include "battle_view/system/main_object.h"
 #include "foundation/log/debug_log.h"
 
 #include <windows.h>
@@ -8,17 +9,25 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
 std::atomic<unsigned long> g_beats{0};
 std::atomic<bool> g_waiting{false};
+// Set by the watch when it logs a stop; the main thread's next beat takes it and logs the report.
+std::atomic<bool> g_report_due{false};
+FrameWatchReport g_report = &tovel::battle::describe_running_battle_waits;
+// The main thread's own: the last beat's tick and the longest while between two beats.
+ULONGLONG g_last_beat = 0;
+ULONGLONG g_longest_away = 0;
 HANDLE g_thread = nullptr;
 DWORD g_thread_id = 0;
 HANDLE g_stop = nullptr;
 HANDLE g_main = nullptr;
 ULONG_PTR g_stack_base = 0;
 unsigned g_still_ms = kFrameWatchStill;
+unsigned g_slow_ms = kFrameWatchSlow;
 
 constexpr int kMostFrames = 32;
 constexpr size_t kStackCopy = 256 * 1024;
@@ -65,14 +74,14 @@ int main_thread_frames(ULONG_PTR* out)
     return n;
 }
 
-void log_stop(unsigned seconds)
+// Where the main thread stands, as " MODULE+0xOFFSET" (or " 0xADDRESS") for each address found.
+void where_main_stands(char* line, size_t size)
 {
     ULONG_PTR frames[kMostFrames] = {};
     const int count = main_thread_frames(frames);
-    char line[2048];
-    int used = std::snprintf(line, sizeof line,
-                             "main window: the message loop has not come round for %u s; the main thread stands at", seconds);
-    for (int i = 0; i < count && used > 0 && size_t(used) < sizeof line - 64; ++i) {
+    size_t used = 0;
+    line[0] = 0;
+    for (int i = 0; i < count && used < size - 64; ++i) {
         HMODULE module = nullptr;
         wchar_t path[MAX_PATH] = L"";
         const wchar_t* name = nullptr;
@@ -82,35 +91,49 @@ void log_stop(unsigned seconds)
             const wchar_t* slash = std::wcsrchr(path, L'\\');
             name = slash ? slash + 1 : path;
         }
-        if (name)
-            used += std::snprintf(line + used, sizeof line - size_t(used), " %ls+0x%llx", name,
-                                  static_cast<unsigned long long>(frames[i] - reinterpret_cast<ULONG_PTR>(module)));
-        else
-            used += std::snprintf(line + used, sizeof line - size_t(used), " 0x%llx", static_cast<unsigned long long>(frames[i]));
+        const int n = name ? std::snprintf(line + used, size - used, " %ls+0x%llx", name,
+                                           static_cast<unsigned long long>(frames[i] - reinterpret_cast<ULONG_PTR>(module)))
+                           : std::snprintf(line + used, size - used, " 0x%llx", static_cast<unsigned long long>(frames[i]));
+        if (n <= 0)
+            break;
+        used = std::min(size - 1, used + size_t(n));
     }
-    debug_printf("%s", line);
 }
+
+char g_slow_where[2048];
 
 DWORD WINAPI watch_main(void*)
 {
     unsigned long seen = g_beats.load();
     ULONGLONG since = GetTickCount64();
-    bool stopped = false;
-    while (WaitForSingleObject(g_stop, std::min(1000u, std::max(50u, g_still_ms / 4))) == WAIT_TIMEOUT) {
+    bool stopped = false, sampled = false;
+    while (WaitForSingleObject(g_stop, std::min(250u, std::max(50u, g_still_ms / 4))) == WAIT_TIMEOUT) {
         const unsigned long now = g_beats.load();
         const ULONGLONG tick = GetTickCount64();
         if (now != seen || g_waiting.load()) {
             if (stopped)
                 debug_printf("main window: the message loop came round again after %llu s",
                              static_cast<unsigned long long>((tick - since) / 1000));
+            else if (sampled)
+                debug_printf("main window: a turn of the message loop took about %llu ms; at %u ms the main thread stood at%s",
+                             static_cast<unsigned long long>(tick - since), g_slow_ms, g_slow_where);
             seen = now;
             since = tick;
-            stopped = false;
+            stopped = sampled = false;
             continue;
+        }
+        // A turn slower than a player bears: where it stood is told once the turn ends.
+        if (!sampled && tick - since >= g_slow_ms) {
+            sampled = true;
+            where_main_stands(g_slow_where, sizeof g_slow_where);
         }
         if (!stopped && tick - since >= g_still_ms) {
             stopped = true;
-            log_stop(unsigned((tick - since) / 1000));
+            char where[2048];
+            where_main_stands(where, sizeof where);
+            debug_printf("main window: the message loop has not come round for %u s; the main thread stands at%s",
+                         unsigned((tick - since) / 1000), where);
+            g_report_due.store(true);
         }
     }
     return 0;
@@ -120,15 +143,45 @@ DWORD WINAPI watch_main(void*)
 
 void FrameWatchBeat(bool waiting)
 {
+    // The longest while the loop stayed away between two beats outside its wait for messages.
+    const ULONGLONG tick = GetTickCount64();
+    if (!g_waiting.load(std::memory_order_relaxed) && g_last_beat != 0 && tick - g_last_beat > g_longest_away)
+        g_longest_away = tick - g_last_beat;
+    g_last_beat = tick;
     g_waiting.store(waiting);
     g_beats.fetch_add(1);
+    // What the game waited on is read here, on the main thread, where reading it is safe: the
+    // watch's own thread only reads the stack of a thread it holds.
+    if (g_report_due.load(std::memory_order_relaxed) && g_report_due.exchange(false) && g_report) {
+        try {
+            const std::string report = g_report();
+            if (!report.empty())
+                debug_printf("main window: as the message loop came round after its stop, the game waits on:\n%s",
+                             report.c_str());
+        } catch (const std::exception& e) {
+            debug_printf("main window: what the game waits on could not be told (%s)", e.what());
+        }
+    }
 }
 
-void StartFrameWatch(unsigned still_ms)
+unsigned long long TakeLongestFrameMs()
+{
+    const ULONGLONG longest = g_longest_away;
+    g_longest_away = 0;
+    return longest;
+}
+
+void SetFrameWatchReport(FrameWatchReport report)
+{
+    g_report = report;
+}
+
+void StartFrameWatch(unsigned still_ms, unsigned slow_ms)
 {
     if (g_thread)
         return;
     g_still_ms = still_ms;
+    g_slow_ms = std::min(slow_ms, still_ms);
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_main,
                          THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0))
         return;

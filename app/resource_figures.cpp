@@ -1,10 +1,10 @@
 #include "app/resource_figures.h"
 
+#include "app/frame_step.h"
 #include "app/frame_times.h"
-
+#include "app/frame_watch.h"
 #include "effect_engine/effect.h"
 #include "foundation/log/debug_log.h"
-#include "app/frame_step.h"
 #include "graphics/mesh/d3d_object.h"
 #include "graphics/texture.h"
 
@@ -85,8 +85,8 @@ int LogResourceFigures()
     // battle's frame times.
     LeaveOutFrameTime();
     debug_printf("Resource figures: private bytes %llu; heap bytes in use %llu; handles %lu; textures %zu; effects %u; "
-                 "models %zu; mesh draws %u",
+                 "models %zu; mesh draws %u; longest frame %llu ms",
                  private_bytes(), heap_bytes_in_use(), handle_count(), D3D_LiveTextureCount(),
-                 unsigned(LiveEffectCount()), D3D_LiveObjectCount(), LastFrameMeshDraws());
+                 unsigned(LiveEffectCount()), D3D_LiveObjectCount(), LastFrameMeshDraws(), TakeLongestFrameMs());
     return 1;
 }

@@ -9,5 +9,6 @@
 constexpr wchar_t kResourceFiguresMessage[] = L"marovel_4 resource figures";
 
 // Writes the line "Resource figures: private bytes N; heap bytes in use N; handles N; textures N;
-// effects N; models N; mesh draws N" to the debug log and answers 1.
+// effects N; models N; mesh draws N; longest frame N ms" to the debug log and answers 1. The
+// longest frame is the longest while the message loop stayed away since the last figures.
 int LogResourceFigures();

@@ -7,8 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" x86_64
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 cd "$build"
-# Under CI a test that fails is run once more: Wine on a loaded machine has now and then killed a
-# program after its tests passed; a real fault fails both times.
+# Under CI a test that fails is run once more, so that one lost try does not lose the whole run
+# (Wine on a loaded machine has now and then killed a program after its tests passed). A pass on
+# the second try is not a pass: .ci/run's closing lines (tools/ctest-tally.sh) name each such test,
+# "passed on retry: NAME", as a fault to find.
 # With no arguments, every test but the shipped program's (label "shipped": those play the package
 # that tools/package.sh makes, and .ci/run runs them after it).
 whole_suite=no

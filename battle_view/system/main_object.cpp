@@ -32,6 +32,9 @@
 #include "data/game_state.h"
 #include "engine/core/core.h"
 #include "engine/debugdraw/debug_draw.h"
+#include "engine/driver/describe.h"
+#include "engine/driver/driver.h"
+#include "effect_engine/effect.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "input_audio/input/input_info.h"
@@ -210,7 +213,7 @@ bool main_t::is_busy()
         }
     if (Interface::interface_t* view = system->view_ref) {
         if (!view->view->get_shared_state()->empty() || !view->view->get_unit_sequences()->empty()) {
-            note_long_presentation(*view);
+            note_long_presentation();
             return true;
         }
     }
@@ -221,7 +224,7 @@ bool main_t::is_busy()
 
 // A presentation that has kept the battle from its next command for a long while is written to the
 // log once, with the steps it still waits on: the battle goes on drawing but takes no command.
-void main_t::note_long_presentation(Interface::interface_t& view)
+void main_t::note_long_presentation()
 {
     const double now = main_clock();
     if (std::isnan(busy_since) || now < busy_since) {
@@ -232,11 +235,92 @@ void main_t::note_long_presentation(Interface::interface_t& view)
         return;
     long_presentation_logged = true;
     debug_printf("battle: the presentation has run for %.0f s without an end (%u frames, %u of them running, %u with "
-                 "the window active; %.2f s of presentation time); shared steps:\n%sunit steps:\n%s",
+                 "the window active; %.2f s of presentation time); it waits on:\n%s",
                  now - busy_since, unsigned(busy_frames.frames), unsigned(busy_frames.running),
-                 unsigned(busy_frames.window_active), busy_frames.seconds,
-                 driver::describe_waiting(*view.view->get_shared_state()).c_str(),
-                 driver::describe_waiting(*view.view->get_unit_sequences()).c_str());
+                 unsigned(busy_frames.window_active), busy_frames.seconds, describe_waits().c_str());
+}
+
+namespace {
+
+// Lines that repeat one after another told once, with their count ("x3").
+std::string fold_repeats(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j < lines.size() && lines[j] == lines[i])
+            ++j;
+        out += "  " + lines[i] + (j - i > 1 ? " x" + std::to_string(j - i) : "") + "\n";
+        i = j;
+    }
+    return out;
+}
+
+// The core's running steps in their order: each one's type, and for a presentation step what it
+// waits on.
+std::string describe_core_steps(Interface::implement_t& view)
+{
+    if (!view.core)
+        return "  no core\n";
+    std::vector<std::string> lines;
+    view.core->advance_nodes().for_each([&](advancer::node_t& node) {
+        std::string line = readable_type_name(typeid(node));
+        if (const auto* step = dynamic_cast<const driver::node_t*>(&node))
+            line = driver::describe_step(*step);
+        lines.push_back(std::move(line));
+    });
+    return lines.empty() ? "  none\n" : fold_repeats(lines);
+}
+
+// The effect engine's live effects by type, and how many of them an owner keeps.
+std::string describe_live_effects()
+{
+    std::vector<std::string> lines;
+    std::size_t kept = 0;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i) {
+        const CEffect* effect = g_effectSlots.entries[i];
+        if (!effect)
+            continue;
+        kept += effect->m_holder ? 1 : 0;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s, group %d, %.2f s%s", readable_type_name(typeid(*effect)).c_str(),
+                      int(effect->m_group), effect->m_elapsed, effect->m_holder ? ", kept" : "");
+        lines.emplace_back(line);
+    }
+    return std::to_string(lines.size()) + " live, " + std::to_string(kept) + " kept\n" + fold_repeats(lines);
+}
+
+} // namespace
+
+std::string main_t::describe_waits()
+{
+    std::string out;
+    char head[320];
+    std::size_t menus = 0;
+    for (const auto& m : open_menus)
+        menus += m.expired() ? 0 : 1;
+    std::snprintf(head, sizeof head,
+                  "the battle: player turns %d (acknowledged %d), enemy turns %d (acknowledged %d), %s, %s, "
+                  "held %.2f s more, %zu menus open, clock %.2f s\n",
+                  int(system->pc_turns), int(turn_ack[0]), int(system->en_turns), int(turn_ack[1]),
+                  command_phase ? "in the command phase" : "outside the command phase",
+                  pending_step ? "a step pending" : "no step pending", hold_until - main_clock(), menus, main_clock());
+    out += head;
+    Interface::interface_t* view = system->view_ref;
+    if (!view || !view->view)
+        return out + "no view\n";
+    out += "shared steps:\n" + driver::describe_waiting(*view->view->get_shared_state());
+    out += "unit steps:\n" + driver::describe_waiting(*view->view->get_unit_sequences());
+    out += "core steps:\n" + describe_core_steps(*view->view);
+    out += "effects: " + describe_live_effects();
+    return out;
+}
+
+std::string describe_running_battle_waits()
+{
+    system_t* battle = running_system();
+    const std::shared_ptr<main_t> main = battle ? battle->main_ref.lock() : nullptr;
+    return main ? main->describe_waits() : std::string();
 }
 
 void main_t::busy_frames_t::count(const inputter::state_t& record)

@@ -188,7 +188,11 @@ public:
 
     // ---- states (main_object.cpp)
     bool is_busy();
-    void note_long_presentation(Interface::interface_t& view);
+    void note_long_presentation();
+    // What the battle waits on, for the log of a battle that takes no command: the main object's
+    // own state (turns, hold, menus), every step of the shared and unit sequences with the tree
+    // queued behind it and each step's wait, the core's running steps and the live effects.
+    std::string describe_waits();
     bool needs_step();
     bool is_ready();
     bool is_idle();
@@ -477,6 +481,10 @@ bool player_keep_flag(unit::player_unit_t& player);
 // The player's step toward the direction (0-7) when the player may step there; the cell entry's
 // orders are appended. Facing the direction in any case.
 bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t direction);
+// What the running battle waits on (main_t::describe_waits), or nothing when no battle runs.
+// Main thread only: the watch over the message loop asks for it when the loop comes round after
+// a stop.
+std::string describe_running_battle_waits();
 // An id as the traces write it: 0x and eight hex digits.
 std::string id_text(int32_t id);
 // The main text of a battle text (category, id), empty when there is none.

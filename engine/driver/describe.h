@@ -15,5 +15,8 @@ void set_step_teller(step_teller_t teller);
 
 // A step's type, readable.
 std::string type_name(const node_t& node);
+// A step's line in describe_waiting: its type, whether it started and finished, its follow-ups and
+// what the teller says it waits on.
+std::string describe_step(const node_t& node);
 
 } // namespace tovel::driver

@@ -346,15 +346,43 @@ const node_t* started_before(const container_t& container, const node_t* target)
     return nullptr;
 }
 
+// The steps queued behind `node`, each below the step it follows with what it waits on, two spaces
+// deeper a level; every step once, and no more than `lines` lines in all.
+void describe_follow_ups(const node_t& node, int depth, std::string& out, std::unordered_set<const node_t*>& seen,
+                         int& lines)
+{
+    constexpr int kMostDepth = 24;
+    for (const auto& up : node.follow_ups) {
+        if (!up || !seen.insert(up.get()).second)
+            continue;
+        if (lines <= 0 || depth > kMostDepth) {
+            out += std::string(std::size_t(depth) * 2, ' ') + "then more steps\n";
+            return;
+        }
+        --lines;
+        out += std::string(std::size_t(depth) * 2, ' ') + "then " + node_line(*up) + "\n";
+        describe_follow_ups(*up, depth + 1, out, seen, lines);
+    }
+}
+
 } // namespace
+
+std::string describe_step(const node_t& node)
+{
+    return node_line(node);
+}
 
 std::string describe_waiting(const container_t& container)
 {
     std::string out;
+    std::unordered_set<const node_t*> seen;
+    int lines = 400;
     for (const auto& entry : container.implementation()->nodes.entries()) {
         if (!entry)
             continue;
         out += node_line(*entry) + "\n";
+        seen.insert(entry.get());
+        describe_follow_ups(*entry, 1, out, seen, lines);
         if (const auto* join = dynamic_cast<const stopper_t*>(entry.get())) {
             for (const auto& weak : join->awaited) {
                 const node_ptr awaited = weak.lock();

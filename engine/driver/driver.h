@@ -120,8 +120,9 @@ private:
 };
 
 // The steps a container still holds, one line each: the step's type, whether it started and
-// finished, and for a join every awaited step still alive (a finished step that something still
-// holds keeps the join waiting). For the log of a sequence that does not end.
+// finished, below it the tree of steps queued behind it ("then ..."), and for a join every awaited
+// step still alive (a finished step that something still holds keeps the join waiting). For the
+// log of a sequence that does not end.
 std::string describe_waiting(const container_t& container);
 
 namespace detail {

@@ -29,19 +29,34 @@ __attribute__((noinline)) void stand_still(DWORD ms)
     asm volatile("" ::: "memory");
 }
 
-TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStands)
+std::string waits_report()
+{
+    return "the steps it waits on\n";
+}
+
+TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStandsAndWhatItWaitsOn)
 {
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\watch.log";
     ResetDebugLog(log_path.c_str());
+    SetFrameWatchReport(&waits_report);
     StartFrameWatch(200);
     FrameWatchBeat(false);
     stand_still(1500);
     FrameWatchBeat(false);
     // Shorter than the watch's still time, long enough for it to see the beat.
     Sleep(120);
+    FrameWatchBeat(false);
+    Sleep(120);
     StopFrameWatch();
+    SetFrameWatchReport(nullptr);
     const std::string log = marovel::test::ascii_log_text(log_path);
     ResetDebugLog();
+
+    // What the game waits on, once for the one stop, told by the main thread as the loop came round.
+    EXPECT_EQ(count_of(log, "main window: as the message loop came round after its stop, the game waits on:\n"
+                            "the steps it waits on\n"),
+              1u)
+        << log;
 
     EXPECT_EQ(count_of(log, "main window: the message loop has not come round for "), 1u) << log;
     EXPECT_EQ(count_of(log, "main window: the message loop came round again after "), 1u) << log;
@@ -54,17 +69,40 @@ TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStands)
     EXPECT_NE(log.find(" " + name + "+0x"), std::string::npos) << log;
 }
 
+TEST(FrameWatch, ASlowTurnIsLoggedOnceAsItEndsWithWhereItStood)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\slow.log";
+    ResetDebugLog(log_path.c_str());
+    StartFrameWatch(5000, 200);
+    FrameWatchBeat(false);
+    stand_still(900);
+    // Quick turns after it, each shorter than the watch's look between them.
+    for (int i = 0; i < 8; ++i) {
+        FrameWatchBeat(false);
+        Sleep(60);
+    }
+    StopFrameWatch();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    EXPECT_EQ(count_of(log, "main window: a turn of the message loop took about "), 1u) << log;
+    EXPECT_NE(log.find(" ms; at 200 ms the main thread stood at "), std::string::npos) << log;
+    EXPECT_EQ(log.find("has not come round"), std::string::npos) << log;
+}
+
 TEST(FrameWatch, ALoopWaitingForMessagesIsNotAStop)
 {
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\waiting.log";
     ResetDebugLog(log_path.c_str());
+    SetFrameWatchReport(&waits_report);
     StartFrameWatch(200);
     FrameWatchBeat(true);
     Sleep(1000);
     FrameWatchBeat(false);
     StopFrameWatch();
+    SetFrameWatchReport(nullptr);
     const std::string log = marovel::test::ascii_log_text(log_path);
     ResetDebugLog();
+    EXPECT_EQ(log.find("the game waits on"), std::string::npos) << log;
     EXPECT_EQ(log.find("main window: the message loop"), std::string::npos) << log;
 }
 

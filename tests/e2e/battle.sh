@@ -115,6 +115,11 @@ export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 # holds a battle to a few frames a second, its clock behind the real one (the battle simulator's
 # drawn goldens hold the glare). The package's program keeps the player's defaults.
 if [ -z "${MAROVEL_GAME_DATA:-}" ]; then export MAROVEL_E2E_GLARE=${MAROVEL_E2E_GLARE:-0}; fi
+# And with the Other page's texture filters at "Linear": the software renderer's anisotropic
+# filtering (the best filter it offers, the game's default) walks every texel of a pixel's footprint
+# box, and a stress run's battle 32 stood for minutes in one frame there, the game answering
+# nothing (tests/app/window/game_start.h, played_game_settings).
+if [ -z "${MAROVEL_GAME_DATA:-}" ]; then export MAROVEL_E2E_TEXTURE_FILTER=${MAROVEL_E2E_TEXTURE_FILTER:-1}; fi
 # A played battle takes a few dozen commands: the driver's one case may run longer than a test
 # case usually may. The limit stops a game that hangs, not a slow one: on a loaded two-core
 # machine the game draws two frames a second, and a battle with a save or the bag's twenty

@@ -933,6 +933,7 @@ void play_suspend(BattleRun& run)
 // log; -1 where the line gave none.
 struct figures_t {
     double bytes = -1, heap_bytes = -1, handles = -1, textures = -1, effects = -1, models = -1, mesh_draws = -1;
+    double longest_frame_ms = -1;
 };
 
 figures_t resource_figures()
@@ -958,6 +959,7 @@ figures_t resource_figures()
     f.effects = number(L"; effects ");
     f.models = number(L"; models ");
     f.mesh_draws = number(L"; mesh draws ");
+    f.longest_frame_ms = number(L"; longest frame ");
     return f;
 }
 
@@ -967,9 +969,16 @@ figures_t resource_figures()
 // After each battle, on the page after it, the game's resource figures: the tenth battle's may
 // exceed the second's (the first loads what every later one shares) by at most 5 % of the private
 // bytes and by no handle and no texture.
+// The stress run (tools/stress-battles.sh) plays more: MAROVEL_E2E_BATTLES battles (10 unless
+// given, at least 2), the last compared with the second; MAROVEL_E2E_MINUTES, when given, starts no
+// battle after that many minutes; MAROVEL_E2E_EARLY_ATTACK=1 makes each battle's first command an
+// attack straight ahead, before the player walks. A command that does not come back ends the run
+// there with the line "stall: battle N", the battle's dump and the log's end.
 void play_marathon(BattleRun& run)
 {
-    constexpr int kBattles = 10;
+    const int kBattles = std::max(2, std::atoi(env("MAROVEL_E2E_BATTLES", "10").c_str()));
+    const double minutes = std::atof(env("MAROVEL_E2E_MINUTES", "0").c_str());
+    const bool early_attack = env("MAROVEL_E2E_EARLY_ATTACK", "0") == "1";
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(0, first, &failed, L"--test-start")) << failed;
@@ -1004,7 +1013,24 @@ void play_marathon(BattleRun& run)
         // (The story's page count starts again after a load: any page counts.)
         const size_t pages = log_count(L"trial: page ");
         bool killed = false, answered = false;
+        if (early_attack) {
+            const BattleRun::after_t after = run.attack();
+            if (after == BattleRun::after_t::stuck) {
+                printf("stall: battle %d, its first attack did not come back:\n%s\nthe log ends:\n%s\n", battle,
+                       narrow(d.text).c_str(), marovel::test::tail_of_log().c_str());
+                fflush(stdout);
+                FAIL() << "battle " << battle << ": the first attack did not come back";
+            }
+            d = run.dump();
+            ASSERT_TRUE(d.player() && d.enemy()) << "no dump after the first attack of battle " << battle;
+        }
         win_weak_battle(run, d, killed, answered);
+        if (!killed || !answered) {
+            printf("stall: battle %d, %s:\n%s\nthe log ends:\n%s\n", battle,
+                   killed ? "the exit's question was not reached" : "the enemy did not fall", narrow(run.dump().text).c_str(),
+                   marovel::test::tail_of_log().c_str());
+            fflush(stdout);
+        }
         ASSERT_TRUE(killed) << "the enemy did not fall in battle " << battle;
         ASSERT_TRUE(answered) << "the exit's question was not reached in battle " << battle;
         ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, BattleRun::command_wait())) << "battle " << battle << " did not end";
@@ -1023,16 +1049,23 @@ void play_marathon(BattleRun& run)
         // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.
         ASSERT_GT(f.bytes, 0) << "the game did not answer its private bytes after battle " << battle;
         ASSERT_GT(f.handles, 0) << "the game did not answer its handle count after battle " << battle;
-        printf("battle %d: private bytes %.0f (heap bytes in use %.0f), handles %.0f, textures %.0f, effects %.0f, %llu s\n",
-               battle, f.bytes, f.heap_bytes, f.handles, f.textures, f.effects,
+        printf("battle %d: private bytes %.0f (heap bytes in use %.0f), handles %.0f, textures %.0f, effects %.0f, "
+               "longest frame %.0f ms, %llu s\n",
+               battle, f.bytes, f.heap_bytes, f.handles, f.textures, f.effects, f.longest_frame_ms,
                static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
         fflush(stdout);
+        if (minutes > 0 && battle >= 2 && double(GetTickCount64() - began) > minutes * 60000.0) {
+            printf("the run's %.0f minutes are up after battle %d\n", minutes, battle);
+            fflush(stdout);
+            break;
+        }
     }
+    const int kPlayed = int(figures.size());
     const figures_t& second = figures[1];
     const figures_t& tenth = figures.back();
     // The heaps' bytes in use beside the private bytes: the program holding more, or its heaps
     // keeping committed what was freed.
-    printf("from battle 2 to battle %d: private bytes %+.2f %%, heap bytes in use %+.2f %%\n", kBattles,
+    printf("from battle 2 to battle %d: private bytes %+.2f %%, heap bytes in use %+.2f %%\n", kPlayed,
            100.0 * (tenth.bytes / second.bytes - 1.0), 100.0 * (tenth.heap_bytes / second.heap_bytes - 1.0));
     EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes
                                                 << " (heap bytes in use from " << second.heap_bytes << " to "

@@ -136,6 +136,17 @@ public:
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
         RegWriteDword(L"main", L"CaptureFormat", 0);
         marovel::test::played_game_settings();
+        // The build's program plays with linear texture filters (battle.sh): the software
+        // renderer's anisotropic filtering has held a frame for minutes.
+        if (std::getenv("MAROVEL_GAME_DATA") == nullptr) {
+            std::uint32_t min_filter = 99, mag_filter = 99;
+            RegReadDword(L"main", L"TextureFilterMin", &min_filter);
+            RegReadDword(L"main", L"TextureFilterMag", &mag_filter);
+            if (min_filter > 1 || mag_filter > 1)
+                return *failed = "the build's program would play with anisotropic texture filters (battle.sh sets "
+                                 "MAROVEL_E2E_TEXTURE_FILTER=1)",
+                       false;
+        }
         shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::path(shots), ignored);

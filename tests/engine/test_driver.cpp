@@ -264,6 +264,12 @@ TEST_F(Driver, TheDescriptionNamesTheStartedStepAJoinsUnstartedStepWaitsBehind)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("    behind no step of this sequence\n"), std::string::npos) << text;
+    // The steps queued behind the running one, each below the step it follows.
+    const std::string step = tovel::driver::type_name(*between);
+    EXPECT_NE(text.find("described_step_t started, 1 follow-ups; the time left\n  then " + step + " waiting, 1 follow-ups\n    then " +
+                        step + " waiting, 0 follow-ups\n"),
+              std::string::npos)
+        << text;
 }
 
 namespace {

@@ -144,11 +144,21 @@ inline void fresh_trial_settings()
 // screen-sized passes a frame, two thirds of a battle frame's pixels, and the battle's own clock
 // falls behind at a few frames a second; the glare's drawing is held by the battle simulator's
 // drawn goldens and by the package's played tests, which keep the player's defaults.
+// With MAROVEL_E2E_TEXTURE_FILTER=N (battle.sh sets 1, "Linear", for the build's program) the
+// Other page's texture filters are N, as a player may set them: the software renderer's
+// anisotropic filtering scans, for each pixel, every texel of the footprint's bounding box, and a
+// draw whose texture footprint is large has held one frame for minutes (the game then answers
+// nothing); the default (the best filter the device offers) stays with the package's tests.
 inline void played_game_settings()
 {
     char value[8] = {};
     if (GetEnvironmentVariableA("MAROVEL_E2E_GLARE", value, sizeof value) > 0 && value[0] == '0')
         RegWriteDword(L"main", L"GlareEnable", 0);
+    if (GetEnvironmentVariableA("MAROVEL_E2E_TEXTURE_FILTER", value, sizeof value) > 0 && value[0] >= '0' &&
+        value[0] <= '5') {
+        RegWriteDword(L"main", L"TextureFilterMin", std::uint32_t(value[0] - '0'));
+        RegWriteDword(L"main", L"TextureFilterMag", std::uint32_t(value[0] - '0'));
+    }
 }
 
 // Every save slot's file and thumbnail removed: the save and load menus show empty slots.

@@ -30,6 +30,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
+#include "battle/system/system_view.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/dungeon_record.h"
@@ -47,6 +48,10 @@
 #include "input_audio/input/key_config.h"
 #include "script/script_engine.h"
 #include "tests/battle_view/system/play_test_support.h"
+#include "tests/input_audio/log_text.h"
+#include "tests/support/test_paths.h"
+#include "foundation/log/debug_log.h"
+#include "battle_view/hud/interface.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -268,6 +273,65 @@ TEST_F(MainObject, AnOpenMenuKeepsTheBattleBusy)
     EXPECT_FALSE(main->is_busy());
     EXPECT_TRUE(main->open_menus.empty()) << "expired menus are dropped";
     EXPECT_TRUE(main->needs_step());
+}
+
+size_t count_in(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A presentation step that waits on an object nothing lets go: past 20 s the battle logs it once,
+// with the step, what it waits on and the step queued behind it; the report of what the battle
+// waits on (which the watch over the message loop logs after a stop) says the same.
+TEST_F(MainObject, APresentationThatDoesNotEndIsLoggedOnceWithEachStepsWait)
+{
+    // A battle with its view: the battle's own view maker for this test only.
+    struct view_maker_kept_t {
+        view_maker_t saved = view_maker();
+        ~view_maker_kept_t()
+        {
+            end_battle();
+            view_maker() = saved;
+        }
+    } kept;
+    install_battle_play();
+    end_battle();
+    start_battle();
+    set_main_clock([this] { return now; });
+    ASSERT_NE(battle, nullptr);
+    make_main();
+    acknowledge();
+    ASSERT_NE(battle->view_ref, nullptr);
+    const std::wstring log_path = marovel::test::scratch_folder(L"main_object") + L"\\long_presentation.log";
+    ResetDebugLog(log_path.c_str());
+    auto held = std::make_shared<int>(0);
+    tovel::Interface::interface_t& view = *battle->view_ref;
+    const auto watch = view.get_shared_state()->push(view.wait_watch(held));
+    watch->push(view.invoke([] {}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(main->is_busy());
+        EXPECT_FALSE(main->is_ready());
+        now += 15.0;
+    }
+    const std::string waits = describe_running_battle_waits();
+    held.reset();
+    main.reset();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+
+    EXPECT_EQ(count_in(log, "battle: the presentation has run for 30 s without an end"), 1u) << log;
+    for (const std::string& text : {log, waits}) {
+        EXPECT_NE(text.find("shared steps:\ntovel::Interface::wait_watch_t started, 1 follow-ups; its watched object held\n"
+                            "  then tovel::Interface::callback_t waiting, 0 follow-ups"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("player turns 1 (acknowledged 1)"), std::string::npos) << text;
+        EXPECT_NE(text.find("\ncore steps:\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\neffects: "), std::string::npos) << text;
+    }
 }
 
 TEST_F(MainObject, ALatchIsReadForThreeTenthsOfASecond)
