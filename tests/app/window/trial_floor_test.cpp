@@ -114,8 +114,10 @@ TEST(TrialFloor, ShownStopsTrapsAndItemsDifferFromTheBareFloor)
 {
     // The run's dumps, pictures and log go to a scratch folder.
     _wputenv_s(L"MAROVEL_E2E_OUT", marovel::test::scratch_folder(L"trial_floor_out").c_str());
-    // Played as the end-to-end runs play: the Other page's glare off (tests/e2e/battle.sh says why).
+    // Played as the end-to-end runs play: the Other page's glare off and linear texture filters
+    // (tests/e2e/battle.sh says why).
     _wputenv_s(L"MAROVEL_E2E_GLARE", L"0");
+    _wputenv_s(L"MAROVEL_E2E_TEXTURE_FILTER", L"1");
     SystemParametersInfoW(SPI_SETKEYBOARDDELAY, 3, nullptr, 0);
     BattleRun run;
     const char* failed = "";
