@@ -51,7 +51,7 @@ protected:
         auto empty = singly(17, 65538, 0.0f);
         auto first = singly(18, 401, 0.0f);
         auto second = singly(18, 402, 0.0f);
-        auto still = singly(19, 561, 0.0f);
+        auto still = singly(19, 562, 0.0f);
         write_table<singlyinf_t>(folder_, L"btSingly",
                                  {first, rate, beside, silent, quiet, both, flash, empty, second, fixed, still});
         singlyinf_table().reset();
