@@ -7,6 +7,7 @@
 #include "script_scene/message/script_input.h"
 #include "script/script_flags.h"
 #include "script_scene/system_flags.h"
+#include "tests/locale/language_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -256,3 +257,32 @@ TEST(ReadingModes, CharacterTimesOfTheTextSpeed)
 }
 
 } // namespace
+
+// The reveal time of a grapheme scales with the language's density: the speed's seconds times
+// (density / 100) to the power 1.5.
+TEST(ReadingModes, TheLanguagesDensityScalesTheCharacterTime)
+{
+    struct case_t {
+        int density, speed;
+        double seconds;
+    };
+    const case_t cases[] = {
+        {100, 4, 0.05},
+        {50, 4, 0.05 * 0.35355339059327373},
+        {200, 0, 0.115 * 2.8284271247461903},
+        {25, 9, 0.01 * 0.125},
+        {100, 12, 0.0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "density " << c.density << ", speed " << c.speed);
+        const std::wstring folder = marovel::test::scratch_folder(L"density_language");
+        nlohmann::json document = marovel::test::english_document();
+        document["settings"]["1033"]["density"] = c.density;
+        marovel::test::write_document(folder, L"lang_en-US.bin", document);
+        marovel::test::use_language_folder(folder);
+        scene_host::settings().text_speed = c.speed;
+        EXPECT_NEAR(GetCharDrawTime(), c.seconds, 1e-12);
+    }
+    marovel::test::restore_language_state();
+    scene_host::reset();
+}
