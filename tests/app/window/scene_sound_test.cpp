@@ -1,13 +1,16 @@
 // The scenario's sound and music commands on a real sound device: looping sounds kept by alias and
 // restarted under the same alias, one-shot sounds left out at a sound-effect level of 0 where a
 // looping one still starts, the stop without an alias ending the looping sounds only, and a load
-// replay keeping the music request for its end and dropping one-shot sounds.
+// replay keeping the music request for its end and dropping one-shot sounds, and the music's volume
+// change at once while skipping.
 #include "app/process/scene.h"
 #include "app/volume.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
+#include "input_audio/music/music_stream.h"
 #include "input_audio/sound/dsound_device.h"
 #include "script/script_engine.h"
+#include "script_scene/system_flags.h"
 #include "tests/input_audio/wave_fixture.h"
 #include "tests/input_audio/window/sound_sink.h"
 #include "tests/support/test_paths.h"
@@ -179,4 +182,35 @@ TEST_F(SceneSound, TheMusicThatPlaysIsNotRequestedAgainUnlessForced)
         EXPECT_EQ(Script::GetVar("MusicNo"), 3);
     }
     ForceMusicFlag() = 0;
+}
+
+// A volume change of the music fades over its seconds, and at once while skipping is in effect.
+TEST_F(SceneSound, AVolumeChangeWhileSkippingIsAtOnce)
+{
+    CreateDirectoryW((root_ + L"\\music").c_str(), nullptr);
+    ASSERT_TRUE(write_file(root_ + L"\\music\\bgm05a.wav", make_wave(2, 44100, 16, sine_samples(4.0, 9000.0, 330.0))));
+    ASSERT_NE(music::CreateMusicWindow(device_->window), nullptr);
+    PlayMusic(5, 1, 100);
+    ASSERT_TRUE(pump_until([] { return music::IsMusicRunning(); }));
+    EXPECT_EQ(Script::GetVar("MusicNo"), 5);
+    const int full = GetDuckedMusicVolume();
+    ASSERT_TRUE(pump_until([full] { return music::GetMusicLevel() == full; }));
+    struct case_t {
+        const char* name;
+        bool skipping;
+        int volume;
+        bool reached;
+    };
+    for (const case_t& c : {case_t{"a fade over five seconds", false, 40, false},
+                            case_t{"the same while skipping", true, 20, true}}) {
+        SCOPED_TRACE(c.name);
+        SystemFlag(kMsgSkipFlag) = c.skipping ? 1 : 0;
+        FadeMusic(c.volume, 5.0);
+        const int target = full * c.volume / 100;
+        // In two seconds a fade over five is not done; one made at once is long done.
+        EXPECT_EQ(pump_until([target] { return music::GetMusicLevel() == target; }, 2000), c.reached);
+    }
+    SystemFlag(kMsgSkipFlag) = 0;
+    StopMusic();
+    music::DestroyMusicWindow();
 }
