@@ -245,24 +245,24 @@ inline bool run_after_menu_action(bool accepted, bool second, bool third)
     return true;
 }
 
-// The battle's store of the item tag a tool's battle messages show: (unit id, tool id, the
-// display name coloured "[ffff40]"). The transfer menu registers the moved entry's name for the
-// active player before the tool acts over a battle. The battle system installs it at start-up
-// (set_tool_item_tag) and removes it at shutdown; nothing is stored while none is installed.
-using tool_item_tag_t = std::function<void(std::int32_t unit_id, std::int32_t tool_id, const std::wstring& name)>;
+// The battle's store of the item tag a tool's battle messages show: (unit id, tool id, the bag
+// entry whose display name the messages show in the item colour). The transfer menu registers the
+// moved entry for the active player before the tool acts over a battle. The battle system installs
+// it at start-up (set_tool_item_tag); nothing is stored while none is installed.
+using tool_item_tag_t = std::function<void(std::int32_t unit_id, std::int32_t tool_id, const data::item_t& entry)>;
 inline tool_item_tag_t& tool_item_tag_slot()
 {
     static tool_item_tag_t store;
     return store;
 }
 inline void set_tool_item_tag(tool_item_tag_t store) { tool_item_tag_slot() = std::move(store); }
-// Hands the tag to the installed store (a copy runs); false when none is installed.
-inline bool store_tool_item_tag(std::int32_t unit_id, std::int32_t tool_id, const std::wstring& name)
+// Hands the entry to the installed store (a copy runs); false when none is installed.
+inline bool store_tool_item_tag(std::int32_t unit_id, std::int32_t tool_id, const data::item_t& entry)
 {
     const tool_item_tag_t store = tool_item_tag_slot();
     if (!store)
         return false;
-    store(unit_id, tool_id, name);
+    store(unit_id, tool_id, entry);
     return true;
 }
 

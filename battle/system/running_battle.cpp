@@ -3,6 +3,7 @@
 #include "battle/act/motion_table.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/message_effect.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
 #include "battle/system/fill_items.h"
@@ -131,6 +132,13 @@ void install_battle_data_hooks()
     camp::set_after_menu_action([](bool accepted, bool second, bool third) {
         if (running_system())
             mark_battle_dirty(accepted, second, third);
+    });
+    // The transfer menu names the entry it moves for the unit whose tool moves it: the name is
+    // remembered under that unit's serial for the tool's message.
+    camp::set_tool_item_tag([](std::int32_t unit_id, std::int32_t tool_id, const data::item_t& entry) {
+        system_t* battle = running_system();
+        if (const system_t::unit_ptr unit = battle ? battle->unit_by_id(unit_id, false) : nullptr)
+            logic::remember_item_name(unit->serial, tool_id, entry);
     });
 }
 

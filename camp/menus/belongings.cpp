@@ -154,12 +154,9 @@ void belongings_menu_t::refresh()
                 r.enabled = enabled;
                 rows.push_back(std::move(r));
             }
-            if (battle) {
-                menu_row_t r;
-                r.label = label_of(act_back);
-                r.value = any::CAny(std::int32_t(act_back));
-                rows.push_back(std::move(r));
-            }
+            // Over a battle the back entry is the close button.
+            if (battle)
+                close_button = std::int32_t(act_back);
         },
         20);
 }

@@ -309,8 +309,7 @@ std::int32_t transfer_menu_t::data_t::act(std::int32_t tool_index) const
     // the line that tells it goes to the io's log.
     if (io->is_battle()) {
         const std::int32_t tool_id = tool.tool_item ? tool.tool_item->id : tool.tool_id;
-        const std::wstring shown(data::compose_text(*e, 0, 3, 8, 3, 8, true, true, false).view());
-        store_tool_item_tag(data::signed_value_at(data::active_player_id), tool_id, L"[ffff40]" + shown + L"[]");
+        store_tool_item_tag(data::signed_value_at(data::active_player_id), tool_id, *e);
     } else {
         io->gather_presentation(stored_line(*e));
     }

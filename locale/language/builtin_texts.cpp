@@ -366,9 +366,10 @@ const wchar_t* const kSaveloadTexts[] = {
     /* 59 */ L"+\"%s\"\r\n+\"%s\"\r\n+Save the data by overwriting it here.\r\n+%03d \"%s\"\r\n+Is that okay?",
     /* 60 */ L"+\"%s\"\r\n+We will transfer your data.\r\n+Is that okay?",
     /* 61 */ L"+\"%s\"\r\n+Save data not found.",
-    /* 62 */ nullptr,
+    /* 62 */ L"Damaged data",
+    /* 63 */ nullptr,
 };
-static_assert(sizeof kSaveloadTexts / sizeof kSaveloadTexts[0] == 63);
+static_assert(sizeof kSaveloadTexts / sizeof kSaveloadTexts[0] == 64);
 
 const wchar_t* const kPadDinputTexts[] = {
     /* 0 */ L"1",
@@ -414,6 +415,6 @@ static_assert(sizeof kPadXinputTexts / sizeof kPadXinputTexts[0] == 11);
 
 const BuiltinTextList BuiltinSystemTexts{kSystemTexts, 261};
 const BuiltinTextList BuiltinAppTexts{kAppTexts, 26};
-const BuiltinTextList BuiltinSaveloadTexts{kSaveloadTexts, 63};
+const BuiltinTextList BuiltinSaveloadTexts{kSaveloadTexts, 64};
 const BuiltinTextList BuiltinPadDinputTexts{kPadDinputTexts, 21};
 const BuiltinTextList BuiltinPadXinputTexts{kPadXinputTexts, 11};

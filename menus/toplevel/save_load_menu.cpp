@@ -38,6 +38,7 @@ const wchar_t* table_text(const LocalizedTextTable& table, std::uint32_t index)
 }
 const wchar_t* save_text(std::uint32_t index) { return table_text(LocalizedTextSaveload, index); }
 const wchar_t* main_text(std::uint32_t index) { return table_text(LocalizedTextSystem, index); }
+constexpr std::uint32_t kDamagedSlotTextId = 62;
 
 // The layout of the screen as it is now.
 raw_save_load_menu_t layout_now(std::uint32_t mode)
@@ -117,6 +118,8 @@ menu2::CMenu2::SelectHookT side_menu_select(std::weak_ptr<toplevel_menu_t> weak,
 }
 
 } // namespace
+
+std::wstring DamagedSlotText() { return save_text(kDamagedSlotTextId); }
 
 // --- small rules ---
 
@@ -482,7 +485,7 @@ void save_load_menu_t::fill_card(save_card_t& card, std::int32_t slot)
     card.texts[kCardNumber].text = number;
     // A damaged file says so, with its file's time, where an empty slot says "No data".
     card.texts[kCardHeader].text = card.valid ? SaveHeaderCaption(info.header)
-                                              : std::wstring(damaged ? kDamagedSlotText : save_text(22));
+                                              : (damaged ? DamagedSlotText() : std::wstring(save_text(22)));
     card.texts[kCardCaption].text = card.valid ? caption : std::wstring();
     card.texts[kCardDate].text = card.valid || damaged ? SaveTimeText(GetSaveSlotInfo(slot).time)
                                                        : std::wstring(save_text(21));

@@ -69,8 +69,8 @@ struct save_card_t {
 // Whether a card is enabled under a tool (usable: the menu's own rule for tool 0).
 // A damaged slot (a file that does not read as a save) is one the delete tool takes.
 bool SaveCardEnabled(std::int32_t tool, std::int32_t slot, bool valid, bool usable, bool damaged = false);
-// The header text of a damaged slot's card (the save table has no text of its own for it).
-constexpr const wchar_t* kDamagedSlotText = L"Damaged data";
+// The header text of a damaged slot's card (save text 62), in the game's language.
+std::wstring DamagedSlotText();
 // The page a slot stands on (slot 110 on page 11), and the cell of its card.
 std::int32_t SlotPage(std::int32_t slot);
 // The slot of a page's cell: the left column holds the first five slots from the top.

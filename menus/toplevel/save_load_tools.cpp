@@ -30,7 +30,7 @@ std::wstring slot_caption(std::int32_t slot)
     const SaveSlotInfo& info = GetSaveSlotInfo(slot);
     if (info.valid)
         return SaveHeaderCaption(info.header);
-    return info.damaged ? std::wstring(kDamagedSlotText) : std::wstring();
+    return info.damaged ? DamagedSlotText() : std::wstring();
 }
 
 bool slot_has_data(std::int32_t slot) { return slot >= 0 && slot < kSaveSlotCount && GetSaveSlotInfo(slot).valid; }

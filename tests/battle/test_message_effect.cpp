@@ -6,6 +6,8 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/message_effect.h"
+#include "battle/system/running_battle.h"
+#include "camp_io/io.h"
 #include "data/item.h"
 
 using namespace effect_test;
@@ -159,4 +161,35 @@ TEST_F(Message, NamesOfOneInstantStayInTheOrderTheyWereChosen)
     for (const auto& [time, e] : remembered_names())
         order.push_back(e.name.c_str());
     EXPECT_EQ(order, (std::vector<std::wstring>{L"first", L"second", L"third"}));
+}
+
+// The transfer menu hands the battle the entry it moves, for the active player by unit id: the
+// battle remembers its name under that unit's serial, and the tool's message of that unit names it;
+// an id no unit of the battle has stores nothing.
+TEST_F(Message, TheTransferMenusEntryNamesTheToolsMessage)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    tovel::battle::install_battle_data_hooks();
+    const tovel::data::item_t herb_item(tovel::tables::btUnit.find(herb), 2);
+    struct case_t {
+        const char* name;
+        int32_t unit_id;
+        bool player_names, enemy_names;
+    };
+    for (const case_t& c : std::vector<case_t>{{"the player", hero, true, false},
+                                                {"the enemy", foe, false, true},
+                                                {"no unit of the battle", 0x10000009, false, false}}) {
+        remembered_names().clear();
+        EXPECT_TRUE(tovel::camp::store_tool_item_tag(c.unit_id, herb, herb_item)) << c.name;
+        EXPECT_EQ(remembered_names().size(), c.player_names || c.enemy_names ? 1u : 0u) << c.name;
+        using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
+        for (const auto& [unit, named] : {std::pair<unit_ptr, bool>{player, c.player_names},
+                                          std::pair<unit_ptr, bool>{enemy, c.enemy_names}}) {
+            const std::vector<std::wstring> lines = say(unit, 302, 0, herb);
+            ASSERT_EQ(lines.size(), 1u) << c.name;
+            EXPECT_EQ(lines[0].find(L"reads [ffff40]{00}Herb[]") != std::wstring::npos, named) << c.name << ": " << lines[0];
+        }
+    }
+    tovel::camp::set_tool_item_tag(nullptr);
 }

@@ -483,7 +483,8 @@ TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
     std::vector<std::int32_t> ids;
     for (const auto& r : actions->rows)
         ids.push_back(r.value.as_int());
-    EXPECT_EQ(ids, (std::vector<std::int32_t>{86, 88, 87, -89, 43}));
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{86, 88, 87, -89}));
+    EXPECT_EQ(actions->close_button, 43) << "over a battle back is the close button";
     EXPECT_TRUE(actions->keep_on_switch);
     // Throwing (88) hands the action to the battle and closes every menu.
     sounds.clear();

@@ -169,21 +169,20 @@ TEST_F(ToolTarget, TransferOverABattleMovesOneAndUsesTheToolAtItsNewIndex)
     auto io = std::make_shared<recording_io_t>();
     io->answer = io_t::close_all;
     tovel::data::set_signed_value(tovel::data::active_player_id, 0x01000007);
-    std::vector<std::tuple<std::int32_t, std::int32_t, std::wstring>> tags;
-    tovel::camp::set_tool_item_tag([&tags](std::int32_t unit, std::int32_t tool, const std::wstring& name) {
-        tags.emplace_back(unit, tool, name);
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> tags;
+    tovel::camp::set_tool_item_tag([&tags](std::int32_t unit, std::int32_t tool, const tovel::data::item_t& entry) {
+        tags.emplace_back(unit, tool, entry.id);
     });
     auto menu = tool_menu(6, charm_id, 1, io);
     ASSERT_TRUE(menu);
-    const std::wstring herb_name(tovel::data::compose_text(bag()[0], 0, 3, 8, 3, 8, true, true, false).view());
     decide(data_row(*menu, 0));
     tovel::camp::set_tool_item_tag(nullptr);
     EXPECT_EQ(io->calls, std::vector<std::string>{"use_in_camp 0 -1 0"});
-    // The tool's battle messages of the player name the herb that went, in the item colour.
+    // The tool's battle messages of the player name the herb that went.
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(std::get<0>(tags[0]), 0x01000007);
     EXPECT_EQ(std::get<1>(tags[0]), charm_id);
-    EXPECT_EQ(std::get<2>(tags[0]), L"[ffff40]" + herb_name + L"[]");
+    EXPECT_EQ(std::get<2>(tags[0]), herb_id);
     ASSERT_EQ(tovel::data::storage().get().entries.size(), 1u);
     EXPECT_EQ(tovel::data::storage().get().entries[0].id, herb_id);
     ASSERT_EQ(bag().size(), 1u);

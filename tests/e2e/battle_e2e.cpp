@@ -489,7 +489,7 @@ bool use_first_entry_after_hovering_its_targets(BattleRun& run)
 {
     if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
         return false;
-    // The action menu's rows: Use, Use nearby, Throw, Use afar, Put down, Back.
+    // The action menu's rows: Use, Use nearby, Throw, Use afar, Put down; back is its close button.
     marovel::test::tap_key(VK_DOWN);
     // The shipped 32-bit program, played beside the suite's games, has drawn these two frames 1.4 to
     // 1.6 % off their pictures (the close buttons' menus over the field) in one run of two: held by

@@ -51,14 +51,15 @@ TEST(BuiltinTexts, EveryTableFallsBackToEnglish)
     EXPECT_STREQ(get_localized_text(LocalizedTextApp, 1), L"Append");
     EXPECT_EQ(get_localized_text(LocalizedTextApp, 25), nullptr);
     EXPECT_STREQ(get_localized_text(LocalizedTextSaveload, 61), L"+\"%s\"\r\n+Save data not found.");
-    EXPECT_EQ(get_localized_text(LocalizedTextSaveload, 62), nullptr);
+    EXPECT_STREQ(get_localized_text(LocalizedTextSaveload, 62), L"Damaged data");
+    EXPECT_EQ(get_localized_text(LocalizedTextSaveload, 63), nullptr);
     EXPECT_STREQ(get_localized_text(LocalizedTextPadDinput, 19), L"20");
     EXPECT_EQ(get_localized_text(LocalizedTextPadDinput, 20), nullptr);
     EXPECT_STREQ(get_localized_text(LocalizedTextPadXinput, 0), L"[67ff00]A[]");
     EXPECT_EQ(get_localized_text(LocalizedTextPadXinput, 10), nullptr);
     EXPECT_EQ(LocalizedTextSystem.builtin->count, 261u);
     EXPECT_EQ(LocalizedTextApp.builtin->count, 26u);
-    EXPECT_EQ(LocalizedTextSaveload.builtin->count, 63u);
+    EXPECT_EQ(LocalizedTextSaveload.builtin->count, 64u);
 }
 
 TEST_F(TextTables, MapFormKeysAndTheirErrors)

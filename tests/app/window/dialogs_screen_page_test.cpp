@@ -14,6 +14,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "tests/app/window/dialogs_test_support.h"
+#include "tests/locale/language_test_support.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -193,6 +194,33 @@ TEST_F(ScreenPage, GamepadChoice)
     SendMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_SCREEN_PAD_MODE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(mode));
     EXPECT_EQ(read_main(L"PadState"), 0u);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, IDC_SCREEN_PAD_DEVICE)));
+}
+
+// A drop-down list opens wide enough for its longest item beside its scroll bar, also where the
+// language's text is wider than the box: the pad mode's "Automatic" in a longer translation.
+TEST_F(ScreenPage, ADropDownListOpensWideEnoughForItsLongestItem)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"screen_page_language");
+    nlohmann::json document = marovel::test::english_document();
+    document["system"] = {{"208", "Automatisch den ersten angeschlossenen Controller verwenden"}};
+    marovel::test::write_document(folder, L"lang_en-US.bin", document);
+    marovel::test::use_language_folder(folder);
+    DestroyWindow(page_);
+    page_ = CreateDialogParamW(marovel::test::program_resources(), MAKEINTRESOURCEW(146), tabs_, ScreenPageProc, 0);
+    ASSERT_NE(page_, nullptr);
+    HWND mode = GetDlgItem(page_, IDC_SCREEN_PAD_MODE);
+    const std::wstring longest = item_text(page_, IDC_SCREEN_PAD_MODE, 0);
+    HDC dc = GetDC(mode);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(mode, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, longest.c_str(), int(longest.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(mode, dc);
+    marovel::test::restore_language_state();
+    RECT box{};
+    GetWindowRect(mode, &box);
+    ASSERT_GT(size.cx, box.right - box.left) << "the item is wider than its box";
+    EXPECT_GE(SendMessageW(mode, CB_GETDROPPEDWIDTH, 0, 0), size.cx + GetSystemMetrics(SM_CYVSCROLL));
 }
 
 TEST_F(ScreenPage, ResetDeletesThePageValues)

@@ -21,6 +21,7 @@
 #include <dsound.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,8 @@ class SoundCueVolume : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window_ = make_hidden_window();
-        ASSERT_NE(window_, nullptr);
-        ASSERT_EQ(DirectSound::Initialize(window_), S_OK);
+        device_.emplace();
+        ASSERT_EQ(device_->started, S_OK);
         InstallSoundCueHooks();
         root_ = scratch_folder(L"sound_cue_volume");
         CreateDirectoryW((root_ + L"\\sound").c_str(), nullptr);
@@ -55,12 +55,10 @@ protected:
     {
         ResetVolumes();
         RemoveSoundCueHooks();
-        DirectSound::Finalize();
+        device_.reset();
         files_local::set_program_folder_override(L"");
-        if (window_)
-            DestroyWindow(window_);
     }
-    HWND window_ = nullptr;
+    std::optional<sound_device_t> device_;
     std::wstring root_;
     std::wstring sprite_path_;
 };

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "input_audio/sound/dsound_device.h"
 #include "tests/support/message_pump.h"
 
 #include <cstdint>
@@ -59,5 +60,21 @@ inline HWND make_hidden_window()
     return CreateWindowExW(0, L"STATIC", L"sound test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
 }
+
+// A hidden window with the sound device started on it (started: the device's answer); the device
+// ends, then the window goes, when the holder does.
+struct sound_device_t {
+    HWND window = make_hidden_window();
+    HRESULT started = window ? DirectSound::Initialize(window) : E_FAIL;
+    sound_device_t() = default;
+    sound_device_t(const sound_device_t&) = delete;
+    sound_device_t& operator=(const sound_device_t&) = delete;
+    ~sound_device_t()
+    {
+        DirectSound::Finalize();
+        if (window)
+            DestroyWindow(window);
+    }
+};
 
 } // namespace marovel::test

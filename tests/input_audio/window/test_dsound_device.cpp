@@ -9,6 +9,7 @@
 #include <dsound.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace marovel::test;
 
@@ -18,16 +19,14 @@ class DirectSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = make_hidden_window();
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(DirectSound::Initialize(window), S_OK);
+        device.emplace();
+        ASSERT_EQ(device->started, S_OK);
         ASSERT_NE(GetDirectSound(), nullptr);
         folder = scratch_folder(L"dsound_device");
     }
     void TearDown() override
     {
-        DirectSound::Finalize();
-        DestroyWindow(window);
+        device.reset();
     }
     std::wstring wave(const wchar_t* name, double seconds, double amplitude = 12000.0)
     {
@@ -35,7 +34,7 @@ protected:
         EXPECT_TRUE(write_file(path, make_wave(2, 44100, 16, sine_samples(seconds, amplitude))));
         return path;
     }
-    HWND window = nullptr;
+    std::optional<sound_device_t> device;
     std::wstring folder;
 };
 

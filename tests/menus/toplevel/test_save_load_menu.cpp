@@ -4,6 +4,7 @@
 #include "menus/toplevel/save_load_menu.h"
 #include "tests/menus/save/save_fixture.h"
 #include "tests/menus/toplevel/toplevel_fixture.h"
+#include "tests/locale/language_test_support.h"
 
 #include "menus/save/save_bindings.h"
 #include "menus/save/save_menu_items.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -631,3 +634,31 @@ TEST_F(SaveLoadMenu, ScriptsOpenTheMenusWithCheckedArguments)
 }
 
 } // namespace
+
+// A save file cut short shows as damaged on its card, in the game's language: the English text
+// without a language file, the language file's save text where it has one.
+TEST_F(SaveLoadMenu, ADamagedCardSpeaksTheGamesLanguage)
+{
+    const std::wstring data = SaveSlotFilePath(2, L".dat");
+    std::filesystem::create_directories(std::filesystem::path(data).parent_path());
+    marovel::test::write_bytes(data, std::string("ZF\x10\x27\x00\x00\x78\x9c\x63\x60\x60\x60", 12));
+    struct case_t {
+        const char* name;
+        std::optional<std::string> translated;
+        std::wstring shown;
+    };
+    for (const case_t& c : std::vector<case_t>{{"no language file", std::nullopt, L"Damaged data"},
+                                               {"a translated save text", "Kaputt", L"Kaputt"}}) {
+        const std::wstring folder = marovel::test::scratch_folder(L"damaged_card_language");
+        nlohmann::json document = marovel::test::english_document();
+        if (c.translated)
+            document["saveload"] = {{"62", *c.translated}};
+        marovel::test::write_document(folder, L"lang_en-US.bin", document);
+        marovel::test::use_language_folder(folder);
+        ASSERT_NE(open(2), nullptr) << c.name;
+        EXPECT_EQ(header(2), c.shown) << c.name;
+        EXPECT_EQ(header(3), L"No data") << c.name;
+        ResetToplevelForTests();
+    }
+    marovel::test::restore_language_state();
+}

@@ -3,10 +3,13 @@
 #include "script_scene/history/read_history.h"
 #include "script_scene/message/message_local.h"
 #include "script_scene/message/button_bar.h"
+#include "engine/host/host.h"
+#include "graphics/sprite/sprite.h"
 #include "script_scene/message/reading_modes.h"
 #include "script_scene/message/script_input.h"
 #include "script/script_flags.h"
 #include "script_scene/system_flags.h"
+#include "tests/locale/language_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -256,3 +259,112 @@ TEST(ReadingModes, CharacterTimesOfTheTextSpeed)
 }
 
 } // namespace
+
+// The reveal time of a grapheme scales with the language's density: the speed's seconds times
+// (density / 100) to the power 1.5.
+TEST(ReadingModes, TheLanguagesDensityScalesTheCharacterTime)
+{
+    struct case_t {
+        int density, speed;
+        double seconds;
+    };
+    const case_t cases[] = {
+        {100, 4, 0.05},
+        {50, 4, 0.05 * 0.35355339059327373},
+        {200, 0, 0.115 * 2.8284271247461903},
+        {25, 9, 0.01 * 0.125},
+        {100, 12, 0.0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "density " << c.density << ", speed " << c.speed);
+        const std::wstring folder = marovel::test::scratch_folder(L"density_language");
+        nlohmann::json document = marovel::test::english_document();
+        document["settings"]["1033"]["density"] = c.density;
+        marovel::test::write_document(folder, L"lang_en-US.bin", document);
+        marovel::test::use_language_folder(folder);
+        scene_host::settings().text_speed = c.speed;
+        EXPECT_NEAR(GetCharDrawTime(), c.seconds, 1e-12);
+    }
+    marovel::test::restore_language_state();
+    scene_host::reset();
+}
+
+// The edge the button bar sits on, from the union of its buttons: a vertical bar on the right half
+// (its centre exactly on the middle included) is the right edge, else the left; a flat bar whose
+// centre is at or below the text's line limit is the bottom edge, else the top; an empty union
+// decides nothing.
+TEST_F(SystemFlags, TheButtonBarsEdgeFollowsWhereItsButtonsStand)
+{
+    struct case_t {
+        const char* name;
+        ButtonRect bar;
+        int32_t line_limit, side;
+    };
+    const case_t cases[] = {
+        {"a flat bar under the text", {300, 660, 980, 700}, 600, 2},
+        {"a flat bar over the text", {300, 0, 980, 40}, 600, 1},
+        {"a flat bar centred on the line limit", {300, 580, 980, 620}, 600, 2},
+        {"a flat bar centred just above it", {300, 579, 980, 619}, 600, 1},
+        {"a vertical bar on the right", {1220, 100, 1260, 600}, 600, -1},
+        {"a vertical bar on the left", {20, 100, 60, 600}, 600, -2},
+        {"a vertical bar centred on the middle", {620, 100, 660, 600}, 600, -1},
+        {"a vertical bar just left of the middle", {619, 100, 659, 600}, 600, -2},
+        {"an empty union", {0, 0, 0, 0}, 600, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonBar& bar = GetButtonBar();
+        bar.bar = c.bar;
+        bar.side = 0;
+        bar.text_line_limit = c.line_limit;
+        EXPECT_EQ(GetButtonBarSide(), c.side);
+    }
+    GetButtonBar() = ButtonBar{};
+}
+
+// The bar slides in 0.2 seconds, under auto-hide only: toward shown while the pointer is in the
+// zone beside its edge, toward hidden outside it, the buttons moved out by the unshown part of the
+// bar's size; without auto-hide it stands shown.
+TEST_F(SystemFlags, TheButtonBarSlidesByItsEdgeUnderAutoHide)
+{
+    MessageWindow& window = CurrentMessageWindow();
+    window.state = 2;
+    window.line_count = 1;
+    window.text_texture = reinterpret_cast<D3DTexture*>(&window); // only asked whether there is one
+    ISprite button;
+    struct case_t {
+        const char* name;
+        bool auto_hide;
+        ButtonRect bar;
+        int32_t x, y;
+        double start, progress;
+        float dx, dy;
+    };
+    const case_t cases[] = {
+        {"bottom edge, the pointer beside it: half in", true, {300, 660, 980, 700}, 640, 690, 0.0, 0.5, 0, 20},
+        {"bottom edge, the pointer away: half out", true, {300, 660, 980, 700}, 640, 100, 1.0, 0.5, 0, 20},
+        {"bottom edge, the pointer away: fully out", true, {300, 660, 980, 700}, 640, 100, 0.25, 0.0, 0, 40},
+        {"top edge, the pointer beside it", true, {300, 0, 980, 40}, 640, 10, 0.0, 0.5, 0, -20},
+        {"right edge, the pointer beside it", true, {1220, 100, 1260, 600}, 1250, 300, 0.0, 0.5, 20, 0},
+        {"left edge, the pointer beside it", true, {20, 100, 60, 600}, 10, 300, 0.0, 0.5, -20, 0},
+        {"without auto-hide it is shown", false, {300, 660, 980, 700}, 640, 100, 0.0, 1.0, 0, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_host::settings().button_auto_hide = c.auto_hide ? 1 : 0;
+        ButtonBar& bar = GetButtonBar();
+        bar = ButtonBar{};
+        bar.bar = c.bar;
+        bar.text_line_limit = 600;
+        bar.progress = c.start;
+        bar.sprites[0] = &button;
+        AdvanceButtonBarSlide(c.x, c.y, 0.1);
+        EXPECT_DOUBLE_EQ(bar.progress, c.progress);
+        const auto& area = tovel::host::record.game_area;
+        EXPECT_FLOAT_EQ(button.x, float(area.left) + c.dx);
+        EXPECT_FLOAT_EQ(button.y, float(area.bottom) + c.dy);
+        bar.sprites[0] = nullptr;
+    }
+    GetButtonBar() = ButtonBar{};
+    window.text_texture = nullptr;
+}
