@@ -17,7 +17,7 @@
 // 3.3x the baseline's instructions (tools/bench.sh --callgrind) when the baseline left out the
 // layer's still. Both sides now stretch the back buffer into the half-size still the layer opens
 // over (some 11.6 million instructions under Mesa's software rasterizer), the game into the render
-// target the layer closed before left kept: 1.28x. While the benchmark ran without
+// target the layer closed before left kept: 1.26x. While the benchmark ran without
 // the demo data's pictures, each opening looked for the six in every language folder again,
 // some 300 file system calls under Wine that the game on its data does not make. Turning the
 // pages again shows kept textures too (2.0x to 2.7x, from 6.7x).
