@@ -1,6 +1,6 @@
 // Recipes that build their effect in place (the planet spark 109, the fire breaths 220 to 223) and
-// the cut-ins (410, 561 to 563, 612, 678). Every cut-in is handed back to the caller: a still
-// cut-in never ends by itself, so whoever keeps the returned effect can take it off the screen.
+// the cut-ins (410, 561 to 563, 612, 678). A still cut-in never ends by itself, so it is handed back
+// to the caller, who alone can take it off the screen; the sweep (561) ends itself and is not.
 #include "effect_spawn/spawn_cases.h"
 
 #include <algorithm>
@@ -75,6 +75,13 @@ CEffect* cut_in(const EffectSpawnRequest& r, std::int32_t picture, std::int32_t 
 
 template <std::int32_t Picture> CEffect* fixed_cut_in(const EffectSpawnRequest& r) { return cut_in(r, Picture, -1); }
 
+// The sweeping cut-in ends itself: the table keeps it and nobody is handed it.
+CEffect* sweeping_cut_in(const EffectSpawnRequest& r)
+{
+    cut_in(r, 10, -1);
+    return nullptr;
+}
+
 CEffect* picture_cut_in(const EffectSpawnRequest& r) { return cut_in(r, whole_of(r.param1), -1); }
 
 CEffect* lettered_cut_in(const EffectSpawnRequest& r) { return cut_in(r, whole_of(r.param1), whole_of(r.param2)); }
@@ -89,7 +96,7 @@ void AddInPlaceAndCutInCases(SpawnCaseTable& table)
     table.Set(222, fire_breath<0xC8969632u>);
     table.Set(223, fire_breath<0xC832C832u>);
     table.Set(410, made_cut_in);
-    table.Set(561, fixed_cut_in<10>);
+    table.Set(561, sweeping_cut_in);
     table.Set(562, fixed_cut_in<20>);
     table.Set(563, picture_cut_in);
     table.Set(612, made_cut_in);

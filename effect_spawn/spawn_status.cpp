@@ -162,6 +162,13 @@ template <std::uint32_t Colour, int Times> CEffect* rising_motes(const EffectSpa
     return nullptr;
 }
 
+CEffect* rising_motes_sounding(const EffectSpawnRequest& r)
+{
+    rising_motes<0xC8C83232u, 1>(r);
+    efEffect::kit::PlaySounds({L"ef098"});
+    return nullptr;
+}
+
 CEffect* rising_motes_default(const EffectSpawnRequest& r)
 {
     SpawnRisingMotesDefault(r.position, 2.0f * r.scale);
@@ -531,7 +538,7 @@ const SpawnRow kStatusAndStrikeRows[] = {
     {159, drain_to_caster},
     {87, rising_motes<0xC8643296u, 1>},
     {407, rising_motes<0xC8969632u, 1>},
-    {457, rising_motes<0xC8C83232u, 1>},
+    {457, rising_motes_sounding},
     {316, rising_motes<0xC83232C8u, 2>},
     {318, rising_motes_default},
     {468, dark_motes},

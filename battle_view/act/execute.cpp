@@ -8,6 +8,8 @@
 
 #include "battle_view/act/bodies.h"
 #include "battle_view/act/part_bodies.h"
+#include "battle_view/hud/view_effects.h"
+#include "battle_view/hud/waits.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle::act {
@@ -242,7 +244,12 @@ node_ptr execute_context_t::begin_action(unit_id_t actor, const std::vector<unit
             start = facade->gather_actor_commands(0, units);
         } else {
             auto gathered = facade->gather_actor_commands(1, units);
-            start = facade->get_unit_sequences()->push(std::make_shared<Interface::wait_finish_t>(facade->view, gathered));
+            auto wait = std::make_shared<Interface::wait_finish_t>(facade->view, gathered);
+            // An action that waits for the one before takes the screen from it: a still cut-in
+            // that action showed goes now, though the run keeps the sequences busy.
+            Interface::implement_t* view = facade->view;
+            wait->then = [view] { Interface::release_presentation_holds(*view, true); };
+            start = facade->get_unit_sequences()->push(std::move(wait));
         }
         if (segment_before == 1 || previous_kind == 1)
             start = start->push(facade->view->wait_time(0.25));

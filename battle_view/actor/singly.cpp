@@ -21,10 +21,10 @@ namespace {
 constexpr std::int32_t flash_effect = 65536;
 
 // The cut-ins that stand still over the screen until their owner removes them: dropped into the
-// table, they would cover the battle until its end.
+// table, they would cover the battle until its end. (The sweep, 561, ends itself.)
 bool is_still_cut_in(std::int32_t id)
 {
-    return id == 410 || (id >= 561 && id <= 563) || id == 612 || id == 678;
+    return id == 410 || id == 562 || id == 563 || id == 612 || id == 678;
 }
 
 // ---- the spread generator

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "battle_view/actor/actor.h"
 #include "engine/driver/describe.h"
@@ -112,7 +113,11 @@ bool wait_finish_t::over(advancer::state_t& record)
     if (!record.running)
         return false;
     auto live = node.lock();
-    return !live || live->is_finished();
+    if (live && !live->is_finished())
+        return false;
+    if (then)
+        std::exchange(then, nullptr)();
+    return true;
 }
 
 bool waits_watch_t::over(advancer::state_t& record)

@@ -64,6 +64,8 @@ public:
     }
     bool over(advancer::state_t& record) override;
     std::weak_ptr<driver::node_t> node;
+    // Run once, when the wait is over.
+    std::function<void()> then;
 };
 
 class waits_watch_t : public waiting_command_t {

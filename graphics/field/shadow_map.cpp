@@ -241,6 +241,14 @@ CFieldShadowMap::~CFieldShadowMap()
         kept_depth_->Release();
 }
 
+D3DFORMAT ChooseShadowMapFormat(const std::function<bool(D3DFORMAT)>& takes)
+{
+    for (D3DFORMAT candidate : {D3DFMT_R16F, D3DFMT_R32F})
+        if (takes && takes(candidate))
+            return candidate;
+    return D3DFMT_UNKNOWN;
+}
+
 CFieldShadowMap* CFieldShadowMap::Create(UINT size)
 {
     D3DApplication* app = D3D_GetApplication();
@@ -250,13 +258,10 @@ CFieldShadowMap* CFieldShadowMap::Create(UINT size)
     D3DDISPLAYMODE mode{};
     if (FAILED(device->GetDisplayMode(0, &mode)))
         return nullptr;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    for (D3DFORMAT candidate : {D3DFMT_R16F, D3DFMT_R32F})
-        if (SUCCEEDED(app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, mode.Format, D3DUSAGE_RENDERTARGET,
-                                                  D3DRTYPE_TEXTURE, candidate))) {
-            format = candidate;
-            break;
-        }
+    const D3DFORMAT format = ChooseShadowMapFormat([&](D3DFORMAT candidate) {
+        return SUCCEEDED(app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, mode.Format, D3DUSAGE_RENDERTARGET,
+                                                     D3DRTYPE_TEXTURE, candidate));
+    });
     if (format == D3DFMT_UNKNOWN)
         return nullptr;
     return Create(size, format);

@@ -12,6 +12,7 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include <functional>
 #include <vector>
 
 struct D3DTexture;
@@ -23,6 +24,10 @@ struct D3DSurface;
 bool FitShadowLight(const D3DXVECTOR3& eye, const D3DXVECTOR3& look_at, const D3DXVECTOR3& light_direction,
                     const D3DXMATRIX& view_projection, D3DXVECTOR3& box_min, D3DXVECTOR3& box_max,
                     D3DXMATRIX* light_view, D3DXMATRIX* light_projection);
+
+// The shadow texture's format: the first of R16F and R32F that `takes` (the adapter's render-target
+// test) accepts; D3DFMT_UNKNOWN when it takes neither.
+D3DFORMAT ChooseShadowMapFormat(const std::function<bool(D3DFORMAT)>& takes);
 
 class CFieldShadowMap {
 public:

@@ -1516,3 +1516,52 @@ TEST_F(ExecuteTest, AnObjectAttachedToAnActorLivesBesideIt)
     EXPECT_FALSE(watch.expired()) << "the actor keeps it";
     EXPECT_TRUE(stray_watch.expired()) << "no actor of unit 99 keeps it";
 }
+
+// An enemy's level-up: the camera leaves what it followed for the unit's cell, the held object
+// lives until the sequence has played, and the camera then takes the look unit, unless that is -1;
+// without a look unit nothing moves the camera.
+TEST_F(ExecuteTest, AnEnemysLevelUpLooksAtItsCellAndThenAtTheLookUnit)
+{
+    act::install_order_bodies();
+    struct case_t {
+        std::int32_t look_unit;
+        bool looks_at_cell;
+        UNIT_ID followed_after; // 0: nothing followed
+    } cases[] = {{0, false, 20}, {-1, true, 0}, {10, true, 10}, {20, true, 20}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.look_unit);
+        restart();
+        const auto enemy = add(10, 1, 6, 3);
+        const auto other = add(20, 1, 2, 3);
+        view_->set_look_target(20);
+        auto& scene = layer_.implementation().scene;
+        auto order = std::make_unique<act::change_lv_t>();
+        order->target = 10;
+        order->look_unit = c.look_unit;
+        order->rect = cell_rect(6, 3);
+        auto held = std::make_shared<int>(2);
+        const std::weak_ptr<int> watched = held;
+        order->held = std::move(held);
+        act::order_list_t list;
+        list.push_back(std::move(order));
+        act::execute_orders(*facade_, list);
+        list.clear();
+        for (int i = 0; i < 10; ++i)
+            frame();
+        const auto cell = tovel::stratum::grid_to_world(cell_rect(6, 3));
+        if (c.looks_at_cell) {
+            EXPECT_TRUE(view_->look_target.expired()) << "the camera let go what it followed";
+            EXPECT_FLOAT_EQ(scene.target_camera->x, cell.x);
+            EXPECT_FLOAT_EQ(scene.target_camera->z, cell.z);
+            EXPECT_FALSE(watched.expired()) << "held while the sequence plays";
+        }
+        EXPECT_GE(run_until_idle(), 0);
+        frame();
+        EXPECT_TRUE(watched.expired());
+        const auto followed = view_->look_target.lock();
+        if (c.followed_after == 0)
+            EXPECT_FALSE(followed);
+        else
+            EXPECT_EQ(followed, c.followed_after == 10 ? enemy : other);
+    }
+}

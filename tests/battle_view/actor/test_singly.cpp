@@ -6,6 +6,7 @@
 
 #include "actor_test_support.h"
 
+#include "battle_view/act/execute.h"
 #include "battle_view/actor/flash.h"
 #include "battle_view/actor/singly.h"
 
@@ -51,7 +52,7 @@ protected:
         auto empty = singly(17, 65538, 0.0f);
         auto first = singly(18, 401, 0.0f);
         auto second = singly(18, 402, 0.0f);
-        auto still = singly(19, 561, 0.0f);
+        auto still = singly(19, 562, 0.0f);
         write_table<singlyinf_t>(folder_, L"btSingly",
                                  {first, rate, beside, silent, quiet, both, flash, empty, second, fixed, still});
         singlyinf_table().reset();
@@ -317,4 +318,38 @@ TEST_F(SinglyTest, AStillCutInStaysWhileItsPresentationRunsAndGoesWithIt)
     facade_.reset();
     view_.reset();
     EXPECT_EQ(live_, 0);
+}
+
+TEST_F(SinglyTest, InARunOfEnemyActionsAStillCutInGoesWhenTheNextActionStarts)
+{
+    add(10, 1, 2, 3);
+    add(11, 1, 4, 3);
+    add(12, 1, 6, 3);
+    const grid_rect_t area{1, 1, 2, 2};
+    // Something of the run goes on beside the actions, so the sequences do not idle between them.
+    view_->get_shared_state()->push(view_->wait_time(10.0));
+    std::vector<std::shared_ptr<int>> acting;
+    {
+        tovel::battle::act::execute_context_t context(facade_.get());
+        for (const UNIT_ID u : {10, 11, 12}) {
+            acting.push_back(std::make_shared<int>(0));
+            const node_ptr start = context.begin_action(u, {}, 0, false);
+            start->push(make_singly_effect_command(view_.get(), 19, &area, 1, nullptr, 0, &area, 0, {}));
+            // The actor's own part of its action, which the next action waits for.
+            view_->get_shared_state()->push(facade_->unit_wait(u, std::weak_ptr<void>(acting.back())));
+        }
+    }
+    steps(3);
+    ASSERT_EQ(spawned_.size(), 1u) << "the second action waits for the first";
+    EXPECT_EQ(live_, 1);
+    for (std::size_t next = 1; next < 3; ++next) {
+        acting[next - 1].reset();
+        steps(3);
+        ASSERT_EQ(spawned_.size(), next + 1) << "action " << next + 1 << " started";
+        EXPECT_EQ(live_, 1) << "the cut-in of action " << next << " gave the screen to action " << next + 1;
+    }
+    acting[2].reset();
+    steps(3);
+    EXPECT_FALSE(view_->get_shared_state()->empty());
+    EXPECT_EQ(live_, 1) << "the last cut-in stays while the presentation runs";
 }

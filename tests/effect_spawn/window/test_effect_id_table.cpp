@@ -64,12 +64,17 @@ std::vector<row_t> read_rows()
     return rows;
 }
 
-// The type names of every live effect.
-std::vector<std::string> live_type_names()
+// The type names of every live effect and billboard, and of the effect handed back (which may come
+// back unregistered, its caller's to register).
+std::vector<std::string> live_type_names(const CEffect* back)
 {
     std::vector<std::string> names;
     for (CEffect* e : effect_test::all_effects_of<CEffect>())
         names.push_back(typeid(*e).name());
+    for (CBillboard* b : effect_test::live_billboard_list_all())
+        names.push_back(typeid(*b).name());
+    if (back)
+        names.push_back(typeid(*back).name());
     return names;
 }
 
@@ -93,12 +98,20 @@ bool played(const sound_t& sound)
     return false;
 }
 
-// Ids not yet held to their rows: the cut-ins that hand back their effect though their rows do
-// not (410, 561-563, 612, 678), ids whose builders make no lasting effect to hand back (134 ...
-// 156), and ids whose own class this look at the slot table does not find (the rest).
-const std::set<int> kOpen = {71,  104, 109, 114, 115, 116, 117, 122, 123, 124, 134, 136, 138,
-                             139, 145, 148, 154, 155, 156, 285, 286, 287, 376, 410, 457, 561,
-                             562, 563, 612, 678, 679, 691, 693, 717, 718, 719, 720};
+// Where the game hands back otherwise than a row says (docs/names.md gives why): a still cut-in
+// never ends by itself, so its caller is handed it to take it off; these builders make no lasting
+// effect of their own, so there is nothing to hand back.
+const std::set<int> kStillCutIns = {410, 562, 563, 612, 678};
+const std::set<int> kBuildersWithoutALastingEffect = {134, 136, 138, 139, 145, 154, 155, 156};
+
+bool hands_back(const row_t& row)
+{
+    if (kStillCutIns.count(row.id))
+        return true;
+    if (kBuildersWithoutALastingEffect.count(row.id))
+        return false;
+    return row.returns;
+}
 
 using EffectIdTable = effect_test::EffectTest;
 
@@ -107,8 +120,6 @@ TEST_F(EffectIdTable, EveryIdMakesItsClassesAndSoundsAndReturnsAsItsRowSays)
     const std::vector<row_t> rows = read_rows();
     ASSERT_EQ(rows.size(), 737u);
     for (const row_t& row : rows) {
-        if (kOpen.count(row.id))
-            continue;
         SCOPED_TRACE(row.id);
         ResetEffectEngine();
         xorshift128_state = {1, 2, 3, 4};
@@ -117,8 +128,8 @@ TEST_F(EffectIdTable, EveryIdMakesItsClassesAndSoundsAndReturnsAsItsRowSays)
         r.scale = 1.0f;
         r.target[0] = 10.0f;
         const CEffect* back = SpawnEffectById(r);
-        EXPECT_EQ(back != nullptr, row.returns);
-        const std::vector<std::string> names = live_type_names();
+        EXPECT_EQ(back != nullptr, hands_back(row));
+        const std::vector<std::string> names = live_type_names(back);
         for (const std::string& c : row.classes)
             EXPECT_TRUE(made(names, c)) << c;
         for (const sound_t& s : row.sounds)

@@ -93,7 +93,7 @@ TEST_F(InPlaceSpawns, ThePlanetSparkHangsOverTheCameraTargetAndComesBackUnregist
     delete spark;
 }
 
-TEST_F(InPlaceSpawns, CutInsComeBackToTheirCaller)
+TEST_F(InPlaceSpawns, StillCutInsComeBackToTheirCallerAndTheSweepStaysInTheTable)
 {
     struct case_t {
         int id;
@@ -113,8 +113,12 @@ TEST_F(InPlaceSpawns, CutInsComeBackToTheirCaller)
         r.param1 = c.param1;
         r.param2 = c.param2;
         r.rotation[0] = c.yaw;
-        auto* cut = dynamic_cast<efEffect::CCutIn*>(SpawnEffectById(r));
-        ASSERT_NE(cut, nullptr) << c.id;
+        CEffect* back = SpawnEffectById(r);
+        const auto made = live_of<efEffect::CCutIn>();
+        ASSERT_EQ(made.size(), 1u) << c.id;
+        auto* cut = made[0];
+        // The sweep ends itself; a still cut-in is its caller's to take off.
+        EXPECT_EQ(back, c.id == 561 ? nullptr : cut) << c.id;
         EXPECT_TRUE(in_slots(cut)) << c.id;
         EXPECT_NE(cut->m_names[0].find(c.picture), std::string::npos) << c.id << " " << cut->m_names[0];
         EXPECT_EQ(cut->m_mirrored, c.mirrored) << c.id;

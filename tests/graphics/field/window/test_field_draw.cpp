@@ -4,10 +4,12 @@
 
 #include <wincodec.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_model.h"
@@ -119,4 +121,166 @@ TEST_F(FieldDrawTest, APassCallbackThatStopsAtTheStartDrawsNoModel)
     const auto image = draw(map);
     EXPECT_TRUE(near_colour(pixel(image, kWidth / 2, kHeight / 2), 0x400000, 8));
     EXPECT_EQ(stages, (std::vector<int>{32, 15}));
+}
+
+namespace {
+
+int g_prepared = 0;
+int count_preparation(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
+{
+    ++g_prepared;
+    return 0;
+}
+
+// Every subset in every pass, of blend kind 1.
+int draw_in_every_pass(CModel*, D3DFrame*, D3DMesh*, FieldSubset* subset, void*)
+{
+    subset->flags = 0xFFFFFFFFu;
+    subset->blend = 1;
+    return 0;
+}
+
+// What the draw routine saw: its calls and the cull mode while it drew.
+std::vector<DWORD> g_cull_modes;
+int note_cull_mode(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
+{
+    DWORD mode = 0;
+    D3D_GetDevice()->GetRenderState(D3DRS_CULLMODE, &mode);
+    g_cull_modes.push_back(mode);
+    return 1;
+}
+
+std::vector<int> g_hook_calls;
+int refusing_hook(CModel*, int active, int, int, std::uint32_t, void*, void*)
+{
+    g_hook_calls.push_back(active);
+    return active;
+}
+
+void give_draw_routine(CModel& model, FieldDrawRoutine routine)
+{
+    std::vector<D3DFrame*> frames{model.mesh->root};
+    while (!frames.empty()) {
+        D3DFrame* frame = frames.back();
+        frames.pop_back();
+        if (frame == nullptr)
+            continue;
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer))
+            if (FieldContainerData* data = GetFieldContainerData(c))
+                for (FieldSubset& subset : data->subsets)
+                    subset.drawRoutine = routine;
+        frames.push_back(static_cast<D3DFrame*>(frame->pFrameSibling));
+        frames.push_back(static_cast<D3DFrame*>(frame->pFrameFirstChild));
+    }
+}
+
+} // namespace
+
+// Two models of one file share its mesh, prepared once; a forced duplicate has a mesh of its own.
+TEST_F(FieldDrawTest, TwoModelsOfOneFileShareItsMeshPreparedOnce)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    g_prepared = 0;
+    CModel first, second, third;
+    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, count_preparation), S_OK);
+    const int prepared = g_prepared;
+    EXPECT_GT(prepared, 0);
+    EXPECT_EQ(second.Load(model_path.c_str(), nullptr, nullptr, 0, 0, count_preparation), S_OK);
+    EXPECT_EQ(second.mesh, first.mesh);
+    EXPECT_EQ(first.mesh->refcount, 2);
+    EXPECT_EQ(g_prepared, prepared) << "the shared mesh is not prepared again";
+    EXPECT_EQ(third.Load(model_path.c_str(), nullptr, nullptr, 1, 0, count_preparation), S_OK);
+    EXPECT_NE(third.mesh, first.mesh) << "a forced duplicate";
+    EXPECT_EQ(first.mesh->refcount, 2);
+}
+
+// A mirrored model with the cull flag draws with the swapped cull mode and puts the old one back;
+// every layer of a blend kind no subset uses draws nothing; a draw hook that refuses before the
+// draw skips the model and its after call.
+TEST_F(FieldDrawTest, TheLayerDrawSwapsCullingSkipsUnusedKindsAndObeysItsHook)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    give_draw_routine(model, note_cull_mode);
+    begin_frame();
+    camera();
+    D3DXMatrixScaling(&model.world, -1.0f, 1.0f, 1.0f);
+    device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    struct case_t {
+        std::uint8_t flags;
+        DWORD during;
+    } cases[] = {{MODEL_SHOWN, D3DCULL_CCW}, {MODEL_SHOWN | MODEL_SWAP_CULL, D3DCULL_CW}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(int(c.flags));
+        model.flags = c.flags;
+        g_cull_modes.clear();
+        EXPECT_EQ(model.DrawLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), S_OK);
+        ASSERT_FALSE(g_cull_modes.empty()) << "the panels' kind is drawn";
+        for (const DWORD mode : g_cull_modes)
+            EXPECT_EQ(mode, c.during);
+        DWORD after = 0;
+        device()->GetRenderState(D3DRS_CULLMODE, &after);
+        EXPECT_EQ(after, DWORD(D3DCULL_CCW)) << "the cull mode is back";
+    }
+    g_cull_modes.clear();
+    EXPECT_EQ(model.DrawLayer(5, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), 0);
+    EXPECT_TRUE(g_cull_modes.empty()) << "no subset of that kind";
+
+    g_hook_calls.clear();
+    model.drawHook = refusing_hook;
+    EXPECT_EQ(model.DrawLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), 0);
+    EXPECT_TRUE(g_cull_modes.empty()) << "the hook refused the draw";
+    EXPECT_EQ(g_hook_calls, std::vector<int>{1}) << "no after call";
+    end_frame();
+}
+
+// A model is out of sight behind the near plane, beyond the far plane and beyond the fog's end.
+TEST_F(FieldDrawTest, AModelBehindTheNearPlaneBeyondTheFarPlaneOrTheFogIsNotVisible)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    camera(); // eye at z -5, near 1, far 100
+    struct case_t {
+        float z;
+        bool fog;
+        bool visible;
+    } cases[] = {{0.0f, false, true}, {-20.0f, false, false}, {200.0f, false, false},
+                 {50.0f, false, true}, {50.0f, true, false}, {5.0f, true, true}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.z);
+        SCOPED_TRACE(c.fog);
+        D3DXMatrixTranslation(&model.world, 0.0f, 0.0f, c.z);
+        device()->SetRenderState(D3DRS_FOGENABLE, c.fog ? TRUE : FALSE);
+        const float fog_end = 30.0f;
+        DWORD bits = 0;
+        std::memcpy(&bits, &fog_end, sizeof bits);
+        device()->SetRenderState(D3DRS_FOGEND, bits);
+        EXPECT_EQ(model.IsVisible(), c.visible);
+    }
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
+// A model on the field's clock steps by the clock's advance: a second advance in the same field
+// frame steps by nothing.
+TEST_F(FieldDrawTest, AModelOnTheFieldClockStepsOncePerFieldFrame)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    model.flags |= MODEL_FOLLOW_FIELD_CLOCK;
+    model.time = FieldClock() - 0.25;
+    model.Advance(1.0 / 60.0, nullptr);
+    EXPECT_DOUBLE_EQ(field_draw_state().step, 0.25) << "the clock's advance, not the frame's step";
+    model.Advance(1.0 / 60.0, nullptr);
+    EXPECT_DOUBLE_EQ(field_draw_state().step, 0.0);
+    model.flags &= ~MODEL_FOLLOW_FIELD_CLOCK;
+    model.Advance(1.0 / 60.0, nullptr);
+    EXPECT_DOUBLE_EQ(field_draw_state().step, 1.0 / 60.0);
 }

@@ -5,6 +5,7 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/files/folders.h"
 #include "graphics/effect.h"
@@ -428,16 +430,39 @@ TEST_F(FieldMaterialTest, AShadowMapNeedsAFloatingPointRenderTarget)
     ASSERT_NE(app, nullptr);
     D3DDISPLAYMODE mode{};
     ASSERT_EQ(device()->GetDisplayMode(0, &mode), S_OK);
-    bool takes = false;
-    for (const D3DFORMAT format : {D3DFMT_R16F, D3DFMT_R32F})
-        takes = takes || SUCCEEDED(app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, mode.Format,
-                                                               D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, format));
+    auto device_takes = [&](D3DFORMAT format) {
+        return SUCCEEDED(app->d3d->CheckDeviceFormat(app->adapter, D3DDEVTYPE_HAL, mode.Format, D3DUSAGE_RENDERTARGET,
+                                                     D3DRTYPE_TEXTURE, format));
+    };
+    const bool takes = device_takes(D3DFMT_R16F) || device_takes(D3DFMT_R32F);
     CFieldShadowMap* map = CFieldShadowMap::Create(64);
     EXPECT_EQ(map != nullptr, takes) << (takes ? "a floating-point target, no map" : "no floating-point target, a map");
     delete map;
     CFieldShadowMap* given = CFieldShadowMap::Create(64, D3DFMT_A8R8G8B8);
     EXPECT_NE(given, nullptr) << "with a format the device takes";
     delete given;
+}
+
+// The format of the shadow texture, whatever the test device takes: R16F first, then R32F, and
+// none (no map) when the adapter takes neither.
+TEST(ShadowMapFormat, TheFirstFloatingPointTargetTheAdapterTakes)
+{
+    struct case_t {
+        std::vector<D3DFORMAT> taken;
+        D3DFORMAT chosen;
+    } cases[] = {
+        {{D3DFMT_R16F, D3DFMT_R32F}, D3DFMT_R16F},
+        {{D3DFMT_R32F}, D3DFMT_R32F},
+        {{D3DFMT_R16F}, D3DFMT_R16F},
+        {{D3DFMT_A8R8G8B8, D3DFMT_A16B16G16R16F}, D3DFMT_UNKNOWN},
+        {{}, D3DFMT_UNKNOWN},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.taken.size());
+        const auto takes = [&](D3DFORMAT f) { return std::find(c.taken.begin(), c.taken.end(), f) != c.taken.end(); };
+        EXPECT_EQ(ChooseShadowMapFormat(takes), c.chosen);
+    }
+    EXPECT_EQ(ChooseShadowMapFormat(nullptr), D3DFMT_UNKNOWN);
 }
 
 // The shadow map's depth surface is one of the device's registered surfaces: a device reset lets
