@@ -18,7 +18,11 @@
 // at 30). What is left over the baseline: the phases' walks over every unit, each unit's act step
 // (its cell looked up, the player's cells taken again, which keeps its entries while no unit came
 // or went), the enemies' announcements and the sort's comparisons, which grow with the square of
-// the units (some 710 at 60 units, 170 at 30).
+// the units (some 710 at 60 units, 170 at 30). Since then each enemy's step takes every unit's
+// cell before its decision and looks for the units that moved after it: two walks over all units
+// a step, which grow with the square of the units (1,139,911 instructions a 60-unit turn, 389,025
+// at 30); the walks now ask the floor's size once and keep each entry's reference while the same
+// unit stands in its place (809,176 and 312,531), and are still over a third of a 60-unit turn.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

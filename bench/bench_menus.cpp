@@ -14,7 +14,10 @@
 // the timing) reads no thumbnail and makes no glyph page: what is left is the slot scan (each of
 // the 111 files opened once, inflated and checked: a quarter of the opening's instructions), the
 // widgets with the window frames' six pictures (read again, a twentieth) and their first draw,
-// 3.3x the baseline's instructions (tools/bench.sh --callgrind). While the benchmark ran without
+// 3.3x the baseline's instructions (tools/bench.sh --callgrind) when the baseline left out the
+// layer's still. Both sides now stretch the back buffer into the half-size still the layer opens
+// over (some 11.6 million instructions under Mesa's software rasterizer), the game into the render
+// target the layer closed before left kept: 1.26x. While the benchmark ran without
 // the demo data's pictures, each opening looked for the six in every language folder again,
 // some 300 file system calls under Wine that the game on its data does not make. Turning the
 // pages again shows kept textures too (2.0x to 2.7x, from 6.7x).
@@ -226,12 +229,39 @@ void BM_OpenLoadMenu_Baseline(benchmark::State& state)
         saves.push_back(SaveSlotFilePath(slot, L".dat"));
     for (int slot = 0; slot < 10; ++slot)
         pictures.push_back(SaveSlotFilePath(slot, L".bmp"));
+    // The still of the scene the menu's layer opens over: the back buffer stretched once into a
+    // render target of half its size, made before the timing as the game keeps its own between
+    // openings.
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DTexture9* still = nullptr;
+    IDirect3DSurface9* target = nullptr;
+    D3DSURFACE_DESC desc{};
+    if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || FAILED(back->GetDesc(&desc)) ||
+        FAILED(device->CreateTexture(desc.Width / 2, desc.Height / 2, 1, D3DUSAGE_RENDERTARGET, desc.Format,
+                                     D3DPOOL_DEFAULT, &still, nullptr)) ||
+        FAILED(still->GetSurfaceLevel(0, &target))) {
+        for (IUnknown* made : {static_cast<IUnknown*>(back), static_cast<IUnknown*>(still)})
+            if (made)
+                made->Release();
+        state.SkipWithError("no render target for the still");
+        return;
+    }
+    // The first stretch makes the driver's program for it, as the game's opening before the timing did.
+    device->StretchRect(back, nullptr, target, nullptr, D3DTEXF_LINEAR);
+    back->Release();
     for (auto _ : state) {
         for (const std::wstring& path : saves)
             benchmark::DoNotOptimize(inflate_save(read_whole(path)));
         for (const std::wstring& path : pictures)
             benchmark::DoNotOptimize(read_whole(path).data());
+        if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+            device->StretchRect(back, nullptr, target, nullptr, D3DTEXF_LINEAR);
+            back->Release();
+        }
     }
+    target->Release();
+    still->Release();
 }
 BENCHMARK(BM_OpenLoadMenu_Baseline)->Unit(benchmark::kMillisecond);
 

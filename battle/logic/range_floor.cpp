@@ -82,12 +82,7 @@ floor_cell_t floor_cells_t::cell(const grid_point_t& p) const
     return i < 0 ? floor_cell_t{} : cell_at_index(i);
 }
 
-int32_t floor_cells_t::index_of(const grid_point_t& p) const
-{
-    if (p.x < 0 || p.y < 0 || p.x >= width() || p.y >= height())
-        return -1;
-    return p.x + p.y * width();
-}
+int32_t floor_cells_t::index_of(const grid_point_t& p) const { return index_in(width(), height(), p); }
 
 grid_floor_t::grid_floor_t(int32_t width, int32_t height)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), cells_(size_t(width_) * size_t(height_))

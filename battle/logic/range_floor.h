@@ -55,6 +55,13 @@ public:
     floor_cell_t cell(const grid_point_t& p) const;
     // x + y * width, or -1 off the grid.
     int32_t index_of(const grid_point_t& p) const;
+    // The same on a grid of the given size (a walk over many points asks the size once).
+    static int32_t index_in(int32_t width, int32_t height, const grid_point_t& p)
+    {
+        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+            return -1;
+        return p.x + p.y * width;
+    }
 };
 
 // A floor held as a plain grid (tests, drawn floors of the simulator).

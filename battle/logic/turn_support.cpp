@@ -8,6 +8,7 @@
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -24,26 +25,68 @@ unit_position_snapshot_t take_position_snapshot(const system_t& battle)
     return snapshot;
 }
 
+namespace {
+
+// A unit's cell index (unit_cell_index) for a walk over many units: the floor's size is asked
+// once for each battle the walk meets.
+class unit_cells_t {
+public:
+    int32_t of(const unit::unit_t& u)
+    {
+        if (!asked_ || u.owner != owner_) {
+            asked_ = true;
+            owner_ = u.owner;
+            const floor_cells_t* floor = owner_ ? owner_->floor_view.cells : nullptr;
+            on_floor_ = floor != nullptr;
+            width_ = floor ? floor->width() : 0;
+            height_ = floor ? floor->height() : 0;
+        }
+        return on_floor_ ? floor_cells_t::index_in(width_, height_, {u.x, u.z}) : -1;
+    }
+
+private:
+    bool asked_ = false;
+    const system_t* owner_ = nullptr;
+    bool on_floor_ = false;
+    int32_t width_ = 0, height_ = 0;
+};
+
+} // namespace
+
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
 {
     rules_state().pending_units.clear();
-    snapshot.entries.clear();
-    snapshot.entries.reserve(battle.units.size());
-    for (const auto& [serial, u] : battle.units)
-        if (u)
-            snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
+    // Taken before every unit's step: an entry that names the same live unit at the same place
+    // keeps its reference and takes the cell alone.
+    std::vector<unit_position_snapshot_t::entry_t>& entries = snapshot.entries;
+    unit_cells_t cells;
+    size_t at = 0;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u)
+            continue;
+        const int32_t cell = cells.of(*u);
+        if (at < entries.size() && entries[at].named == u.get() && entries[at].serial == serial &&
+            !entries[at].unit.expired())
+            entries[at].cell = cell;
+        else if (at < entries.size())
+            entries[at] = {u, serial, cell, u.get()};
+        else
+            entries.push_back({u, serial, cell, u.get()});
+        ++at;
+    }
+    entries.resize(at);
 }
 
 moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
 {
     moved_units_t moved;
+    unit_cells_t cells;
     for (auto& e : snapshot.entries) {
-        const std::shared_ptr<unit::unit_t> u = e.unit.lock();
-        if (!u)
+        if (e.unit.expired())
             continue;
-        const int32_t now = unit_cell_index(*u);
+        const int32_t now = cells.of(*e.named);
         if (now != e.cell) {
-            moved.units[e.serial] = {u, e.cell};
+            moved.units[e.serial] = {e.unit.lock(), e.cell};
             e.cell = now;
         }
     }

@@ -24,6 +24,8 @@ struct unit_position_snapshot_t {
         std::weak_ptr<unit::unit_t> unit;
         uint32_t serial = 0;
         int32_t cell = -1;
+        // The unit the reference names, read while the reference has not expired.
+        const unit::unit_t* named = nullptr;
     };
     std::vector<entry_t> entries;
 };

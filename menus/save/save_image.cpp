@@ -65,14 +65,17 @@ uint32_t check_script_chunk(const std::vector<uint8_t>& data, std::string* reaso
     const uint32_t size = read_le32(data.data() + 8);
     if (size < 12 || size > data.size())
         return fail("script chunk past its block");
-    for (size_t at = 12; at < size;) {
-        const void* end = memchr(data.data() + at, 0, size - at);
-        if (!end)
+    // Names are a few letters each: a plain walk costs less than a search call per name.
+    const uint8_t* const chunk_end = data.data() + size;
+    for (const uint8_t* at = data.data() + 12; at < chunk_end;) {
+        while (at < chunk_end && *at)
+            ++at;
+        if (at == chunk_end)
             return fail("script variable name unterminated");
-        const size_t after = size_t(static_cast<const uint8_t*>(end) - data.data()) + 1;
-        if (size - after < 8)
+        ++at;
+        if (size_t(chunk_end - at) < 8)
             return fail("script variable without its value");
-        at = after + 8;
+        at += 8;
     }
     return size;
 }

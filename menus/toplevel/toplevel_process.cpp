@@ -9,6 +9,7 @@
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/texture.h"
+#include "graphics/texture_generation.h"
 #include "ui/legacy/balloon.h"
 #include "ui/legacy/menu.h"
 #include "ui/menu2/menu2.h"
@@ -65,6 +66,53 @@ kept_frame_t& kept_frame()
     return *kept;
 }
 
+// The still of the layer closed last, kept for the next layer to draw its own still into: a layer
+// opened again makes no render target of its own. It is of the textures' generation it was made
+// in; once an application release has freed every plane, it is forgotten unreleased.
+struct spare_backdrop_t {
+    D3DPlane* plane = nullptr;
+    uint32_t generation = 0;
+
+    void drop()
+    {
+        if (plane && generation == D3D_TextureGeneration())
+            plane->Release();
+        plane = nullptr;
+    }
+    // The kept plane when its texture is a `width` x `height` render target of `format` on
+    // `device`; any other is let go.
+    D3DPlane* take(IDirect3DDevice9Ex* device, UINT width, UINT height, D3DFORMAT format)
+    {
+        if (plane && generation != D3D_TextureGeneration())
+            plane = nullptr;
+        D3DPlane* found = plane;
+        plane = nullptr;
+        if (!found)
+            return nullptr;
+        IDirect3DTexture9* texture = found->texture ? found->texture->texture2d() : nullptr;
+        ComRef<IDirect3DDevice9> owner;
+        D3DSURFACE_DESC desc{};
+        if (texture && SUCCEEDED(texture->GetDevice(owner.put())) && owner.get() == device &&
+            SUCCEEDED(texture->GetLevelDesc(0, &desc)) && desc.Width == width && desc.Height == height &&
+            desc.Format == format)
+            return found;
+        found->Release();
+        return nullptr;
+    }
+    void keep(D3DPlane* closed)
+    {
+        drop();
+        plane = closed;
+        generation = D3D_TextureGeneration();
+    }
+};
+
+spare_backdrop_t& spare_backdrop()
+{
+    static auto* spare = new spare_backdrop_t;
+    return *spare;
+}
+
 } // namespace
 
 void KeepFrameForToplevelBackdrop()
@@ -97,7 +145,11 @@ void KeepFrameForToplevelBackdrop()
         kept.drop();
 }
 
-void DropKeptToplevelBackdropFrame() { kept_frame().drop(); }
+void DropKeptToplevelBackdropFrame()
+{
+    kept_frame().drop();
+    spare_backdrop().drop();
+}
 
 toplevel_t::toplevel_t() : CProcess("SystemMenu")
 {
@@ -111,7 +163,11 @@ toplevel_t::~toplevel_t()
 {
     restore_scene();
     if (backdrop_) {
-        backdrop_->Release();
+        // The still's render target serves the next layer opened.
+        if (backdrop_->refcount == 1)
+            spare_backdrop().keep(backdrop_);
+        else
+            backdrop_->Release();
         backdrop_ = nullptr;
     }
     resync_toplevel_input();
@@ -137,10 +193,16 @@ void toplevel_t::capture_backdrop()
     D3DSURFACE_DESC source_desc{};
     if (!source || FAILED(source->GetDesc(&source_desc)) || source_desc.Format != desc.Format)
         source = back;
-    auto* plane = new D3DPlane();
+    D3DPlane* plane = spare_backdrop().take(device, w, h, desc.Format);
+    if (!plane) {
+        plane = new D3DPlane();
+        if (FAILED(plane->CreateTexture(w, h, D3DUSAGE_RENDERTARGET, desc.Format, true))) {
+            plane->Release();
+            return;
+        }
+    }
     ComRef<IDirect3DSurface9> target;
-    bool ok = SUCCEEDED(plane->CreateTexture(w, h, D3DUSAGE_RENDERTARGET, desc.Format, true)) && plane->texture &&
-              plane->texture->texture2d() &&
+    bool ok = plane->texture && plane->texture->texture2d() &&
               SUCCEEDED(plane->texture->texture2d()->GetSurfaceLevel(0, target.put())) &&
               SUCCEEDED(device->StretchRect(source.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR));
     if (!ok) {

@@ -312,4 +312,19 @@ TEST_F(TurnPickup, ThePositionsTakenAgainAreEveryUnitAsItStandsNow)
     battle_->add_unit(enemy);
     refresh_position_snapshot(snapshot, *battle_);
     EXPECT_EQ(snapshot.entries.size(), 2u);
+
+    // A unit that came in the place of one that left (the same place in the entries) is the one
+    // whose move is collected, though the one that left still lives.
+    battle_->remove_unit(uint32_t(enemy->serial));
+    auto other = place(make_enemy(foe, 1));
+    other->move_to(7, 3);
+    refresh_position_snapshot(snapshot, *battle_);
+    ASSERT_EQ(snapshot.entries.size(), 2u);
+    const int32_t other_before = unit_cell_index(*other);
+    other->move_to(8, 3);
+    enemy->move_to(9, 3);
+    const moved_units_t again = collect_moved_units(snapshot);
+    ASSERT_EQ(again.units.size(), 1u);
+    EXPECT_EQ(again.units.at(uint32_t(other->serial)).first, other);
+    EXPECT_EQ(again.units.at(uint32_t(other->serial)).second, other_before);
 }

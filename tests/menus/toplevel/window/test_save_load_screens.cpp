@@ -371,4 +371,28 @@ TEST_F(SaveLoadScreens, SystemMenuFreezesTheKeptFrameOverAPresentedBackBuffer)
     close_all_toplevel_menus();
 }
 
+// A layer opened again, over another scene, draws its still into the render target the layer
+// closed before left: the still is of the new scene, none of the old one shows.
+TEST_F(SaveLoadScreens, LayerOpenedAgainFreezesTheSceneItOpensOver)
+{
+    backdrop_ = true;
+    paint_scene();
+    ASSERT_TRUE(open_system_menu());
+    ASSERT_TRUE(FindSystemMenuProcess()->has_backdrop());
+    close_all_toplevel_menus();
+    D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20C020, 1.0f, 0);
+    ASSERT_TRUE(open_system_menu());
+    ASSERT_TRUE(FindSystemMenuProcess()->has_backdrop());
+    frame();
+    const std::vector<uint32_t> image = frame();
+    // The light box and the first band are gone: the plain green scene, darkened, shows there.
+    for (const POINT p : {POINT{LONG(width_) / 3 + 20, LONG(height_) / 3 + 20}, POINT{8, LONG(height_) - 8}}) {
+        const uint32_t c = at(image, int(p.x), int(p.y));
+        EXPECT_GT(green(c), 0x30) << std::hex << c;
+        EXPECT_LT(red(c), 0x30) << std::hex << c;
+        EXPECT_LT(blue(c), 0x30) << std::hex << c;
+    }
+    close_all_toplevel_menus();
+}
+
 } // namespace
