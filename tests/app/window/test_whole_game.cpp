@@ -406,10 +406,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         const std::vector<uint32_t> hub = run.picture("hub", width, height);
         EXPECT_TRUE(hub_picture_shown(hub, width, height, "hub"));
     }
-    // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
+    // The shop: Buy, whose cursor passes over the list's header to the storage expansion, down to
+    // the healing potion, one.
     EXPECT_TRUE(visit_counter(run, shop_row, "shop",
-                              {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
-                               {VK_RETURN, false}}));
+                              {{VK_RETURN, true}, {VK_DOWN, false}, {VK_RETURN, true}, {VK_RETURN, false}}));
     // The storage: Entrust, past the sort row to the bag's first item, one of it.
     EXPECT_TRUE(visit_counter(run, storage_row, "storage", {{VK_RETURN, true}, {VK_DOWN, false}, {VK_RETURN, false}}));
     // The barn: Build up, the companion who joined at the hub, raised by one level.
