@@ -32,6 +32,9 @@ constexpr wchar_t kBattleLookMessage[] = L"marovel_4 battle look";
 // The registered message about the live effects (app/effects_question.h says what each WPARAM
 // asks); only a run started with "--test-start" answers it.
 constexpr wchar_t kEffectsMessage[] = L"marovel_4 effects";
+// The registered message about the camp's status panel (app/camp_status_question.h); only a run
+// started with "--test-start" answers it.
+constexpr wchar_t kCampStatusMessage[] = L"marovel_4 camp status";
 
 // Display modes: 0 windowed, 1 exclusive full screen, 2 full-screen window.
 SIZE DefaultClientSize();

@@ -8,6 +8,7 @@
 #include "app/scene_state.h"
 #include "app/resource_figures.h"
 #include "app/effects_question.h"
+#include "app/camp_status_question.h"
 #include "app/test_start.h"
 #include "battle_view/system/battle_play.h"
 #include "battle_view/system/object_points.h"
@@ -485,6 +486,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     static const UINT effects_message = RegisterWindowMessageW(kEffectsMessage);
     if (message == effects_message && effects_message != 0 && TestStartApplied())
         return LRESULT(AnswerEffectsQuestion(std::uintptr_t(wparam), lparam != 0));
+    static const UINT camp_status_message = RegisterWindowMessageW(kCampStatusMessage);
+    if (message == camp_status_message && camp_status_message != 0 && TestStartApplied())
+        return LRESULT(LogCampStatus());
     static const UINT figures_message = RegisterWindowMessageW(kResourceFiguresMessage);
     if (message == figures_message && figures_message != 0 && TestStartApplied())
         return LRESULT(LogResourceFigures());

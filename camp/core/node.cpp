@@ -8,6 +8,7 @@
 
 #include "camp/core/camp_sound.h"
 #include "camp/core/system.h"
+#include "ui/menu2/menu2.h"
 #include "ui/widget/menu.h"
 
 namespace tovel::camp {
@@ -251,10 +252,20 @@ void menu_node_t::hover_cursor()
     on_hover(cursor_value(), attachments);
 }
 
+std::int32_t menu_node_t::selectable_row(std::int32_t row, std::int32_t from) const
+{
+    const std::int32_t n = std::int32_t(rows.size());
+    auto selectable = [&](std::int32_t at) { return (rows[std::size_t(at)].flags & menu2::ITEM_UNSELECTABLE) == 0; };
+    if (row < 0 || row >= n || selectable(row))
+        return row;
+    const std::int32_t found = menu2::SelectableIndex(row, from, n, selectable);
+    return found < 0 ? row : found;
+}
+
 void menu_node_t::set_cursor(std::int32_t row)
 {
     const std::int32_t n = std::int32_t(rows.size());
-    const std::int32_t clamped = n == 0 ? 0 : std::clamp(row, 0, n - 1);
+    const std::int32_t clamped = selectable_row(n == 0 ? 0 : std::clamp(row, 0, n - 1), cursor);
     if (clamped == cursor)
         return;
     cursor = clamped;
@@ -367,7 +378,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
     fill(rows, kept);
     const std::int32_t n = std::int32_t(rows.size());
     std::int32_t wanted = kept.row == INT_MIN ? cursor : kept.row;
-    cursor = n == 0 ? 0 : std::clamp(wanted, 0, n - 1);
+    cursor = selectable_row(n == 0 ? 0 : std::clamp(wanted, 0, n - 1), cursor);
 
     if (menu && system) {
         menu->decide_hook = nullptr;
@@ -378,7 +389,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
         menu.reset();
     }
     if (toolkit_menus()) {
-        menu = widget::menu::menu_t::create(0x7FFFFF81, row_height, false, widget::vector2_t{layout.x, layout.y},
+        menu = widget::menu::menu_t::create(0x7FFFFF81, row_height, two_columns, widget::vector2_t{layout.x, layout.y},
                                             layout.width < 0.0f ? std::numeric_limits<float>::quiet_NaN() : layout.width,
                                             layout.visible_rows,
                                             // A placed menu stands by its top-left corner.
@@ -386,16 +397,34 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
         if (menu) {
             menu->order = 0x7FFFFF81;
             menu->set_icon_image(make_shared_wstring(L"battle\\bt_icons16"));
-            if (!captions.empty()) {
+            if (!captions.empty() && two_columns) {
+                // A list's caption line: its first part from the left over the names, the others
+                // at the right over the counts and prices.
+                const std::wstring pad(menu->text_prefix().view());
+                std::wstring rest;
+                for (std::size_t i = 1; i < captions.size(); ++i)
+                    rest += (rest.empty() ? L"" : L"  ") + captions[i].text;
+                const std::uint32_t caption_flags = menu2::ITEM_HIDE_CURSOR | menu2::ITEM_UNSELECTABLE | menu2::ITEM_DECIDE_NO_CELL;
+                menu->set_column_headers(
+                    menu2::CMenu2Item(caption_flags, pad + captions.front().text, captions.front().colour, any::CAny()),
+                    menu2::CMenu2Item(caption_flags | menu2::ITEM_ALIGN_RIGHT, rest + pad, captions.front().colour,
+                                      any::CAny()));
+            } else if (!captions.empty()) {
                 // The grid menu has one caption line: further parts follow the first.
                 std::wstring text;
                 for (const auto& line : captions)
                     text += (text.empty() ? L"" : L"  ") + line.text;
                 menu->add_caption(make_shared_wstring(text), captions.front().colour);
             }
-            for (const auto& row : rows)
-                menu->add_item(make_shared_wstring(row.label + (row.value_text.empty() ? L"" : L"  " + row.value_text)),
-                               row.value, row.enabled ? row.colour : 0xFF808080u);
+            for (const auto& row : rows) {
+                const std::uint32_t colour = row.enabled ? row.colour : 0xFF808080u;
+                if (two_columns)
+                    menu->add_pair(make_shared_wstring(row.label), make_shared_wstring(row.value_text), row.value, colour,
+                                   row.flags, row.flags);
+                else
+                    menu->add_item(make_shared_wstring(row.label + (row.value_text.empty() ? L"" : L"  " + row.value_text)),
+                                   row.value, colour, row.flags);
+            }
             if (close_button) {
                 menu->add_close_button(any::CAny(*close_button));
                 // A decide beside the rows while the button shows pressed closes too.

@@ -101,6 +101,9 @@ struct menu_row_t {
     any::CAny value;
     std::uint32_t colour = 0xFFFFFFFFu;
     bool enabled = true;
+    // The grid menu's item flags (menu2::ITEM_*): a list's header row is neither highlighted nor
+    // selectable nor decided, so the cursor passes over it.
+    std::uint32_t flags = 0;
 };
 
 // Where a menu's grid menu stands: its top-left corner on the logical screen (NaN: centred), its
@@ -156,8 +159,16 @@ public:
     // Moves the cursor by rows (clamped), as the arrow keys do; the hover follows.
     void move_cursor(std::int32_t delta);
     void set_cursor(std::int32_t row);
+    // The row the cursor takes for `row` coming from `from`: the row itself when it may be
+    // selected, else the grid menu's search past the rows that may not (the same row when none
+    // may).
+    std::int32_t selectable_row(std::int32_t row, std::int32_t from) const;
 
     std::uint8_t first_build = 1;
+    // Rows of a name and a right-hand text (a list's counts and prices): the grid menu gets a
+    // value column, the name at the left of its row and the text at its right. Without it a row's
+    // two texts are one centred label.
+    bool two_columns = false;
     std::shared_ptr<widget::menu::menu_t> menu;
     position_restorer_t::store_t place;
     std::vector<std::shared_ptr<void>> attachments;

@@ -21,6 +21,7 @@
 #include "foundation/strings/checked_format.h"
 #include "input_audio/input/input_state.h"
 #include "menus/toplevel/toplevel.h"
+#include "ui/menu2/menu2.h"
 #include "ui/widget/menu.h"
 
 namespace tovel::camp {
@@ -303,6 +304,8 @@ itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<node_t>& self, system_t& 
     plugin->menu = this;
     if (plugin->uses_balloon() && system.balloon_viewer)
         balloon_hold = plugin->is_battle() ? system.balloon_viewer->bokeh() : system.balloon_viewer->show();
+    // A list's rows: the name at the left, the count or price at the right.
+    two_columns = true;
     sort_byte = 1;
     if (auto* organizable = dynamic_cast<organizable_t*>(plugin.get()))
         sort_byte = organizable->sort_mode();
@@ -368,6 +371,7 @@ void itemlike_menu_t::refresh()
                 row.value_text = right;
                 row.colour = 0xFF00FFFFu;
                 row.enabled = false;
+                row.flags = menu2::ITEM_HIDE_CURSOR | menu2::ITEM_UNSELECTABLE | menu2::ITEM_DECIDE_NO_CELL;
                 out.push_back(std::move(row));
             }
             if (sort_row)

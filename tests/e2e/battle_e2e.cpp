@@ -229,8 +229,8 @@ double hp_gauge_share(const std::vector<uint32_t>& shot, int width, int height)
     return double(filled) / 116.0;
 }
 
-// The maximum's digits on the player panel, after the separator at the right of the current HP.
-constexpr marovel::test::screen_rect_t kPanelMaximum = {202, 19, 238, 33};
+// The maximum's digits on the player panel, after the slash at the right of the current HP.
+constexpr marovel::test::screen_rect_t kPanelMaximum = {200, 19, 238, 33};
 
 // After a level-up the player's panel shows his new maximum: the gauge's share is his HP over it
 // (within two of its pixels), and the maximum's digits stand against their golden ("532", the

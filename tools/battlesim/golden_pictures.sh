@@ -16,7 +16,10 @@
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
 # then the party mid-step (the scout running beside the player, frame 215) and the enemy dying
-# (its state motion and fade, frame 294); a walk skill driven through the battle's main object
+# (its state motion and fade, frame 294); the HUD's numbers (play_numbers): the player panel at
+# 388/540 and two valets' at 96/217 and 388/540 in the small digits with their slash, every digit
+# among them, and the DP panel with its caption at 50% over two layers and at 100% over three,
+# the percentage above the bars inside the panel's frame; a walk skill driven through the battle's main object
 # as the game drives it (play_walk_skill: the follow-up hands the walk to the main object's
 # auto-walk, as drive_walk_skill does without a window), at the walk's end: the player on its
 # last cell, the two companions he traded places with on the cells behind him, the enemy where
@@ -54,6 +57,7 @@ entries=(
   "play_time_stop 125,160,219"
   "play_walk_skill 200:320:180:720:360"
   "play_aura 100:560:240:240:180"
+  "play_numbers 75:0:0:320:130,160:0:0:320:130"
   "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,215:480:200:320:280,294:880:300:400:200"
 )
 fail=0

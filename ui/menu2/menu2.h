@@ -60,6 +60,13 @@ constexpr std::uint32_t ITEM_ALIGN_BOTTOM = 0x200000;
 constexpr std::uint32_t ITEM_LAYOUT_MASK = 0x333000;
 constexpr std::uint32_t ITEM_HAS_BACKQUOTE = 0x40000000;
 
+// Where the cursor goes for a target on an item that is not selectable, along one axis of
+// `limit` cells: from the target one cell at a time, toward lower indices when the target lies
+// below the current cursor, else toward higher ones, turning back once at an end; the first index
+// `selectable` accepts, or -1 when both ends were reached.
+std::int32_t SelectableIndex(std::int32_t target, std::int32_t current, std::int32_t limit,
+                             const std::function<bool(std::int32_t)>& selectable);
+
 // State bits of the menu (the widget's state flags word).
 constexpr std::uint32_t STATE_FRAME = 0x1;
 constexpr std::uint32_t STATE_DECORATIONS = 0xF30;

@@ -9,6 +9,25 @@
 
 namespace menu2 {
 
+std::int32_t SelectableIndex(std::int32_t target, std::int32_t current, std::int32_t limit,
+                             const std::function<bool(std::int32_t)>& selectable)
+{
+    std::int32_t p = target, step = target < current ? -1 : 1;
+    bool turned = false;
+    do {
+        if (p + step < 0 || p + step > limit - 1) {
+            if (turned)
+                return -1;
+            turned = true;
+            step = -step;
+            if (p + step < 0 || p + step > limit - 1)
+                return -1;
+        }
+        p += step;
+    } while (!selectable(p));
+    return p;
+}
+
 bool CMenu2::SetCursor(GridT target, bool scroll)
 {
     std::shared_ptr<CMenu2> keep = self();
@@ -23,21 +42,15 @@ bool CMenu2::SetCursor(GridT target, bool scroll)
         std::int32_t& p = along_columns ? target.column : target.row;
         const std::int32_t current = along_columns ? cursor.column : cursor.row;
         const std::int32_t limit = along_columns ? columns : rows;
-        std::int32_t step = p < current ? -1 : 1;
-        bool turned = false, found = false;
-        while (!found) {
-            if (p + step < 0 || p + step > limit - 1) {
-                if (turned)
-                    return false;
-                turned = true;
-                step = -step;
-                if (p + step < 0 || p + step > limit - 1)
-                    return false;
-            }
-            p += step;
-            const CMenu2Item* at = GetItem(target);
-            found = !at || at->selectable();
-        }
+        const std::int32_t found = SelectableIndex(p, current, limit, [&](std::int32_t at) {
+            GridT cell = target;
+            (along_columns ? cell.column : cell.row) = at;
+            const CMenu2Item* there = GetItem(cell);
+            return !there || there->selectable();
+        });
+        if (found < 0)
+            return false;
+        p = found;
     }
     if (target == cursor)
         return false;

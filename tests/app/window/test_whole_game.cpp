@@ -34,9 +34,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,6 +182,25 @@ std::vector<uint32_t> thumbnail_pixels(const std::wstring& path, int& width, int
     width = info.bmWidth;
     height = info.bmHeight;
     return pixels;
+}
+
+// The camp's status panel's head as the game logs it when asked ("camp status: Lv 4  HP 165/532"):
+// the HP a player reads there and its maximum; false when no line came.
+::testing::AssertionResult camp_status_hp(long long& now, long long& maximum)
+{
+    const size_t before = log_count(L"camp status: ");
+    unsigned long answer = 0;
+    if (!marovel::test::ask_game(kCampStatusMessage, answer) || answer != 1)
+        return ::testing::AssertionFailure() << "the game shows no camp status panel (answer " << answer << ")";
+    if (!wait_for([&] { return log_count(L"camp status: ") > before; }, 10))
+        return ::testing::AssertionFailure() << "no \"camp status:\" line; the log ends:\n" << tail_of_log();
+    const std::wstring log = game_log();
+    const size_t at = log.rfind(L"camp status: ");
+    const std::wstring line = log.substr(at, log.find(L'\r', at) - at);
+    const size_t hp = line.find(L"HP ");
+    if (hp == std::wstring::npos || swscanf(line.c_str() + hp, L"HP %lld/%lld", &now, &maximum) != 2)
+        return ::testing::AssertionFailure() << "no HP in \"" << narrow(line) << "\"";
+    return ::testing::AssertionSuccess() << narrow(line);
 }
 
 // A counter of the hub played by keys: opened, its keys sent (each press waits for the menu it
@@ -388,7 +409,13 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     const dump_t first = run.dump();
     ASSERT_TRUE(first.player()) << "no dump of the battle waiting for the player";
     bool killed = false, answered = false;
-    marovel::e2e::win_weak_battle(run, first, killed, answered);
+    // The player's maximum HP on the battle's last dump: after the kill's level-up, as the player
+    // walks to the exit.
+    double battle_maximum = 0.0;
+    marovel::e2e::win_weak_battle(run, first, killed, answered, [&](const dump_t& d) {
+        if (d.player())
+            battle_maximum = d.player()->max_hp;
+    });
     EXPECT_TRUE(killed) << "the enemy did not fall";
     ASSERT_TRUE(answered) << "the exit's question was not reached";
     ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
@@ -406,10 +433,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         const std::vector<uint32_t> hub = run.picture("hub", width, height);
         EXPECT_TRUE(hub_picture_shown(hub, width, height, "hub"));
     }
-    // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
+    // The shop: Buy, whose cursor passes over the list's header to the storage expansion, down to
+    // the healing potion, one.
     EXPECT_TRUE(visit_counter(run, shop_row, "shop",
-                              {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
-                               {VK_RETURN, false}}));
+                              {{VK_RETURN, true}, {VK_DOWN, false}, {VK_RETURN, true}, {VK_RETURN, false}}));
     // The storage: Entrust, past the sort row to the bag's first item, one of it.
     EXPECT_TRUE(visit_counter(run, storage_row, "storage", {{VK_RETURN, true}, {VK_DOWN, false}, {VK_RETURN, false}}));
     // The barn: Build up, the companion who joined at the hub, raised by one level.
@@ -420,6 +447,17 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     unsigned long before_camp = 0;
     ASSERT_TRUE(choose_hub_row(camp_row, before_camp)) << "the camp was not chosen";
     ASSERT_TRUE(wait_menu_after(before_camp)) << "the camp's commands take no keys; the log ends:\n" << tail_of_log();
+    // The camp's status panel after the battle: the HP the battle left the player with, over the
+    // maximum the battle ended with (a head that took the party's stored HP for both read
+    // "HP 172/172").
+    {
+        long long now = 0, maximum = 0;
+        const ::testing::AssertionResult head = camp_status_hp(now, maximum);
+        ASSERT_TRUE(head);
+        printf("%s\n", head.message());
+        EXPECT_EQ(maximum, std::llround(battle_maximum)) << head.message();
+        EXPECT_TRUE(now >= 1 && now <= maximum) << head.message();
+    }
     send_key(VK_DOWN);
     send_key(VK_DOWN);
     const unsigned long before_save_menu = menu_fronts();
