@@ -37,6 +37,8 @@ struct key_walk_t {
     bool armed = false;
     // The walk's step was tried since its key went down (taken, bumped or refused).
     bool tried = false;
+    // The main object's input frame in which the walk was last armed.
+    uint64_t armed_frame = 0;
 };
 
 key_walk_t& key_walk()
@@ -129,7 +131,8 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     const double now = main_clock();
     // The key walk: armed while a direction key is held and the battle waits for a command.
     const key_request_t request = key_request(record);
-    const bool was_armed = walk.armed;
+    // Armed in the frame before this one: a frame the walk was not read in (a console, a box) breaks it.
+    const bool was_armed = walk.armed && walk.armed_frame + 1 == input_frames;
     walk.armed = false;
     // A tap: the direction key went down and up again before the walk's first wait ran out (on a
     // slow frame, a key pressed and let go between two frames is read down in one frame alone).
@@ -145,6 +148,7 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
             walk.direction = request.direction;
             walk.request_valid = true;
             walk.armed = true;
+            walk.armed_frame = input_frames;
         } else {
             tap = was_armed && !walk.tried;
             walk.first_step_time = walk.next_step_time = 0.0;
