@@ -368,6 +368,7 @@ bool main_t::input(inputter::state_t& record)
 {
     // Keeps this object alive through the frame: a command may end the battle.
     std::shared_ptr<main_t> keep = self.lock();
+    ++input_frames;
     if (!std::isnan(busy_since))
         busy_frames.count(record);
     update_input_overrides(record);

@@ -374,6 +374,9 @@ public:
         double seconds = 0.0;
         void count(const inputter::state_t& record);
     } busy_frames;
+    // The frames whose input this object has been handed (the key walk tells a frame it was not
+    // read in from the one before).
+    uint64_t input_frames = 0;
     static constexpr double long_presentation_seconds = 20.0;
     // The skip binding registered with the input layer (null while none is), and the handles of
     // the key configuration's direction and diagonal key sets on the input layer's stacks (0 while

@@ -35,6 +35,10 @@ struct key_walk_t {
     double next_step_time = 0.0;
     bool request_valid = false;
     bool armed = false;
+    // The walk's step was tried since its key went down (taken, bumped or refused).
+    bool tried = false;
+    // The main object's input frame in which the walk was last armed.
+    uint64_t armed_frame = 0;
 };
 
 key_walk_t& key_walk()
@@ -127,7 +131,15 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     const double now = main_clock();
     // The key walk: armed while a direction key is held and the battle waits for a command.
     const key_request_t request = key_request(record);
+    // Armed in the frame before this one: a frame the walk was not read in (a console, a box) breaks it.
+    const bool was_armed = walk.armed && walk.armed_frame + 1 == input_frames;
     walk.armed = false;
+    // A tap: the direction key went down and up again before the walk's first wait ran out (on a
+    // slow frame, a key pressed and let go between two frames is read down in one frame alone).
+    // It still asks for its one step, in the direction it asked for.
+    bool tap = false;
+    if (request.fresh)
+        walk.tried = false;
     if (active && !menu_key_held && is_idle()) {
         if (request.direction >= 0) {
             if (walk.next_step_time == 0.0)
@@ -136,8 +148,11 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
             walk.direction = request.direction;
             walk.request_valid = true;
             walk.armed = true;
+            walk.armed_frame = input_frames;
         } else {
+            tap = was_armed && !walk.tried;
             walk.first_step_time = walk.next_step_time = 0.0;
+            walk.tried = false;
         }
     }
     if (!active)
@@ -157,7 +172,8 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     auto player = system->get_player();
     if (!player)
         return {};
-    if (!menu_key_held && walk.armed && now > walk.next_step_time && now > walk.first_step_time) {
+    if (!menu_key_held && (tap || (walk.armed && now > walk.next_step_time && now > walk.first_step_time))) {
+        walk.tried = true;
         const int32_t d = walk.direction;
         if (logic::unit_can_step(*player, d, 1) && allowed_by_view_key(*this, d)) {
             reset_pointer();
