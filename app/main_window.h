@@ -21,6 +21,11 @@ constexpr wchar_t kMenuFrontMessage[] = L"marovel_4 menu front";
 // waits now. A driver sends a command's keys only while it waits, and knows the command's turn
 // is over once the count grows.
 constexpr wchar_t kBattleWaitsMessage[] = L"marovel_4 battle waits";
+// The registered message that holds the battle's next command phase (WPARAM 1) or lets it go
+// (WPARAM 0), tovel::battle::hold_next_command_phase: a driver holds it while it lets go of a
+// step's direction keys, which would walk again in a command phase that began before the game
+// read them up. The answer is 1; only a run started with "--test-start" answers it.
+constexpr wchar_t kBattleHoldMessage[] = L"marovel_4 battle hold";
 // The registered message about the running battle's floor objects. WPARAM 0 asks where they
 // stand on the last drawn frame: the game writes one log line an object and answers how many it
 // wrote. WPARAM 1 hides their actors (the answer is how many), 2 shows them again. Only a run

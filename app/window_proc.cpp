@@ -478,6 +478,11 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             return LRESULT(tovel::battle::log_floor_object_points());
         return LRESULT(tovel::battle::hide_floor_objects(wparam == 1));
     }
+    static const UINT hold_message = RegisterWindowMessageW(kBattleHoldMessage);
+    if (message == hold_message && hold_message != 0 && TestStartApplied()) {
+        tovel::battle::hold_next_command_phase(wparam != 0);
+        return 1;
+    }
     if (message == look_message && look_message != 0 && TestStartApplied())
         return tovel::battle::look_at_floor_cell(int32_t(wparam), int32_t(lparam)) ? 1 : 0;
     static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);

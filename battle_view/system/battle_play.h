@@ -42,6 +42,13 @@ void set_active(bool active, bool keep);
 // command's keys only while the battle waits and knows when the command's turn is over.
 uint32_t command_waits();
 bool waiting_for_command();
+// A driver's hold on the next command phase: while held, a battle that does not wait for a command
+// yet does not begin to (the one that waits now keeps waiting). A direction key still down as a
+// command phase begins walks again, as a player's held key does, and a step's turn can be over
+// within the frames a driver needs to see the step taken; the driver holds the phase, lets the
+// keys go, and lets go of the phase once the game has read them up. Only a run started with
+// "--test-start" is asked for it (app/main_window.h).
+void hold_next_command_phase(bool held);
 
 // Adds the amount to the party's MP, kept within 0 and the cap (persistent integer 14).
 void change_party_mp(int32_t amount);

@@ -58,6 +58,12 @@ uint32_t& command_wait_count()
     return count;
 }
 
+bool& next_command_phase_held()
+{
+    static bool held = false;
+    return held;
+}
+
 } // namespace
 
 double main_clock()
@@ -392,7 +398,7 @@ bool main_t::open_modal(const std::shared_ptr<void>& node, bool sound)
 void main_t::update_phase_flags(inputter::state_t& record)
 {
     const bool ready = can_command(record);
-    const bool phase = ready && system->get_player() != nullptr;
+    const bool phase = ready && system->get_player() != nullptr && (command_phase || !next_command_phase_held());
     command_ready = ready;
     if (phase && !command_phase) {
         last_walk_time = 0.0;
@@ -510,6 +516,8 @@ void main_t::remove_self()
 }
 
 uint32_t command_waits() { return command_wait_count(); }
+
+void hold_next_command_phase(bool held) { next_command_phase_held() = held; }
 
 bool waiting_for_command()
 {

@@ -491,15 +491,9 @@ bool use_first_entry_after_hovering_its_targets(BattleRun& run)
         return false;
     // The action menu's rows: Use, Use nearby, Throw, Use afar, Put down; back is its close button.
     marovel::test::tap_key(VK_DOWN);
-    // The shipped 32-bit program, played beside the suite's games, has drawn these two frames 1.4 to
-    // 1.6 % off their pictures (the close buttons' menus over the field) in one run of two: held by
-    // the build's program here until the varying frame is found.
-    const bool shipped = std::getenv("MAROVEL_GAME_DATA") != nullptr;
-    if (!shipped)
-        marovel::test::expect_golden_screen(run, "battle_", "bag_use_nearby", action_menu_masked(195));
+    marovel::test::expect_golden_screen(run, "battle_", "bag_use_nearby", action_menu_masked(195));
     marovel::test::tap_key(VK_DOWN);
-    if (!shipped)
-        marovel::test::expect_golden_screen(run, "battle_", "bag_throw", action_menu_masked(219));
+    marovel::test::expect_golden_screen(run, "battle_", "bag_throw", action_menu_masked(219));
     marovel::test::tap_key(VK_UP);
     marovel::test::tap_key(VK_UP);
     marovel::test::send_key(VK_RETURN);

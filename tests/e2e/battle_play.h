@@ -254,6 +254,17 @@ public:
     // 1 while the battle waits for a command now.
     static unsigned long waits() { return marovel::test::ask_count(kBattleWaitsMessage); }
 
+    // Holds the battle's next command phase, or lets it go: 1 when the game took it, 0 when it
+    // answered that it does not (a run started without "--test-start"), -1 when it did not
+    // answer in time (it may still take the question later).
+    static int hold_next_command_phase(bool held)
+    {
+        unsigned long answer = 0;
+        if (!marovel::test::ask_game(kBattleHoldMessage, answer, held ? 1 : 0))
+            return -1;
+        return answer == 1 ? 1 : 0;
+    }
+
     // Waits until the battle waits for a command now.
     bool await_waiting(int seconds = 60)
     {
@@ -291,6 +302,10 @@ public:
         // two frames).
         const bool walk = std::any_of(keys.begin(), keys.end(), [](WORD k) { return k >= VK_LEFT && k <= VK_DOWN; }) &&
                           std::find(keys.begin(), keys.end(), WORD(VK_TAB)) == keys.end();
+        // A step's turn can be over, and the next command phase begun, within the frames it takes
+        // to see the step taken and let its keys go: the keys would walk again there. A run with
+        // "--test-start" holds the next command phase until the game has read them up.
+        const bool held = walk && hold_next_command_phase(true) != 0;
         send_keys(keys, false);
         if (walk) {
             unsigned long frame0 = 0;
@@ -304,6 +319,8 @@ public:
         }
         send_keys(keys, true);
         marovel::test::wait_frames(3, 30);
+        if (held)
+            wait_for([] { return hold_next_command_phase(false) == 1; }, 120);
         ++commands;
         return outcome(before, fronts, seconds);
     }

@@ -539,6 +539,9 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     ASSERT_NE(run.window, nullptr) << "the second start showed no window";
     SetForegroundWindow(run.window);
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: title top"); })) << "no title on the second start";
+    // The load menu opens over the frame the title shows then (its picture below is of that
+    // backdrop): the title's items have slid and faded in first, as for the first start's picture.
+    wait_frames(120);
     const bool load_chosen = wait_for([&] {
         for (int i = 0; i < 4; ++i)
             send_key(VK_UP);
@@ -551,8 +554,9 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     for (int i = 0; i < 3; ++i)
         send_key(VK_DOWN);
     run.picture("load_slot", width, height);
-    // The cursor pulses on the card of slot 3, the fourth of the left column.
-    expect_golden_screen(run, "whole_game_", "load_menu", {{252, 442, 708, 558}});
+    // The cursor pulses on the card of slot 3, the fourth of the left column; the title's star
+    // turns all the time, and the backdrop keeps it at whatever turn it had as the menu opened.
+    expect_golden_screen(run, "whole_game_", "load_menu", {{252, 442, 708, 558}, {1105, 40, 1215, 155}});
     EXPECT_TRUE(open_with(VK_RETURN)) << "no question before the load";
     send_key('Y');
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: loaded"); }, 60)) << "no load; the log ends:\n" << tail_of_log();

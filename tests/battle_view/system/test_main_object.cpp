@@ -544,6 +544,44 @@ TEST_F(MainObject, TheFirstFramesAcknowledgeTheTurnAndOpenTheCommandPhase)
     EXPECT_TRUE(battle->is_input_ready());
 }
 
+// A driver's hold on the next command phase: a battle that does not wait yet does not begin to
+// while it is held (its wait is not counted either), the phase that waits keeps waiting, and the
+// let-go opens the phase in the next frame.
+TEST_F(MainObject, AHeldNextCommandPhaseBeginsOnlyOnceLetGo)
+{
+    struct let_go_t {
+        ~let_go_t() { hold_next_command_phase(false); }
+    } let_go;
+    auto player = add_player();
+    make_main();
+    hold_next_command_phase(true);
+    const uint32_t waits = command_waits();
+    frame();
+    frame();
+    EXPECT_FALSE(main->command_phase) << "the held phase began";
+    EXPECT_FALSE(waiting_for_command());
+    EXPECT_EQ(command_waits(), waits);
+    hold_next_command_phase(false);
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_EQ(command_waits(), waits + 1);
+    hold_next_command_phase(true);
+    frame();
+    EXPECT_TRUE(main->command_phase) << "the hold ended the phase that waits";
+    // The turn goes on (a command was taken): the next phase waits for the let-go.
+    ++battle->pc_turns;
+    frame();
+    EXPECT_FALSE(main->command_phase);
+    acknowledge();
+    frame();
+    EXPECT_FALSE(main->command_phase) << "the held phase began after the turn";
+    hold_next_command_phase(false);
+    frame();
+    EXPECT_TRUE(main->command_phase);
+    EXPECT_EQ(command_waits(), waits + 2);
+    (void)player;
+}
+
 // The decision slots look for an opponent only while the battle is ready for a command; a unit
 // that asked before waits, and the command phase lets the waiting units decide.
 TEST_F(MainObject, TheBattleIsIdleForDecisionsWhenReadyAndTheCommandPhaseRunsTheWaitingOnes)
