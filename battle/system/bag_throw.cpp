@@ -115,6 +115,7 @@ bool prepare_throw(system_t& battle, int32_t index, int32_t use_mode, throw_requ
     // The bag changes only once the item is on the floor.
     if (unequip)
         edit.unequip(entry);
+    request.unequipped = unequip;
     edit.remove_one(entry, last);
     request.counter = std::make_shared<int32_t>(0);
     return true;

@@ -529,6 +529,9 @@ result_id io_t::use_item_on(std::int32_t bag_index, const state_t& state, std::i
     throw_request_t request;
     if (!prepare_throw(*system, bag_index, mode, request))
         return refused;
+    // Thrown equipment came off the player: its sight and HP panel follow.
+    if (request.unequipped)
+        refresh_player_gauges(*system, main_object.get());
     logic::action_context_t context =
         logic::action_context_init_item(request.item, request.throw_skill, request.effect_skill, request.counter);
     remember_chosen_item(*request.player, context.subject_id, chosen);
