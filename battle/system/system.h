@@ -31,6 +31,7 @@
 #include "battle/system/battle_seed.h"
 #include "battle/system/battle_state.h"
 #include "battle/system/race_table.h"
+#include "battle/system/system_hooks.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
@@ -78,14 +79,6 @@ struct floor_view_t {
     int32_t* serial_counter = nullptr;
     const logic::floor_cells_t* cells = nullptr;
 };
-
-// What whoever puts a unit or an object on the floor hands its new actor: run on the actor once
-// the view reaches it, and while it lives the actor stays faded out. The view holds it only
-// weakly, so a callback gone by then runs nothing and hides nothing.
-using actor_callback_t = std::shared_ptr<std::function<void()>>;
-// A callback that runs nothing and lives exactly as long as the owner (a spawn or laying counter
-// that the action's orders hold until the new actors may show).
-actor_callback_t callback_held_by(const std::shared_ptr<void>& owner);
 
 // The floor information: number and type in word 0 (low 16 bits the number, bits 16-23 the
 // type), the floor id, the depth (default level of spawned units), the floor mode, the row in
@@ -481,13 +474,7 @@ public:
     std::vector<std::pair<stratum::grid_rect_t, int32_t>> trail;
     // Tokens of retreats: the battle ends as a retreat once the presentation dropped one.
     std::vector<std::weak_ptr<int32_t>> exit_waits;
-    // What the rules ask of the battle's view while an action runs; unset hooks answer as a
-    // battle without a view (no actor is fading, a fade shows nothing).
-    struct view_hooks_t {
-        std::function<bool(uint32_t serial)> is_actor_fading;
-        // A colour fade of the unit's actor that lives as long as the owner.
-        std::function<void(uint32_t serial, const std::shared_ptr<int32_t>& owner)> fade_out_actor;
-    };
+    using view_hooks_t = tovel::battle::view_hooks_t;
     view_hooks_t view_hooks;
     // Every unit with a kind-79 passive counts as inside a special area.
     bool area_flag = false;
@@ -614,15 +601,7 @@ public:
         std::string name;
     };
     std::optional<floor_descriptor_t> floor_descriptor;
-    // How floors are made. generate: a floor of the generation style and rank, reporting its map
-    // position; build_at: the floor of a map position; finish: the floor's environment and the
-    // field renderer. Unset members: generate and build_at use the battle's own floor holder
-    // (no field), finish does nothing.
-    struct floor_loader_t {
-        std::function<bool(int32_t style, int32_t rank, int32_t& x, int32_t& z)> generate;
-        std::function<bool(int32_t x, int32_t z)> build_at;
-        std::function<void(const std::string& name, int32_t version, bool environment)> finish;
-    };
+    using floor_loader_t = tovel::battle::floor_loader_t;
     floor_loader_t floor_loader;
     // Loads the floor the persistent integers name (6 floor word, 7 floor id, 18 its second word)
     // by the floor's type; false without a floor row or when the floor cannot be made.
@@ -666,12 +645,7 @@ public:
     int32_t warning_threshold = 0;
     int32_t warning_level = 0;
     int32_t warning_seen_turns = 0;
-    // Where announcements go: a log line (the battle text's message) and the miasma overlay.
-    // Unset hooks show nothing.
-    struct warning_hooks_t {
-        std::function<void(const std::wstring& line)> log;
-        std::function<void(int32_t level, bool quiet)> miasma;
-    };
+    using warning_hooks_t = tovel::battle::warning_hooks_t;
     warning_hooks_t warning_hooks;
 
     // ---- units and objects the scripts add ----
@@ -714,42 +688,10 @@ public:
     // the record it was made with); the player of a run that is still being set up (persistent
     // integer 22 above 0) gets back, through skill 0x1000055, the conditions of that skill it
     // lost, and integer 22 becomes -1. What changed is shown on the unit's actor.
-    struct condition_settlement_t {
-        bool look_changed = false;    // the record or its form changed: the body is shown again
-        bool conditions_changed = false;
-    };
+    using condition_settlement_t = tovel::battle::condition_settlement_t;
     condition_settlement_t place_unit_conditions(unit::unit_t& unit, bool player);
-    // A new player unit's hold on another unit (serials, 0 for none): the unit the previous player
-    // held goes on being held, by the new player's actor (holder, held); a hold that could not
-    // carry over is let go (released: the held unit's serial).
-    struct player_link_t {
-        int32_t holder = 0;
-        int32_t held = 0;
-        int32_t released = 0;
-    };
-    // What the view learns of a placement: the new player with the mode, the player units it
-    // replaced and the hold it took over, and the companions that came along. Unset hooks show
-    // nothing.
-    struct placement_hooks_t {
-        std::function<void(const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
-                           const std::vector<unit_ptr>& retired, const player_link_t& link)>
-            player_made;
-        std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
-        // A trap, fixed object or item was put on the floor (its actor is queued); while the
-        // callback lives the actor stays faded out, and the callback then runs on it (null: it
-        // shows at once).
-        std::function<void(const std::shared_ptr<unit::object_t>& object, const actor_callback_t& callback)>
-            object_added;
-        // A unit spawned or added by the script, or a companion a placement brought along (its
-        // actor is queued; a callback and its fade as spawn_request_t says).
-        std::function<void(const std::shared_ptr<unit::unit_t>& unit, const actor_callback_t& callback, bool fade)>
-            unit_added;
-        // An enemy placed before the battle starts disguised as another kind: its body and
-        // footer become those of the disguise.
-        std::function<void(unit::unit_t& unit, int32_t body_id, const tovel::shared_wstring& name)> disguised;
-        // A party member's conditions were settled after its placement.
-        std::function<void(unit::unit_t& unit, const condition_settlement_t& settled)> conditions_settled;
-    };
+    using player_link_t = tovel::battle::player_link_t;
+    using placement_hooks_t = tovel::battle::placement_hooks_t;
     placement_hooks_t placement_hooks;
 
     // ==== filling a floor ====
@@ -835,13 +777,7 @@ public:
     int32_t youriki_chance(int32_t id, const unit::unit_t& unit, int32_t variant);
     bool capture_group_check(const unit::unit_t& unit);
     std::set<int32_t> captured_groups;
-    // The script's answers: BTL_GetOpenedKotodama(group) and BTL_GetStageRank(floor). A new
-    // battle asks the script state of the running scenario (none: no answer); a script call may
-    // put its own state in for its length. Unset: no answer.
-    struct script_queries_t {
-        std::function<std::optional<int32_t>(int32_t group)> opened_kotodama;
-        std::function<std::optional<int32_t>(int32_t rank)> stage_rank;
-    };
+    using script_queries_t = tovel::battle::script_queries_t;
     script_queries_t script_queries;
     std::optional<int32_t> get_stage_rank(int32_t rank);
     // The floor's stage rank (bosses of rank 2 and 3 get their rank skills): the script is asked
@@ -864,41 +800,17 @@ public:
     void apply_floor_radar(uint32_t reveal_flags);
     void popup_kotodama(uint32_t text_id, bool flag, stratum::grid_point_t cell);
     void popup_youkon(int32_t n, bool flag, stratum::grid_point_t cell);
-    // What the floor hook, the popups and the camera looks ask of the view: plain commands in the
-    // order the view is to run them. Unset hooks show nothing.
-    struct fill_command_t {
-        std::string name;
-        std::vector<double> values;
-        std::wstring text;
-        std::shared_ptr<int32_t> owner;
-        int32_t container = 2;
-        // Played after everything the container holds now, rather than beside it.
-        bool after_queued = false;
-    };
+    using fill_command_t = tovel::battle::fill_command_t;
     std::function<void(const fill_command_t& command)> fill_view;
     void push_fill_command(fill_command_t command);
 
     // ---- camera looks ----
-    struct look_request_t {
-        int32_t framing = 0;
-        double x = 0, y = 0, z = 0;
-        double yaw = __builtin_nan(""), pitch = __builtin_nan(""), distance = __builtin_nan("");
-        double fov = __builtin_nan(""), intensity = __builtin_nan(""), time = __builtin_nan("");
-    };
+    using look_request_t = tovel::battle::look_request_t;
     bool look_boss(const look_request_t& request);
     bool look_player(double time);
     std::shared_ptr<int32_t> boss_light_owner;
     bool orbit_changed = false;
-    // What the camera looks read of the view: skipping, the camera's orbit, eye-to-target
-    // distance, saved orbit, default distance transition and the aspect ratios.
-    struct camera_state_t {
-        bool skipping = false;
-        double yaw = 0.0, pitch = 0.0, distance = 0.0;
-        double eye_distance = 0.0;
-        double saved_yaw = 0.0, saved_pitch = 0.0, saved_distance = 0.0;
-        double default_time = 1.0;
-        double display_aspect = 16.0 / 9.0, screen_aspect = 16.0 / 9.0;
-    };
+    using camera_state_t = tovel::battle::camera_state_t;
     std::function<camera_state_t()> camera_state;
 
 private:
