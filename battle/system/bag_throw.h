@@ -33,8 +33,6 @@ struct throw_request_t {
     const info::skillinf_t* throw_skill = nullptr;
     const info::skillinf_t* effect_skill = nullptr;
     std::shared_ptr<int32_t> counter;
-    // The entry was worn and came off: the player's sight and HP panel are to be refreshed.
-    bool unequipped = false;
 };
 
 // Takes one item of bag entry `index` out of the bag as a flying item at the player's cell.

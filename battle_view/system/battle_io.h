@@ -30,6 +30,10 @@ class litem_t;
 class ltrap_t;
 } // namespace unit
 
+// What the player wears changed: his sight is taken again and his HP panel shows the maximum the
+// equipment left him (the main object, when given, notes the sight's refresh).
+void refresh_player_gauges(system_t& battle, main_t* main_object);
+
 class io_t : public data::io_t {
 public:
     io_t(system_t& battle, std::weak_ptr<main_t> main);

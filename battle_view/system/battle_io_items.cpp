@@ -112,8 +112,8 @@ void refresh_player_sight(system_t& battle, unit::player_unit_t& player, main_t*
         main_object->note("sight refreshed: " + std::to_string(orders.size()) + " orders");
 }
 
-// What the player wears changed: his sight is taken again and his HP panel shows the maximum the
-// equipment left him.
+} // namespace
+
 void refresh_player_gauges(system_t& battle, main_t* main_object)
 {
     auto player = battle.get_player();
@@ -123,6 +123,8 @@ void refresh_player_gauges(system_t& battle, main_t* main_object)
     if (battle.view_ref)
         battle.view_ref->get_shared_state()->push(battle.view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
 }
+
+namespace {
 
 // A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
 // before; other items name none.
@@ -529,9 +531,6 @@ result_id io_t::use_item_on(std::int32_t bag_index, const state_t& state, std::i
     throw_request_t request;
     if (!prepare_throw(*system, bag_index, mode, request))
         return refused;
-    // Thrown equipment came off the player: its sight and HP panel follow.
-    if (request.unequipped)
-        refresh_player_gauges(*system, main_object.get());
     logic::action_context_t context =
         logic::action_context_init_item(request.item, request.throw_skill, request.effect_skill, request.counter);
     remember_chosen_item(*request.player, context.subject_id, chosen);

@@ -19,6 +19,7 @@
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/landing.h"
+#include "battle_view/system/battle_io.h"
 #include "battle_view/system/fill_view.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -291,6 +292,8 @@ void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
     battle.view_hooks.is_actor_fading = [f](uint32_t serial) { return f->is_actor_fading(Interface::UNIT_ID(serial)); };
+    system_t* host = &battle;
+    battle.view_hooks.refresh_player_gauges = [host] { refresh_player_gauges(*host, host->main_ref.lock().get()); };
     battle.view_hooks.fade_out_actor = [f](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
         f->get_shared_state()->push(f->fade_actor(Interface::UNIT_ID(serial), std::weak_ptr<void>(owner),
                                                   Interface::timing_t{false}, Interface::timing_t{false}, -1, 0.0));
