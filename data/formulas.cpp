@@ -286,6 +286,7 @@ bool difficulty_bit(const info::difficultyinf_t* record, int bit)
 bool difficulty_reveals_floor(const info::difficultyinf_t* record) { return difficulty_bit(record, 0); }
 bool difficulty_waives_mp_cost(const info::difficultyinf_t* record) { return difficulty_bit(record, 1); }
 bool difficulty_keeps_one_hp(const info::difficultyinf_t* record) { return difficulty_bit(record, 2); }
+bool difficulty_restores_valet_exp(const info::difficultyinf_t* record) { return difficulty_bit(record, 3); }
 bool difficulty_softens_blows(const info::difficultyinf_t* record) { return difficulty_bit(record, 4); }
 bool difficulty_fixes_levels(const info::difficultyinf_t* record) { return difficulty_bit(record, 6); }
 

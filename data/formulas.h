@@ -73,6 +73,8 @@ bool difficulty_waives_mp_cost(const info::difficultyinf_t* record);
 // Bit 2: party and companion HP is never stored below 1.0, and a blow leaves a unit of the party
 // side at least 1 HP.
 bool difficulty_keeps_one_hp(const info::difficultyinf_t* record);
+// Bit 3: a companion captured again gets back the highest experience it had.
+bool difficulty_restores_valet_exp(const info::difficultyinf_t* record);
 // Bit 4: a blow on a unit of the party side does at most 1 damage.
 bool difficulty_softens_blows(const info::difficultyinf_t* record);
 // Bit 6: the levels are fixed: defeated enemies give no EXP and the console only restores.

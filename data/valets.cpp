@@ -165,6 +165,12 @@ level_change_t add_valet_exp(valet_record_t& record, int32_t delta)
     return set_level_from_exp(record, exp, valet_max_level());
 }
 
+level_change_t set_valet_exp(valet_record_t& record, int32_t exp)
+{
+    valets().touch();
+    return set_level_from_exp(record, std::max(exp, 0), valet_max_level());
+}
+
 void normalise_valet_exp(valet_record_t& record, int32_t reset)
 {
     valets().touch();

@@ -35,6 +35,8 @@ level_change_t assign_valet_level(valet_record_t& record, const level_record_t& 
 int32_t valet_max_level();
 level_change_t set_valet_level(valet_record_t& record, int32_t level, int32_t reset);
 level_change_t add_valet_exp(valet_record_t& record, int32_t delta);
+// Sets the experience (at least 0) and the level it gives, at most the companions' level cap.
+level_change_t set_valet_exp(valet_record_t& record, int32_t exp);
 void normalise_valet_exp(valet_record_t& record, int32_t reset);
 int32_t valet_remaining_exp(int32_t id);
 int32_t valet_best_exp(const valet_record_t& record);

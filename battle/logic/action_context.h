@@ -85,6 +85,9 @@ struct action_context_t {
     // When set, its presentation id stands for the display record's.
     const info::skillinf_t* presentation_record = nullptr;
     int32_t order_extra = 0;
+    // Records made for this action alone (a copy that shows another presentation); the record
+    // pointers above may point into them.
+    std::vector<std::shared_ptr<const info::skillinf_t>> owned_records;
 };
 
 // The general form: an empty target gives an empty (not expired) target reference.

@@ -207,8 +207,15 @@ bool capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const std::set<int32_t> before = companion_skill_ids(system);
     const data::valet_join_t join = data::add_captured_valet(info.unit_id, join_level(system));
     if (!join.record) {
-        log_unit<4>(*order, 95, t);
+        log_unit<7>(*order, 95, t);
         return false;
+    }
+    // A difficulty that remembers a companion's experience gives a companion captured again the
+    // highest it had.
+    if (data::difficulty_restores_valet_exp(&data::current_difficulty())) {
+        const int32_t remembered = data::valet_best_exp(*join.record);
+        if (join.record->exp < remembered)
+            data::set_valet_exp(*join.record, remembered);
     }
     auto owner = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(t));
     if (!release_link_condition_quiet(*order, owner.get()))

@@ -59,8 +59,11 @@ void remember_recent(log_t& controller, int32_t new_cell, int32_t old_cell, int3
     controller.moved = true;
 }
 
-// The sinks of the action form: sub-orders of the order.
-cell_entry_sinks_t action_sinks(act::action_t& order, system_t& battle, const unit::unit_t& unit, bool* changed)
+// The sinks of the action form: sub-orders of the order. The sightings go out with the mode, the
+// blind state (0 leaves the remembered one alone, 1 blinded, 2 clear) and whether the markers are
+// sent even when unchanged.
+cell_entry_sinks_t action_sinks(act::action_t& order, system_t& battle, const unit::unit_t& unit, bool* changed,
+                                bool mode = false, int32_t blind_state = 0, bool force_marker = false)
 {
     cell_entry_sinks_t s;
     const uint32_t id = uint32_t(unit.serial);
@@ -76,7 +79,9 @@ cell_entry_sinks_t action_sinks(act::action_t& order, system_t& battle, const un
         if (changed)
             *changed = true;
     };
-    s.scope = [&order, &battle](scoped_t& collector) { push_remove_objects_orders(order, battle, collector, 0, 0, false); };
+    s.scope = [&order, &battle, mode, blind_state, force_marker](scoped_t& collector) {
+        push_remove_objects_orders(order, battle, collector, mode ? 1 : 0, blind_state, force_marker);
+    };
     s.unit_scope = [&order](int32_t radius, const std::shared_ptr<int32_t>& token, bool immediate) {
         auto so = std::make_unique<act::scope_so>();
         so->scope_kind = radius;
@@ -278,7 +283,8 @@ void run_room_entry_check_for(act::order_list_t& orders, unit::player_unit_t& pl
 void run_room_entry_check_b(act::action_t& order, unit::player_unit_t& player, bool immediate, bool announce)
 {
     if (player.owner)
-        room_check_where_standing(player, immediate, announce, action_sinks(order, *player.owner, player, nullptr));
+        room_check_where_standing(player, immediate, announce,
+                                  action_sinks(order, *player.owner, player, nullptr, immediate, 2, announce));
 }
 
 void refresh_player_sight(act::order_list_t& orders, unit::player_unit_t& player)

@@ -24,6 +24,9 @@ struct flush_form_t {
     const std::vector<uint32_t>* subjects = nullptr;
     bool blind_order = true;
     bool force_allowed = true;
+    // The discard order's sequencing follows the mode (piled with it, waited without) rather
+    // than always piling.
+    bool discard_by_mode = false;
 };
 
 void flush(scoped_t& pending, act::order_list_t& out, const flush_form_t& form, bool mode, int32_t blind_state,
@@ -40,7 +43,8 @@ void flush(scoped_t& pending, act::order_list_t& out, const flush_form_t& form, 
         out.push_back(o);
     }
     if (!pending.shown.empty()) {
-        auto o = make_order<act::discard_t>(form.unit, subjects, true, false);
+        const bool pile = !form.discard_by_mode || mode;
+        auto o = make_order<act::discard_t>(form.unit, subjects, pile, !pile);
         for (std::shared_ptr<int32_t>& h : pending.shown)
             o->entries.push_back(std::move(h));
         pending.shown.clear();
@@ -87,7 +91,7 @@ void flush_scoped_orders_for_unit(act::order_list_t& out, scoped_t& pending, uin
 void flush_scoped_orders_npc(act::order_list_t& out, scoped_t& pending, uint32_t unit, bool mode,
                              marker_memory_t memory)
 {
-    flush(pending, out, {unit, nullptr, false, false}, mode, 0, false, memory);
+    flush(pending, out, {unit, nullptr, false, false, true}, mode, 0, false, memory);
 }
 
 std::shared_ptr<act::scope_t> make_scope_order(uint32_t unit, int32_t radius, const std::shared_ptr<int32_t>& token,

@@ -36,7 +36,8 @@ void flush_scoped_orders(scoped_t& pending, act::order_list_t& out, const std::v
 // The same with the unit's id on every order and no subjects.
 void flush_scoped_orders_for_unit(act::order_list_t& out, scoped_t& pending, uint32_t unit, bool mode,
                                   int32_t blind_state, bool force_marker, marker_memory_t memory);
-// After an NPC's move: no blindness order (the remembered one becomes 0) and no forced markers.
+// After an NPC's move: no blindness order (the remembered one becomes 0), no forced markers, and
+// the discard piles only with the mode (without it, it waits).
 void flush_scoped_orders_npc(act::order_list_t& out, scoped_t& pending, uint32_t unit, bool mode,
                              marker_memory_t memory);
 // A scope order for the unit: flag set, it runs at once (no wait).

@@ -184,8 +184,8 @@ void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
 }
 
 // What a loss shows besides its line: every unit mirrors the unit (text 165), the squeeze
-// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287; the field always has
-// the unit in sight here); the poison's popups wait a little (15).
+// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287) wherever the unit
+// stands, on screen or not (the rules see no screen); the poison's popups wait a little (15).
 void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text)
 {
     std::vector<act::voice_entry_t> voices;

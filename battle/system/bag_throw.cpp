@@ -113,8 +113,12 @@ bool prepare_throw(system_t& battle, int32_t index, int32_t use_mode, throw_requ
     if (!request.item)
         return false;
     // The bag changes only once the item is on the floor.
-    if (unequip)
+    // Equipment taken off for the throw: the player's sight and HP panel follow.
+    if (unequip) {
         edit.unequip(entry);
+        if (battle.view_hooks.refresh_player_gauges)
+            battle.view_hooks.refresh_player_gauges();
+    }
     edit.remove_one(entry, last);
     request.counter = std::make_shared<int32_t>(0);
     return true;

@@ -76,7 +76,8 @@ void system_t::reset_floor_caches()
 {
     drop_unit_cells();
     drop_object_cells();
-    race_table.reset();
+    for (floor_record_cache_t& cache : floor_record_cache)
+        cache = {};
 }
 
 uint32_t system_t::compute_floor_weather()
@@ -108,6 +109,12 @@ bool system_t::load_stratum(bool environment)
     floor_loaded_flag = (floor_info.number_and_type & (1u << 29)) == 0;
     floor_weather = compute_floor_weather();
     reset_floor_caches();
+    // The race table is the battle's own, seeded once: a new floor refills it from its row and
+    // its generators go on.
+    if (race_table) {
+        race_table->entries.clear();
+        floor_spawn_table();
+    }
     const info::floorinf_t* row = current_floor_row();
     if (!row)
         return false;

@@ -60,6 +60,9 @@ struct view_hooks_t {
     std::function<bool(uint32_t serial)> is_actor_fading;
     // A colour fade of the unit's actor that lives as long as the owner.
     std::function<void(uint32_t serial, const std::shared_ptr<int32_t>& owner)> fade_out_actor;
+    // The player's equipment came off outside a menu's own change (a throw): his sight and HP
+    // panel follow.
+    std::function<void()> refresh_player_gauges;
 };
 
 // What settling a party member's conditions changed (system_t::place_unit_conditions).

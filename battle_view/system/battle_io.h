@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/identify_items.h"
 #include "camp_io/shared_io.h"
 
 namespace tovel::battle {
@@ -28,6 +29,10 @@ class player_unit_t;
 class litem_t;
 class ltrap_t;
 } // namespace unit
+
+// What the player wears changed: his sight is taken again and his HP panel shows the maximum the
+// equipment left him (the main object, when given, notes the sight's refresh).
+void refresh_player_gauges(system_t& battle, main_t* main_object);
 
 class io_t : public data::io_t {
 public:
@@ -128,9 +133,20 @@ public:
     // The steps before a menu's item use by the item's use code: an appraisal tool (1) makes the
     // chosen item b known and, on the roll of btConfig 76, every item of the bag; a change tool
     // (3) names a and b. Equipment takes no step.
-    item_use_note_t item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b);
+    // When the roll made the whole bag known, the context's shown record (the second record when
+    // set, else the first) becomes a copy the context owns that presents the bag's appraisal.
+    item_use_note_t item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b,
+                                   logic::action_context_t* context = nullptr);
     // Queues the note's log lines behind the action.
     void tell_item_use(const item_use_note_t& note);
+    // The item use of a menu: its steps, the player's action, the steps' log lines, then the
+    // floor's and the enemies' items of the appraised ids show their new names.
+    void launch_item_action(const std::shared_ptr<unit::player_unit_t>& player, main_t& main_object,
+                            const data::item_t& used, logic::action_context_t& context, const data::item_t* a,
+                            const data::item_t* b);
+    // The floor's items whose id the test accepts become known and show their new names in their
+    // footers; so do the enemies' items of those ids.
+    void relabel_floor_items(main_t& main_object, const logic::item_id_test_t& accept);
     // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
     void appraise_whole_bag();
     // Tells an equip in the battle log (text 131 more when it locked on: result 2, and the notice

@@ -48,6 +48,9 @@ namespace {
 
 using result_id = camp::io_t::result_id;
 
+// The presentation of an appraisal that made the whole bag known.
+constexpr std::int32_t whole_bag_appraisal_presentation = 0x23000009;
+
 const info::skillinf_t* exact_skill(std::int32_t id)
 {
     const info::skillinf_t* s = tables::btSkill.find(id);
@@ -109,8 +112,8 @@ void refresh_player_sight(system_t& battle, unit::player_unit_t& player, main_t*
         main_object->note("sight refreshed: " + std::to_string(orders.size()) + " orders");
 }
 
-// What the player wears changed: his sight is taken again and his HP panel shows the maximum the
-// equipment left him.
+} // namespace
+
 void refresh_player_gauges(system_t& battle, main_t* main_object)
 {
     auto player = battle.get_player();
@@ -120,6 +123,8 @@ void refresh_player_gauges(system_t& battle, main_t* main_object)
     if (battle.view_ref)
         battle.view_ref->get_shared_state()->push(battle.view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
 }
+
+namespace {
 
 // A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
 // before; other items name none.
@@ -267,7 +272,8 @@ result_id io_t::use_item(std::int32_t skill_id, std::int32_t bag_index, const st
 
 // ---- the steps of an item use
 
-io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b)
+io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b,
+                                           logic::action_context_t* context)
 {
     item_use_note_t note;
     if (!used.info || used.is_equipment())
@@ -297,6 +303,17 @@ io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data:
                 note.appraised.emplace(e.id, known(e));
             }
         }
+        // The whole bag's appraisal shows as such: the action plays the record's copy that
+        // presents the bag's appraisal.
+        if (context) {
+            const info::skillinf_t*& shown = context->second_record ? context->second_record : context->record;
+            if (shown) {
+                auto copy = std::make_shared<info::skillinf_t>(*shown);
+                copy->presentation_id = whole_bag_appraisal_presentation;
+                shown = copy.get();
+                context->owned_records.push_back(std::move(copy));
+            }
+        }
         break;
     }
     case 3:
@@ -309,6 +326,34 @@ io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data:
     default: break;
     }
     return note;
+}
+
+void io_t::relabel_floor_items(main_t& main_object, const logic::item_id_test_t& accept)
+{
+    Interface::interface_t* view = system->view_ref;
+    logic::identify_floor_items_to(
+        *system,
+        [&main_object, view](unit::litem_t& known, const info::unitinf_t*) {
+            if (view)
+                view->get_shared_state()->push(
+                    view->set_footer_text(Interface::UNIT_ID(known.serial), logic::identified_item_label(known)));
+            main_object.note("identified " + id_text(known.item.id) + " at (" + std::to_string(known.x) + "," +
+                             std::to_string(known.z) + ")");
+        },
+        accept);
+}
+
+void io_t::launch_item_action(const std::shared_ptr<unit::player_unit_t>& player, main_t& main_object,
+                              const data::item_t& used, logic::action_context_t& context, const data::item_t* a,
+                              const data::item_t* b)
+{
+    const item_use_note_t note = item_use_steps(used, a, b, &context);
+    inputter::state_t record{};
+    main_object.start_player_action(player, record, context);
+    tell_item_use(note);
+    // The floor's items and the enemies' items of the appraised ids show their new names.
+    if (!note.appraised.empty())
+        relabel_floor_items(main_object, [&note](std::int32_t id) { return note.appraised.count(id) != 0; });
 }
 
 void io_t::tell_item_use(const item_use_note_t& note)
@@ -468,13 +513,8 @@ result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t f
     // The action uses up the bag item it names.
     context.item_copy = std::make_shared<data::item_t>(used);
     name_tool_target(context, used, first, second);
-    const data::item_t* a = data::entry_at(&bag, first);
-    const data::item_t* b = data::entry_at(&bag, second);
-    const item_use_note_t note = item_use_steps(used, a, b);
     remember_chosen_item(*player, context.subject_id, used);
-    inputter::state_t record{};
-    main_object->start_player_action(player, record, context);
-    tell_item_use(note);
+    launch_item_action(player, *main_object, used, context, data::entry_at(&bag, first), data::entry_at(&bag, second));
     return close_all;
 }
 
@@ -623,16 +663,7 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
         logic::appraise_and_check_kind(item.id);
         // Floor items and the enemies' items of the id become known; the player sees each floor
         // item's new name in its footer.
-        logic::identify_floor_items_to(
-            *system,
-            [&main_object, view](unit::litem_t& known, const info::unitinf_t*) {
-                if (view)
-                    view->get_shared_state()->push(
-                        view->set_footer_text(Interface::UNIT_ID(known.serial), logic::identified_item_label(known)));
-                main_object.note("identified " + id_text(known.item.id) + " at (" + std::to_string(known.x) + "," +
-                                 std::to_string(known.z) + ")");
-            },
-            [id = item.id](std::int32_t other) { return other == id; });
+        relabel_floor_items(main_object, [id = item.id](std::int32_t other) { return other == id; });
     }
     // Equipment that locks on shows it on the player: the log line, effect 34 on the player and,
     // for the main character, his own pose (motion 11) in place of the still pose; then the
@@ -753,10 +784,7 @@ result_id io_t::use_underfoot_item(const data::item_t* entry, const callback_t&,
     logic::action_context_t& context = *use;
     name_tool_target(context, *entry, first, second);
     data::item_container_t& bag = data::decoded_bag();
-    const item_use_note_t note = item_use_steps(*entry, data::entry_at(&bag, first), data::entry_at(&bag, second));
-    inputter::state_t record{};
-    main_object->start_player_action(player, record, context);
-    tell_item_use(note);
+    launch_item_action(player, *main_object, *entry, context, data::entry_at(&bag, first), data::entry_at(&bag, second));
     return close_all;
 }
 

@@ -31,6 +31,7 @@ namespace {
 // The key walk: the direction asked for and when the next step may be taken.
 struct key_walk_t {
     int32_t direction = -1;
+    float angle = 0.0f;
     double first_step_time = 0.0;
     double next_step_time = 0.0;
     bool request_valid = false;
@@ -68,6 +69,7 @@ bool pressed(uint8_t now, uint8_t before)
 // them went down this frame.
 struct key_request_t {
     int32_t direction = -1;
+    float angle = 0.0f;
     bool fresh = false;
 };
 
@@ -79,6 +81,7 @@ key_request_t key_request(const inputter::state_t& record)
     if (!record.logical || record.logical->keys.state != 1)
         return r;
     r.direction = record.logical->keys.dir8;
+    r.angle = record.logical->keys.angle;
     r.fresh = record.logical->keys.repeat == 2;
     return r;
 }
@@ -90,7 +93,8 @@ double skip_factor(main_t& main)
     return !skip_enabled && main.is_idle() ? 5.0 : 1.0;
 }
 
-// A unit standing on the cell next to the player that the player may not walk through.
+// A unit standing on the cell next to the player that the player may not walk through: one
+// outside the party or one that is blocked, while nothing holds it.
 bool blocked_by_unit(system_t& battle, const unit::player_unit_t& player, int32_t direction)
 {
     if (direction < 0 || direction > 7 || player.has_passive(info::passive::pass_through))
@@ -102,7 +106,7 @@ bool blocked_by_unit(system_t& battle, const unit::player_unit_t& player, int32_
             continue;
         const auto r = u->rect();
         if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)
-            return (first_flag_byte(*u) & 0x03) == 0;
+            return ((first_flag_byte(*u) & 0x03) == 0 || u->is_blocked()) && u->hug.second.expired();
     }
     return false;
 }
@@ -146,6 +150,7 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
                 walk.next_step_time =
                     now + 0.05 + (core::is_skip_input_down() ? skip_factor(*this) : 1.0) * record.time;
             walk.direction = request.direction;
+            walk.angle = request.angle;
             walk.request_valid = true;
             walk.armed = true;
             walk.armed_frame = input_frames;
@@ -175,12 +180,16 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     if (!menu_key_held && (tap || (walk.armed && now > walk.next_step_time && now > walk.first_step_time))) {
         walk.tried = true;
         const int32_t d = walk.direction;
-        if (logic::unit_can_step(*player, d, 1) && allowed_by_view_key(*this, d)) {
+        // A step the way asked, or along the wall or unit in the way.
+        const int32_t step = logic::player_slide_direction(*player, d, walk.angle);
+        if (step >= 0 && allowed_by_view_key(*this, step)) {
             reset_pointer();
             walk.request_valid = false;
+            // With the skip input held the second step waits as long as the first did.
             if (walk.first_step_time == 0.0)
-                walk.first_step_time = now;
-            return {1, d, false};
+                walk.first_step_time =
+                    now + (core::is_skip_input_down() ? 0.05 + skip_factor(*this) * record.time : 0.0);
+            return {1, step, false};
         }
         if (blocked_by_unit(*system, *player, d)) {
             keycfg->slot(2).consume_held_both(data::KEYCFG::make_enables(true));

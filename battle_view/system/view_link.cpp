@@ -19,6 +19,7 @@
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/landing.h"
+#include "battle_view/system/battle_io.h"
 #include "battle_view/system/fill_view.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -39,20 +40,6 @@ namespace {
 
 using Interface::node_ptr;
 
-// The command of a record; behind it `before` (may be null), then a footer with the name.
-node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, const std::wstring& name,
-                       const node_ptr& before = nullptr)
-{
-    node_ptr node = facade.add_actor(make_actor_init(r));
-    if (!node)
-        return facade.view->wait_time(0.0);
-    node_ptr last = node;
-    if (before)
-        last = last->push(before);
-    if (!name.empty())
-        last->push(facade.set_footer_text(r.serial, make_shared_wstring(name)));
-    return node;
-}
 
 // A trap that can be concealed shows or hides by its concealed flag, unless the battle's
 // difficulty shows every trap (bit 0 of its flags); null for anything else.
@@ -182,14 +169,23 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
     for (const auto& [slot, record] : actor_record_ids(unit))
         last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
     // A unit of the other side made in play shows as the player's sight allows.
-    if (mode == 2 && !unit.is_player() && second_flag_byte(unit) != 0 && unit.owner)
-        if (const auto player = unit.owner->get_player()) {
-            act::order_list_t orders;
-            logic::refresh_player_sight(orders, *player);
-            if (!orders.empty())
-                last = last->push(facade.invoke([f = &facade, orders] { act::execute_orders(*f, orders); }));
-        }
+    if (!unit.is_player() && second_flag_byte(unit) != 0)
+        last = queue_sight_followups(facade, last, unit.owner, mode);
     return last;
+}
+
+node_ptr queue_sight_followups(Interface::interface_t& facade, const node_ptr& node, system_t* battle, int32_t mode)
+{
+    if (mode != 2 || !battle || !node)
+        return node;
+    const auto player = battle->get_player();
+    if (!player)
+        return node;
+    act::order_list_t orders;
+    logic::refresh_player_sight(orders, *player);
+    if (orders.empty())
+        return node;
+    return node->push(facade.invoke([f = &facade, orders] { act::execute_orders(*f, orders); }));
 }
 
 node_ptr make_unit_actor_command(Interface::interface_t& facade, unit::unit_t& unit, int32_t mode)
@@ -203,9 +199,19 @@ node_ptr make_unit_actor_command(Interface::interface_t& facade, unit::unit_t& u
 
 node_ptr make_object_actor_command(Interface::interface_t& facade, const unit::object_t& object, int32_t mode)
 {
-    (void)mode;
-    return actor_command(facade, make_object_actor_record(object), object.display_name(),
-                         concealment_command(facade, object));
+    const actor_record_t record = make_object_actor_record(object);
+    node_ptr node = facade.add_actor(make_actor_init(record));
+    if (!node)
+        return facade.view->wait_time(0.0);
+    // Behind the creation: the show or hide of a trap that can be concealed, the footer with the
+    // name, and in play what the player's sight makes of the new object.
+    node_ptr last = node;
+    if (node_ptr concealment = concealment_command(facade, object))
+        last = last->push(concealment);
+    if (const std::wstring name = object.display_name(); !name.empty())
+        last = last->push(facade.set_footer_text(record.serial, make_shared_wstring(name)));
+    queue_sight_followups(facade, last, object.owner, mode);
+    return node;
 }
 
 void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const unit::object_t& object,
@@ -286,6 +292,8 @@ void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
     battle.view_hooks.is_actor_fading = [f](uint32_t serial) { return f->is_actor_fading(Interface::UNIT_ID(serial)); };
+    system_t* host = &battle;
+    battle.view_hooks.refresh_player_gauges = [host] { refresh_player_gauges(*host, host->main_ref.lock().get()); };
     battle.view_hooks.fade_out_actor = [f](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
         f->get_shared_state()->push(f->fade_actor(Interface::UNIT_ID(serial), std::weak_ptr<void>(owner),
                                                   Interface::timing_t{false}, Interface::timing_t{false}, -1, 0.0));
@@ -297,10 +305,12 @@ void connect_object_actors(system_t& battle, Interface::interface_t& facade)
     Interface::interface_t* f = &facade;
     // The creation commands still to play, by object serial: a landing waits for its actor.
     auto made = std::make_shared<std::map<int32_t, std::weak_ptr<driver::node_t>>>();
-    battle.placement_hooks.object_added = [f, made](const std::shared_ptr<unit::object_t>& object,
-                                                    const actor_callback_t& callback) {
+    system_t* owner = &battle;
+    battle.placement_hooks.object_added = [f, made, owner](const std::shared_ptr<unit::object_t>& object,
+                                                           const actor_callback_t& callback) {
         std::erase_if(*made, [](const auto& e) { return e.second.expired(); });
-        node_ptr creation = f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
+        const int32_t mode = owner->setup_token != nullptr ? 0 : 2;
+        node_ptr creation = f->get_unit_sequences()->push(make_object_actor_command(*f, *object, mode));
         (*made)[object->serial] = creation;
         // A laid object is faded out at once and comes back when the action that laid it lets
         // its counter go.

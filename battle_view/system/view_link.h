@@ -48,8 +48,16 @@ std::shared_ptr<driver::node_t> queue_unit_followups(Interface::interface_t& fac
                                                      int32_t mode);
 // A companion's cockpit panel: its row id, its level, its order key, its HP.
 Interface::valet_spec_t valet_cockpit_spec(const system_t& battle, const unit::valet_unit_t& companion);
+// The actor-creation command of a floor object (mode as for a unit) with its follow-ups behind
+// it: a concealable trap's show or hide, its footer with its name, and the sight follow-ups.
 std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t& facade,
                                                           const unit::object_t& object, int32_t mode);
+// In play (mode 2), with the player present: the player's sight worked out again behind the node,
+// fading the units it shows or hides and updating the radar and the markers. Returns the last
+// node (the node itself when nothing was pushed).
+std::shared_ptr<driver::node_t> queue_sight_followups(Interface::interface_t& facade,
+                                                      const std::shared_ptr<driver::node_t>& node, system_t* battle,
+                                                      int32_t mode);
 
 // The drop of a placed object's actor: behind `node` (nothing without one) the actor is lifted to
 // 2.0 at once; on the battle-wide sequence it then falls with gravity once the lift is done, the

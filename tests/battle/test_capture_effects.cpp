@@ -139,3 +139,43 @@ TEST_F(Capture, FloorNotSetUpCountsNoAttempt)
     EXPECT_FALSE(capture(player, boss, s));
     EXPECT_EQ(data::capture_attempts().get().count(valet), 0u);
 }
+
+// A companion captured again gets back the highest experience it had when the difficulty's flag
+// byte has bit 3, and keeps what it has otherwise; a lower remembered experience changes nothing.
+TEST_F(Capture, ACompanionCapturedAgainGetsItsBestExperienceBackWhereTheDifficultySays)
+{
+    struct case_t {
+        const char* name;
+        uint8_t flags;
+        int32_t best;
+        int32_t expected;
+    };
+    const case_t cases[] = {
+        {"restored", 0x08, 40, 40},
+        {"another flag", 0x10, 40, 5},
+        {"a lower best", 0x08, 3, 5},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        info::difficultyinf_t difficulty{};
+        difficulty.id = 1;
+        difficulty.difficulty_flags = c.flags;
+        write_table<info::difficultyinf_t>(L"btDifficulty", {difficulty});
+        data::set_difficulty_reader([] { return 1; });
+        data::reset_difficulty_cache();
+        tovel::battle::end_battle();
+        begin();
+        data::valet_record_t* record = data::add_valet(valet, 1).record;
+        ASSERT_NE(record, nullptr);
+        data::set_valet_exp(*record, 5);
+        data::best_exp_map().edit()[valet] = c.best;
+        auto player = place(make_player(hero));
+        auto companion = place(make_valet(valet));
+        act::subject_t s;
+        EXPECT_TRUE(capture(player, companion, s));
+        EXPECT_EQ(data::find_valet(valet)->exp, c.expected);
+    }
+    data::set_difficulty_reader(nullptr);
+    data::reset_difficulty_cache();
+}
+

@@ -25,6 +25,7 @@
 #include "battle/system/floor_hook.h"
 #include "battle/system/landing.h"
 #include "battle/system/battle_host.h"
+#include "battle/system/race_table.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/decision_slots.h"
@@ -778,6 +779,46 @@ TEST_F(FloorEnemies, CountOfFourMakesElevenAttempts)
     expected.discard(2 * 11); // a race draw takes two outputs
     EXPECT_FALSE(s.add_initial_enemies(0, 4));
     EXPECT_EQ(s.floor_spawn_table().generator, expected);
+}
+
+// A second floor load in one battle refills the race table from the new floor's row and keeps its
+// generators going (the table is seeded once, with the battle); the floor rows the difficulty
+// names are worked out again for the new floor.
+TEST_F(FloorEnemies, AFloorLoadRefillsTheRaceTableAndKeepsItsGenerators)
+{
+    // The next floor's row has the second race alone.
+    auto ids = floor_row(INT_MIN, 0);
+    ids.rates[0] = float(enemy_a);
+    ids.rates[1] = float(enemy_b);
+    auto row = floor_row(floor_id, 5);
+    row.rates[0] = 1.0f;
+    row.rates[1] = 1.0f;
+    auto next = floor_row(floor_id + 1, 6);
+    next.rates[1] = 1.0f;
+    write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{ids, row, next});
+    system_t& s = start();
+    tovel::battle::race_table_t& table = s.floor_spawn_table();
+    ASSERT_EQ(table.entries.size(), 2u);
+    tovel::battle::spawn_table_pick(table, 0);
+    const auto drawn = table.generator;
+    const auto checks = table.check_generator;
+    s.item_floor_record();
+    ASSERT_TRUE(s.floor_record_cache[0].computed);
+    tovel::data::set_signed_value(6, 6);
+    tovel::data::set_signed_value(7, floor_id + 1);
+    tovel::data::set_signed_value(18, 6);
+    // The floor itself is not made here: the loaders only answer.
+    s.floor_loader.generate = [](int32_t, int32_t, int32_t&, int32_t&) { return true; };
+    s.floor_loader.build_at = [](int32_t, int32_t) { return true; };
+    EXPECT_TRUE(s.load_stratum(false));
+    tovel::battle::race_table_t& after = s.floor_spawn_table();
+    EXPECT_EQ(&after, &table) << "the same table";
+    EXPECT_EQ(after.generator, drawn) << "its generator goes on";
+    EXPECT_EQ(after.check_generator, checks);
+    ASSERT_EQ(after.entries.size(), 1u);
+    EXPECT_EQ(after.entries[0].value, enemy_b);
+    for (const auto& cache : s.floor_record_cache)
+        EXPECT_FALSE(cache.computed);
 }
 
 TEST_F(FloorEnemies, NoRacesNoEnemiesNoReserves)

@@ -133,6 +133,17 @@ TEST(ScopeFlush, UnitAndNpcForms)
         EXPECT_EQ(t->unit, 5u);
         EXPECT_TRUE(t->more_units.empty());
     }
+    // The NPC form's discard follows the mode: waited without it, piled with it.
+    for (const bool mode : {false, true}) {
+        s = full_record(handle);
+        out.clear();
+        flush_scoped_orders_npc(out, s, 5, mode, m.ref());
+        ASSERT_EQ(out.size(), 3u);
+        auto* npc_discard = dynamic_cast<act::discard_t*>(out[1].get());
+        ASSERT_NE(npc_discard, nullptr);
+        EXPECT_EQ(npc_discard->pile, mode) << "mode " << mode;
+        EXPECT_EQ(npc_discard->wait, !mode) << "mode " << mode;
+    }
     s = full_record(handle);
     out.clear();
     flush_scoped_orders_for_unit(out, s, 6, false, 2, false, m.ref());

@@ -241,7 +241,7 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     case 57: result = io->has_free_cell(arg(0)) ? 1 : 0; break;
     case 59: result = io->can_equip(arg(0), false) ? 1 : 0; break;
     case 60: result = io->can_unequip(arg(0), false) ? 1 : 0; break;
-    case 61: result = io->use_in_camp(arg(0), 0, -1, -1); break;
+    case 61: result = io->use_in_camp(arg(0), 0, args.size() > 1 ? arg(1) : -1, args.size() > 2 ? arg(2) : -1); break;
     case 62: result = io->use_item_on(arg(0), state, arg(1)); break;
     case 64: result = io->drop_item(arg(0), &stay); break;
     case 65: result = io->equip(arg(0), 0); break;

@@ -190,7 +190,7 @@ void print_bag(const scenario_t& s, std::ostream& out)
         if (!record || !record->is_item())
             throw scenario_error("bag[" + std::to_string(i) + "]: no item record " + hex(s.bag[i].id));
         for (int32_t n = 0; n < s.bag[i].count; ++n) {
-            tovel::data::item_t item(record, 2);
+            tovel::data::item_t item(record, s.bag[i].unknown ? 1 : 2);
             if (bag.can_add(item) != 0)
                 throw scenario_error("bag[" + std::to_string(i) + "]: the bag takes no more");
             bag.add_or_stack(item);

@@ -223,7 +223,7 @@ void read_items(json::const_iterator it, scenario_t& s)
     }
 }
 
-// "bag": the bag's entries by id and count.
+// "bag": the bag's entries by id and count, and whether they are unknown.
 void read_bag(json::const_iterator it, scenario_t& s)
 {
     if (!it->is_array())
@@ -239,6 +239,11 @@ void read_bag(json::const_iterator it, scenario_t& s)
             entry.count = int32(*c, where + ".count");
         if (entry.count < 1)
             fail(where + ".count", "below 1");
+        if (auto u = b.find("unknown"); u != b.end()) {
+            if (!u->is_boolean())
+                fail(where + ".unknown", "not true or false");
+            entry.unknown = u->get<bool>();
+        }
         s.bag.push_back(entry);
     }
 }

@@ -53,6 +53,8 @@ struct scenario_item_t {
 struct scenario_bag_entry_t {
     uint32_t id = 0;
     int32_t count = 1;
+    // Unidentified ("unknown": true); identified otherwise.
+    bool unknown = false;
 };
 
 // What the recording view answers when the camera looks ask for the camera: skipping, the orbit,

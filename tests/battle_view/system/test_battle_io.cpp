@@ -499,7 +499,8 @@ TEST_F(BattleIo, TheEquipmentGuardOfThePlayersCharacter)
 }
 
 // The steps before a menu's item use: an appraisal tool makes the chosen item known, and its roll
-// (btConfig 76) the rest of the bag; a change tool names both items; equipment takes no step.
+// (btConfig 76) the rest of the bag, which the action then presents as such; a change tool names
+// both items; equipment takes no step.
 TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
 {
     struct case_t {
@@ -542,8 +543,21 @@ TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
         const item_t b = bag_now()[0];
         auto io = make_io();
         auto* battle_io = static_cast<io_t*>(io.get());
-        const io_t::item_use_note_t note = battle_io->item_use_steps(used, c.with_a ? &a : nullptr, c.with_b ? &b : nullptr);
+        tovel::info::skillinf_t use_record{};
+        use_record.id = 0x21000050;
+        use_record.presentation_id = 0x23000003;
+        tovel::battle::logic::action_context_t context{};
+        context.record = &use_record;
+        const io_t::item_use_note_t note =
+            battle_io->item_use_steps(used, c.with_a ? &a : nullptr, c.with_b ? &b : nullptr, &context);
         EXPECT_EQ(note.appraised.size(), c.appraised);
+        // The whole bag's appraisal plays its own presentation through a copy the action owns.
+        ASSERT_NE(context.record, nullptr);
+        EXPECT_EQ(context.record != &use_record, c.whole_bag);
+        EXPECT_EQ(context.record->presentation_id, c.whole_bag ? 0x23000009 : 0x23000003);
+        EXPECT_EQ(context.record->id, use_record.id);
+        EXPECT_EQ(context.owned_records.size(), c.whole_bag ? 1u : 0u);
+        EXPECT_EQ(use_record.presentation_id, 0x23000003) << "the table's record stays as it was";
         EXPECT_EQ(note.whole_bag, c.whole_bag);
         EXPECT_EQ(note.change, c.change);
         const auto after = bag_now();
