@@ -237,3 +237,40 @@ TEST_F(CellEntryWalk, ThePlayerStepsOnceAndOnlyNpcStepsLeaveTheRoomCheckToTheCal
     orders.clear();
     EXPECT_EQ(step_units_onto_cells(orders, {}, true), 0) << "nothing moved";
 }
+
+// A step onto another cell in the turn sets every enemy thinking again (its controller is made when
+// it has none): the player's step and an NPC's step with a creation-time type do; a step that
+// stays on its cell, or an NPC made with no type, does not.
+TEST_F(CellEntryWalk, AStepOntoAnotherCellInTheTurnAlertsEveryEnemy)
+{
+    tovel::data::party_condition().edit().range_limit = 2;
+    auto player = add_player(4, 1);
+    auto watcher = enemy_at(1, 1);
+    auto walker = enemy_at(6, 1);
+    tovel::battle::unit::unit_init_t plain = init_at(0x11000200, 2, 2, 0, 1);
+    tovel::battle::unit::enemy_init_t e;
+    e.is_new = true;
+    e.start_level = 1;
+    auto untyped = std::make_shared<tovel::battle::unit::enemy_unit_t>(plain, e);
+    battle->add_unit(untyped);
+    struct case_t {
+        const char* name;
+        std::shared_ptr<tovel::battle::unit::unit_t> mover;
+        bool moved;
+        bool alerted;
+    };
+    for (const case_t& c : {case_t{"the player onto another cell", player, true, true},
+                            case_t{"the player on his cell", player, false, false},
+                            case_t{"an enemy onto another cell", walker, true, true},
+                            case_t{"an enemy on its cell", walker, false, false},
+                            case_t{"an enemy made with no type", untyped, true, false}}) {
+        for (const auto& u : {watcher, walker, untyped})
+            u->ai.reset();
+        const int32_t here = unit_cell_index(*c.mover);
+        const int32_t from = c.moved ? floor->index_of({c.mover->x - 1, c.mover->z}) : here;
+        tovel::battle::act::action_t order;
+        step_units_onto_cells_b(order, {{c.mover, from}}, false);
+        EXPECT_EQ(get_ai(*watcher).alerted, c.alerted) << c.name;
+        EXPECT_EQ(get_ai(*walker).alerted, c.alerted) << c.name;
+    }
+}

@@ -1,7 +1,8 @@
 // Sacrifice, zone, step-request and absorb effects: the sacrificed unit keeps the double above 1
 // HP and a party member marks the battle; the absorbed HP per target (at least 1) and one line for
 // the sum; a thief's second move only while no commander stands; a zone needs its record, and a
-// laid zone stays hidden until the action's discard sub-order lets its counter go.
+// laid zone stays hidden until the action's discard sub-order lets its counter go; an object under
+// the user keeps the zone away and is named in its class's colour, a hole or a marking does not.
 #include "tests/battle/effect_test_support.h"
 
 #include <cfloat>
@@ -23,9 +24,16 @@ namespace unit = tovel::battle::unit;
 
 namespace {
 
+info::unitinf_t hole_record();
+
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t zone = 0x01000998;
+constexpr int32_t plain_trap = 0x01000990;  // a floor trap: blocks a zone
+constexpr int32_t hole = 0x01000991;        // unit kind 4, value 7 at byte 20: lets a zone lie
+constexpr int32_t marking = 0x01000992;     // unit kind 12: lets a zone lie
+constexpr int32_t floor_item = 0x06000990;  // an item on the floor: blocks a zone
+constexpr int32_t odd_object = 0x0a000990;  // a class with no colour
 
 class SmallEffects : public BattleEffectTest {
 protected:
@@ -33,11 +41,15 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit",
-                                     {unit_record(hero, 1, 500.0f), unit_record(foe, 2, 500.0f), unit_record(zone, 4)});
+                                     {unit_record(hero, 1, 500.0f), unit_record(foe, 2, 500.0f), unit_record(zone, 4),
+                                      unit_record(plain_trap, 3), hole_record(), unit_record(marking, 12),
+                                      data_test::plain_item(floor_item, 1), unit_record(odd_object, 3)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_texts(L"btText", {{2,
                                  {{16, {"<unit> absorbs <num>."}},
                                   {17, {"<unit> is left with <num>."}},
+                                  {99, {"<str> is in the way<col>."}},
+                                  {100, {"<unit> lays a zone<col>."}},
                                   {101, {"<unit> was offered up."}}}}});
         begin();
         player = place(make_player(hero));
@@ -56,6 +68,13 @@ protected:
     act::subject_t last;
     effect_ptr kept;
 };
+
+info::unitinf_t hole_record()
+{
+    info::unitinf_t r = unit_record(0x01000991, 4);
+    r.trap.subkind = 7;
+    return r;
+}
 
 info::skillinf_t absorb_row(int32_t flags, float ratio)
 {
@@ -214,4 +233,49 @@ TEST_F(SmallEffects, ALaidZoneWaitsForTheActionsDiscard)
     ASSERT_TRUE(discard && discard->object);
     EXPECT_TRUE(held_by_the_same(hidden_by[0], discard->object));
     battle_->placement_hooks.object_added = nullptr;
+}
+
+
+// An object on the acting unit's cell keeps the zone away and is named in the colour of its class;
+// a hole or a marking under it does not.
+TEST_F(SmallEffects, AnObjectUnderTheUserKeepsTheZoneAwayAndIsNamed)
+{
+    struct case_t {
+        const char* name;
+        int32_t object;
+        bool laid;
+        const wchar_t* colour;
+    };
+    lay_floor({"####################",
+               "#aaaaaaaaaaaaaaaaaa#",
+               "#aaaaaaaaaaaaaaaaaa#",
+               "####################"});
+    int32_t x = -1;
+    for (const case_t& c : {case_t{"a floor trap", plain_trap, false, L"[40ff40]"},
+                            case_t{"an item", floor_item, false, L"[ffff40]"},
+                            case_t{"an object of no coloured class", odd_object, false, L""},
+                            case_t{"a hole", hole, true, nullptr},
+                            case_t{"a marking", marking, true, nullptr}}) {
+        x += 3; // a cell of its own
+        player->move_to(x, 1);
+        const info::unitinf_t& record = *tovel::tables::btUnit.find(c.object);
+        const std::shared_ptr<unit::object_t> object =
+            c.object == floor_item
+                ? std::shared_ptr<unit::object_t>(battle_->add_item(record, {player->x, player->z}, 0, tovel::data::item_t(&record, 0)))
+                : std::shared_ptr<unit::object_t>(battle_->add_trap(record, {player->x, player->z}, 0, 0));
+        ASSERT_TRUE(object) << c.name;
+        act::action_t order;
+        action_parts_t parts(player);
+        unit_snapshot_t t;
+        unit_snapshot_init(t, player);
+        info::skillinf_t row = effect_record(0x22000645, 35);
+        put_int(row, 32, zone);
+        EXPECT_EQ(apply(row, player, t, order, parts), c.laid) << c.name;
+        const std::vector<std::wstring> lines = log_lines(order);
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        if (c.laid)
+            EXPECT_NE(lines[0].find(L"lays a zone[40ff40]."), std::wstring::npos) << c.name;
+        else
+            EXPECT_EQ(lines[0], std::wstring(c.colour) + object->lookup_name() + L" is in the way[40ff40].") << c.name;
+    }
 }

@@ -383,6 +383,32 @@ TEST_F(TurnFlow, TheEndOfTheAnacousticShowsEveryActorsConditions)
     EXPECT_EQ(shown.count(uint32_t(enemy->serial)), 1u);
 }
 
+// When the acting unit is gone by the turn's end, the end of the anacoustic still shows every
+// actor's conditions, as the battle's own refresh (no unit in charge) rather than the acting unit's.
+TEST_F(TurnFlow, TheEndOfTheAnacousticWithTheActingUnitGoneIsTheBattlesOwnRefresh)
+{
+    auto enemy = place(make_enemy(foe));
+    decide_with(-1);
+    for (const bool gone : {false, true}) {
+        battle_->battle_state.anacoustic = tovel::battle::battle_state_t::alert_t{0, 0.0f, 0};
+        if (gone)
+            battle_->units.erase(uint32_t(player->serial));
+        const act::order_list_t orders = turn();
+        EXPECT_FALSE(battle_->battle_state.anacoustic.has_value()) << gone;
+        std::map<uint32_t, std::vector<uint32_t>> shown_by; // target -> the units the order waits for
+        for (const auto& o : orders)
+            if (auto* a = dynamic_cast<act::actor_condition_t*>(o.get())) {
+                shown_by[a->target] = {a->unit};
+                shown_by[a->target].insert(shown_by[a->target].end(), a->more_units.begin(), a->more_units.end());
+            }
+        ASSERT_EQ(shown_by.count(uint32_t(enemy->serial)), 1u) << gone;
+        const std::vector<uint32_t> expected =
+            gone ? std::vector<uint32_t>{0u} : std::vector<uint32_t>{0u, uint32_t(enemy->serial), uint32_t(player->serial)};
+        EXPECT_EQ(shown_by[uint32_t(enemy->serial)], expected) << gone;
+        EXPECT_EQ(shown_by.count(uint32_t(player->serial)), gone ? 0u : 1u) << gone;
+    }
+}
+
 TEST_F(TurnFlow, CompanionsLivingOnDpLeaveWhenItRunsOut)
 {
     auto hungry = place(make_valet(friend_id));
