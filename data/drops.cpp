@@ -190,6 +190,12 @@ std::vector<int32_t> list_fixed_stoppers(int32_t level, int32_t selector, int32_
     return fixed(level, difficulty, stopper_class(selector));
 }
 
+int32_t stop_selector()
+{
+    const dungeon_globals_t& g = dungeon_globals();
+    return g.dungeon_kind > 0 ? g.effective_maze_rank : 0;
+}
+
 const info::captureinf_t* capture_find(int32_t id) { return tables::btCapture.find(id); }
 
 tovel::shared_wstring drop_id_text(int32_t id)

@@ -36,6 +36,8 @@ std::vector<int32_t> list_fixed_items(int32_t level, int32_t difficulty);
 std::vector<int32_t> list_fixed_traps(int32_t level, int32_t difficulty);
 std::vector<int32_t> list_fixed_extras(int32_t level, int32_t difficulty);
 std::vector<int32_t> list_fixed_stoppers(int32_t level, int32_t selector, int32_t difficulty);
+// The stop tables' selector: the dungeon's rank in a dungeon of a kind, else 0.
+int32_t stop_selector();
 
 const info::captureinf_t* capture_find(int32_t id);
 

@@ -10,7 +10,6 @@
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
 #include "data/drops.h"
-#include "data/dungeon.h"
 #include "data/info_records.h"
 
 namespace tovel::battle {
@@ -38,13 +37,6 @@ struct stop_filter_t {
         }
     }
 };
-
-// The stop tables' selector: the dungeon's rank in a dungeon of a kind, else 0.
-int32_t stop_selector()
-{
-    const data::dungeon_globals_t& g = data::dungeon_globals();
-    return g.dungeon_kind > 0 ? g.effective_maze_rank : 0;
-}
 
 struct stop_rows_t {
     std::vector<const info::unitinf_t*> units;
@@ -107,7 +99,7 @@ bool system_t::add_initial_stops(int8_t min, int8_t max, bool unit_flag, bool sp
         filter.enabled[1] = filter.enabled[2] = filter.enabled[3] = filter.enabled[4] = false;
 
     const int32_t difficulty_id = difficulty ? difficulty->id : 0;
-    const int32_t selector = stop_selector();
+    const int32_t selector = data::stop_selector();
     stop_rows_t rows;
     if (force)
         for (int32_t id : data::list_fixed_stoppers(floor_info.depth, selector, difficulty_id))

@@ -268,8 +268,9 @@ void write_battle_dump(system_t& battle, console_view_t* view, report_stream_t::
                      data::collect_extra_candidates(level, difficulty));
     write_drop_table(s, L"trap", data::list_fixed_traps(level, difficulty),
                      data::collect_trap_candidates(level, difficulty));
-    write_drop_table(s, L"stopper", data::list_fixed_stoppers(level, 0, difficulty),
-                     data::collect_stopper_candidates(level, 0, difficulty));
+    const int32_t selector = data::stop_selector();
+    write_drop_table(s, L"stopper", data::list_fixed_stoppers(level, selector, difficulty),
+                     data::collect_stopper_candidates(level, selector, difficulty));
 
     if (view)
         view->write_battle_log(s.text());

@@ -253,6 +253,43 @@ TEST_F(Report, DumpListsTheUnitsAndTheBattleLog)
         EXPECT_NE(written.find(table), std::wstring::npos) << table;
 }
 
+// The dump's stopper table is the one the floor's stops come from: in a dungeon of a kind the
+// dungeon's rank chooses it (above 0, 0, below 0 once the flag lowers the rank), else the plain one.
+TEST_F(Report, TheDumpsStopperTableFollowsTheDungeonsRank)
+{
+    auto player = place(make_player(hero, 2, 2));
+    auto row = [](int32_t id) {
+        info::droppedinf_t d{};
+        d.id = id;
+        d.fixed_from = 1;
+        d.fixed_to = 99;
+        d.fixed_step = 1;
+        d.dungeon_mask = 0x01;
+        return d;
+    };
+    write_table<info::droppedinf_t>(L"btDroppednormal", {row(0x26000005), row(0x29000005), row(0x2A000005)});
+    battle_->floor_info.depth = 6;
+    struct case_t {
+        const char* name;
+        int32_t kind, stage;
+        bool flag;
+        const wchar_t* listed;
+    };
+    for (const case_t& c : {case_t{"an ordinary floor", 0, 2, false, L"0x26000005"},
+                            case_t{"a dungeon's second rank", 2, 2, false, L"0x2a000005"},
+                            case_t{"a first rank lowered by the flag", 2, 1, true, L"0x29000005"}}) {
+        tovel::data::set_dungeon_globals(c.kind, c.stage, 0, c.flag);
+        std::wstring written;
+        tovel::battle::write_battle_dump(*battle_, view.get(), [&](const std::wstring& block) { written += block; });
+        const size_t at = written.find(L"\r\nstopper");
+        ASSERT_NE(at, std::wstring::npos) << c.name;
+        const std::wstring table = written.substr(at);
+        for (const wchar_t* id : {L"0x26000005", L"0x29000005", L"0x2a000005"})
+            EXPECT_EQ(table.find(id) != std::wstring::npos, std::wstring(id) == c.listed) << c.name << " " << id;
+    }
+    tovel::data::reset_dungeon_globals();
+}
+
 TEST_F(Report, CursorTextsWithoutAPickedCell)
 {
     tovel::battle::cursor_report_t cursor;
