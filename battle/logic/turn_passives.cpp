@@ -156,7 +156,9 @@ void add_hazard(unit::unit_t& u, amount_map_t& losses)
     });
 }
 
-void write_text(act::order_list_t& orders, const unit::unit_t& u, uint32_t text, int32_t n, double delay)
+// Each variant of the text as its own log line; a viewer's lines wait for both units.
+void write_text(act::order_list_t& orders, const unit::unit_t& u, const unit::unit_t* viewer, uint32_t text,
+                int32_t n, double delay)
 {
     for (uint32_t variant = 0; variant < 8; ++variant) {
         data::battle_message_t m = data::expand_text_tags(text, variant);
@@ -164,15 +166,16 @@ void write_text(act::order_list_t& orders, const unit::unit_t& u, uint32_t text,
             break;
         unit::tagged_name(m, u);
         data::replace_num_tag(m, n);
-        auto line = act::make_log_order(u, make_shared_wstring(m.text));
+        auto line = act::make_unit_log_order(uint32_t(u.serial), viewer ? uint32_t(viewer->serial) : 0u,
+                                             make_shared_wstring(m.text));
         line->serial = order_serial();
         line->delay = delay;
         orders.push_back(line);
     }
 }
 
-void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
-               double amount)
+void show_gain(act::order_list_t& orders, const unit::unit_t& u, const unit::unit_t* viewer, step_hp_record_t& record,
+               uint32_t text, double amount)
 {
     if (amount <= 0.0)
         return;
@@ -180,7 +183,7 @@ void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
     record.change += n;
     record.extra_values.push_back(n);
     if (text != 0)
-        write_text(orders, u, text, n, record.time_terms[0]);
+        write_text(orders, u, viewer, text, n, record.time_terms[0]);
 }
 
 // What a loss shows besides its line: every unit mirrors the unit (text 165), the squeeze
@@ -219,8 +222,8 @@ void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_rec
 
 // A loss shown: its cue, its popup value and its line. The first loss of the step gives the step
 // its change kind and, for a condition another unit gave, that unit as the inflictor.
-void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
-               int32_t kind, double amount, const int32_t* inflictor = nullptr)
+void show_loss(act::order_list_t& orders, const unit::unit_t& u, const unit::unit_t* viewer, step_hp_record_t& record,
+               uint32_t text, int32_t kind, double amount, const int32_t* inflictor = nullptr)
 {
     if (amount >= 0.0)
         return;
@@ -235,7 +238,7 @@ void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
     const int32_t n = std::min(-1, int32_t(data::round_half_even_generic(amount)));
     record.change += n;
     record.extra_values.push_back(n);
-    write_text(orders, u, text, n, record.time_terms[0]);
+    write_text(orders, u, viewer, text, n, record.time_terms[0]);
 }
 
 // The passive sums: fractions of the maximum HP (kind 23), absolute amounts (kind 22), the
@@ -293,7 +296,6 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
                                const std::shared_ptr<unit::unit_t>& viewer, step_hp_record_t& record, int parts,
                                bool time_stopped)
 {
-    (void)viewer;
     if (time_stopped)
         return;
     amount_map_t gains, losses;
@@ -338,20 +340,20 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
     double loss_other = 0.0;
     for (const auto& [key, v] : losses)
         loss_other += v;
-    show_loss(orders, unit, record, 165, 5, loss_2);
-    show_gain(orders, unit, record, 16, gain_other);
-    show_gain(orders, unit, record, 164, gain_poison);
-    show_gain(orders, unit, record, 138, gain_4);
-    show_gain(orders, unit, record, 0, gain_always);
-    show_loss(orders, unit, record, 14, 3, loss_other);
+    show_loss(orders, unit, viewer.get(), record, 165, 5, loss_2);
+    show_gain(orders, unit, viewer.get(), record, 16, gain_other);
+    show_gain(orders, unit, viewer.get(), record, 164, gain_poison);
+    show_gain(orders, unit, viewer.get(), record, 138, gain_4);
+    show_gain(orders, unit, viewer.get(), record, 0, gain_always);
+    show_loss(orders, unit, viewer.get(), record, 14, 3, loss_other);
     // Who gave the poison and the squeeze, as the condition's arrival kept it in the run record.
     const data::dungeon_run_t& run = data::dungeon_record().get();
     const int32_t poisoner[2] = {run.count_a, int32_t(run.count_b)};
     const int32_t squeezer[2] = {run.count_c, int32_t(run.count_d)};
-    show_loss(orders, unit, record, 15, 1, loss_poison, poisoner);
-    show_loss(orders, unit, record, 156, squeezer[0] == 0 ? 1 : 0, loss_7, squeezer);
-    show_loss(orders, unit, record, 166, 5, loss_4);
-    show_loss(orders, unit, record, 287, 5, loss_5);
+    show_loss(orders, unit, viewer.get(), record, 15, 1, loss_poison, poisoner);
+    show_loss(orders, unit, viewer.get(), record, 156, squeezer[0] == 0 ? 1 : 0, loss_7, squeezer);
+    show_loss(orders, unit, viewer.get(), record, 166, 5, loss_4);
+    show_loss(orders, unit, viewer.get(), record, 287, 5, loss_5);
 }
 
 } // namespace tovel::battle::logic

@@ -843,6 +843,7 @@ protected:
         }
         write_table<info::conditioninf_t>(L"btCondition", conditions);
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_texts(L"btText", {{2, {{14, {"<unit> loses <num>."}}}}});
         begin();
         player = place(make_player(hero));
     }
@@ -865,6 +866,29 @@ protected:
 };
 
 } // namespace
+
+// A turn's HP line shown to a viewer waits for the unit and the viewer; without one, for the unit.
+TEST_F(TurnPassives, TheLinesOfAViewedTurnWaitForTheViewerToo)
+{
+    carry(sting_a);
+    get_controller(*player).activity_count = 1; // the sting hurts an active unit
+    auto viewer = place(make_enemy(foe));
+    for (const bool viewed : {false, true}) {
+        step_hp_record_t record = new_step_hp_record();
+        act::order_list_t orders;
+        apply_turn_passive_values(*player, orders, viewed ? viewer : nullptr, record, 3, false);
+        std::vector<std::vector<uint32_t>> waits;
+        for (const auto& o : orders)
+            if (auto* line = dynamic_cast<act::log_t*>(o.get())) {
+                waits.push_back({line->unit});
+                waits.back().insert(waits.back().end(), line->more_units.begin(), line->more_units.end());
+            }
+        const std::vector<uint32_t> expected =
+            viewed ? std::vector<uint32_t>{0u, uint32_t(player->serial), uint32_t(viewer->serial)}
+                   : std::vector<uint32_t>{uint32_t(player->serial)};
+        EXPECT_EQ(waits, std::vector<std::vector<uint32_t>>{expected}) << viewed;
+    }
+}
 
 TEST_F(TurnPassives, PoisonTakesItsShareOfTheMaximumHp)
 {
