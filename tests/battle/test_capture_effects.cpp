@@ -1,7 +1,9 @@
 // Captures: the chance growing with the attempts, the wounds scaling, a companion always taken
 // back, a floor that is not set up counting no attempt, and the new companion joining the list and
-// the battle's capture list.
+// the battle's capture list; a companion that cannot join told so in its own log line.
 #include "tests/battle/effect_test_support.h"
+
+#include <vector>
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/capture_effects.h"
@@ -53,8 +55,14 @@ protected:
         unit_snapshot_t t;
         unit_snapshot_init(t, target);
         subject.hit_state = 2;
-        return effect.apply(subject, t);
+        const bool applied = effect.apply(subject, t);
+        log_kinds.clear();
+        for (const auto& so : parts.order.suborders)
+            if (auto* l = dynamic_cast<const act::show_log_t<0>*>(so.get()))
+                log_kinds.push_back(l->kind());
+        return applied;
     }
+    std::vector<int32_t> log_kinds; // the kinds of the last capture's log lines
 };
 
 } // namespace
@@ -179,3 +187,18 @@ TEST_F(Capture, ACompanionCapturedAgainGetsItsBestExperienceBackWhereTheDifficul
     data::reset_difficulty_cache();
 }
 
+
+// A companion whose unit has no record to join with is told so as the capture's outcome line.
+TEST_F(Capture, ACompanionThatCannotJoinIsToldInTheOutcomeLine)
+{
+    write_texts(L"btText", {{2, {{95, {"<unit> cannot join."}}}}});
+    auto player = place(make_player(hero));
+    info::unitinf_t unlisted = unit_record(0x10000077, 1);
+    tovel::battle::unit::unit_init_t init = init_for(valet, 0, 0, 0x02);
+    init.data = &unlisted;
+    auto stranger = place(std::make_shared<tovel::battle::unit::valet_unit_t>(init, tovel::battle::unit::valet_init_t{}));
+    act::subject_t s;
+    EXPECT_FALSE(capture(player, stranger, s));
+    EXPECT_FALSE(data::is_valet(0x10000077));
+    EXPECT_EQ(log_kinds, std::vector<int32_t>{7});
+}
