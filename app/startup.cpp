@@ -417,24 +417,37 @@ void InstallGameHooks()
     InstallSeams(app_seams);
 }
 
-int RunProgram(HINSTANCE instance)
+namespace {
+
+// Phases of the start-up, in the order RunProgram runs them. A phase that answers false has
+// already ended the program (the player was told, or chose to leave), and RunProgram returns.
+
+// The program's own initialisers, the language documents as the file layer's language chooser,
+// then the seams of the lower layers (InstallGameHooks); nothing reads a setting before.
+void InstallEarlySeams()
 {
-    auto& st = shell::state();
-    st.instance = instance;
-    // A second start leaves the running game alone: it touches neither the log nor the settings.
-    if (FindRunningInstance())
-        return 0;
     RunStartupInitialisers();
     // The file layer asks for the language folder; the language documents answer it from here on.
     set_language_chooser([] { localize_info_instance(); });
     InstallGameHooks();
+}
 
+// COM for the dialogs and the data folders under the product's key; whether Direct3D 9 on 12
+// is there, asked before any device exists.
+bool StartComAndDataFolders()
+{
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool has_9on12 = Direct3D9On12Available();
     wchar_t product_key[128];
     swprintf(product_key, 128, L"%ls\\%ls", product::kMakerKey, product::kProductKey);
     RegisterDataFolders(product_key);
+    return has_9on12;
+}
 
+// After a run that did not end cleanly ("SafetyQuit" still set), the notice asks whether to go
+// on (and "SafetyPause" turns on the pause while inactive); false when the player cancels.
+bool AnswerSafetyNotice(HINSTANCE instance)
+{
     std::uint32_t safety = 0;
     if (RegReadDword(L"main", L"SafetyQuit", &safety) && safety) {
         std::uint32_t pause = 0;
@@ -444,10 +457,15 @@ int RunProgram(HINSTANCE instance)
         }
         if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_NOTICE), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
             CoUninitialize();
-            return 0;
+            return false;
         }
     }
+    return true;
+}
 
+// A new log, and the archives beside the program mounted; false for a damaged archive.
+bool MountGameArchives()
+{
     SaveFileBuffer(GetLogFilePath(), "", 0, false);
     // The archives beside the program, whatever folder the program was started from.
     MountArchives(CreateFileName(ReadFolderTable, kReadRaw, L"*.pak"));
@@ -463,27 +481,46 @@ int RunProgram(HINSTANCE instance)
         MessageBoxW(nullptr, text.c_str(), shell::product_title().c_str(), MB_ICONERROR);
         debug_wprintf(L"exit: the archive \"%s\" is damaged; the game ends", damaged.front().c_str());
         CoUninitialize();
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// The client size, the system, the product and the languages in the log; the client size.
+SIZE LogSystemAndClient()
+{
+    auto& st = shell::state();
     SIZE client = DefaultClientSize();
     st.client_width = client.cx;
     st.client_height = client.cy;
     GetSystemInformation();
     log_product_and_start();
     log_language_information();
+    return client;
+}
 
+// The Direct3D object (on 9 on 12 when the player's "D3D9On12" asks and it is there), then the
+// settings of section "main" and the shell's script functions; false when there is no Direct3D.
+bool CreateApplicationAndReadSettings(bool has_9on12)
+{
     std::uint32_t prefer_9on12 = 0;
     RegReadDword(L"main", L"D3D9On12", &prefer_9on12);
     if (!has_9on12)
         prefer_9on12 = 0;
     if (!D3D_CreateApplication(prefer_9on12 != 0)) {
         shutdown(false);
-        return 0;
+        return false;
     }
     ReadMainSettings();
     InstallSettingsScriptFunction();
     InstallShellScriptFunctions();
+    return true;
+}
 
+// Damaged language documents named to the player; the language chosen when there are several
+// and none is set (a choice restarts the program); false when the program ends here.
+bool ChooseLanguage(HINSTANCE instance)
+{
     // A damaged language document is named to the player once the log has it; the game goes on in
     // its compiled-in English, and the language setting is left as it is for a mended file.
     const std::vector<std::wstring>& damaged_languages = localize_info_instance().damaged_documents;
@@ -504,18 +541,22 @@ int RunProgram(HINSTANCE instance)
             if (answer == 1) {
                 if (RestartProgram()) {
                     shutdown(false);
-                    return 0;
+                    return false;
                 }
                 MessageBoxW(nullptr, shell::text_or_empty(245), shell::product_title().c_str(), MB_ICONWARNING);
             } else if (answer == 2) {
                 shutdown(false);
-                return 0;
+                return false;
             }
         }
     }
+    return true;
+}
 
-    LoadCursorTable();
-
+// The first-run questions ("ConnectNetwork", then "AutoUpdate" as it), the update check and the
+// language list file; false when the updater took over.
+bool AskNetworkAndCheckUpdate()
+{
     auto& s = shell::settings();
     if (!RegReadDword(L"main", L"ConnectNetwork", &s.ConnectNetwork)) {
         int answer = MessageBoxW(nullptr, shell::text_or_empty(112), GetConfirmationCaption(),
@@ -530,36 +571,57 @@ int RunProgram(HINSTANCE instance)
     if (IsAutoUpdateAllowed() && CheckForUpdate(nullptr)) {
         // The updater took over; it replaces the program's files.
         shutdown(false);
-        return 0;
+        return false;
     }
     WriteLanguageListFile();
+    return true;
+}
 
+// The start-up dialog; false when the player cancels it.
+bool PassStartupDialog(HINSTANCE instance)
+{
     if (RunStartupDialog(instance) == IDCANCEL) {
         shutdown(false);
-        return 0;
+        return false;
     }
+    return true;
+}
 
+// The message font for the client size, "SafetyQuit" set for this run, the main window, the
+// sound, the device, the input and GDI+; false (shut down) when the window or the device fails.
+bool OpenWindowSoundAndDevice(SIZE client)
+{
+    auto& st = shell::state();
     st.message_font_size = int(std::min(client.cx / 1280.0, client.cy / 720.0) * 25);
     LoadMessageFont();
     RegWriteDword(L"main", L"SafetyQuit", 1);
     if (!OpenMainWindow()) {
         shutdown(false);
-        return 0;
+        return false;
     }
     StartSound();
     // Sounds and voices follow the player's volumes, mutes, ducking and voice rows.
     InstallSoundLevelHooks();
     if (!CreateGameDevice()) {
         shutdown(false);
-        return 0;
+        return false;
     }
     StartInput();
 
     bool gdiplus = GdiplusInitialize();
     if (!gdiplus || !D3D_GetDevice()) {
         shutdown(gdiplus);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// What needs the device: its reset handlers, the scene host, the models' shader path, the field
+// options, the menu toolkit, the cursor and the texture filters; then the window on the
+// adapter's monitor, the save folders and the save bindings.
+void StartDeviceServices()
+{
+    auto& s = shell::settings();
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
     g_font_handler_added = true;
     D3D_AddResetHandler(ScriptResetHandler, nullptr);
@@ -579,6 +641,12 @@ int RunProgram(HINSTANCE instance)
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     InstallSaveBindings();
+}
+
+// The top-level menus' host, the camp with its pad and battle options, and the top-level list
+// drawn each frame.
+void InstallToplevelAndCamp()
+{
     {
         toplevel_host_t host;
         host.enable_dialog_box = [](bool enter) { EnableDialogBox(enter); };
@@ -612,6 +680,13 @@ int RunProgram(HINSTANCE instance)
              }
          }});
     AddPerFrameCallback(&tovel::camp::draw_toplevel_list, nullptr, 0);
+}
+
+// The voices, the script scene, the title (its command line, the test start, the pause, the
+// choice and the screen mapping), the sprites' reduction, the effect test and the script
+// variables, ready for the first script.
+void InstallScenesAndTitle()
+{
     LoadVoiceEntries();
     InstallScriptScene();
     tovel::title::SetTitleCommandLine(GetCommandLineW());
@@ -635,6 +710,13 @@ int RunProgram(HINSTANCE instance)
     SetThrowSheetReduction(charReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);
+}
+
+// The first script, the message loop until the window closes, then "SafetyQuit" cleared and the
+// shutdown.
+void RunGameAndShutDown(HINSTANCE instance)
+{
+    auto& st = shell::state();
     shell::StartFirstScript();
 
     st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
@@ -645,5 +727,29 @@ int RunProgram(HINSTANCE instance)
     RefreshWorkStringBuffer();
     RegWriteDword(L"main", L"SafetyQuit", 0);
     shutdown(true);
+}
+
+} // namespace
+
+int RunProgram(HINSTANCE instance)
+{
+    shell::state().instance = instance;
+    // A second start leaves the running game alone: it touches neither the log nor the settings.
+    if (FindRunningInstance())
+        return 0;
+    InstallEarlySeams();
+    const bool has_9on12 = StartComAndDataFolders();
+    if (!AnswerSafetyNotice(instance) || !MountGameArchives())
+        return 0;
+    const SIZE client = LogSystemAndClient();
+    if (!CreateApplicationAndReadSettings(has_9on12) || !ChooseLanguage(instance))
+        return 0;
+    LoadCursorTable();
+    if (!AskNetworkAndCheckUpdate() || !PassStartupDialog(instance) || !OpenWindowSoundAndDevice(client))
+        return 0;
+    StartDeviceServices();
+    InstallToplevelAndCamp();
+    InstallScenesAndTitle();
+    RunGameAndShutDown(instance);
     return 0;
 }

@@ -229,9 +229,10 @@ void add_entry(std::vector<field_t>& f, const std::string& prefix, size_t at)
     f.push_back({prefix + "weight", at + offsetof(master_entry_t, weight), field_kind::f32, 1});
 }
 
-std::vector<record_type_t> build_types()
+// The battle's tables: units, skills, passives, conditions, growth, floors, difficulty, drops,
+// shops, captures and relations.
+void add_battle_types(std::vector<record_type_t>& t)
 {
-    std::vector<record_type_t> t;
     t.push_back({"btUnit", sizeof(unitinf_t),
                  {FIELD(unitinf_t, id), FIELD(unitinf_t, kind_id), FIELD(unitinf_t, base_id), FIELD(unitinf_t, kind),
                   FIELD(unitinf_t, size), NAMED(unitinf_t, "weapon_types", unit.weapon_types),
@@ -331,6 +332,11 @@ std::vector<record_type_t> build_types()
     t.push_back({"btRelation", sizeof(relationinf_t),
                  {FIELD(relationinf_t, id), FIELD(relationinf_t, kind), FIELD(relationinf_t, target_id)},
                  check_with<tovel::tables::relation_table_t>});
+}
+
+// The voices and the title screen's definitions and animations.
+void add_voice_and_title_types(std::vector<record_type_t>& t)
+{
     // Voice records: the key is id (bits 0-15), sub (16-23) and group (24-31); names are short
     // UTF-16 file names, '*' in front for a file of the sound folder.
     t.push_back({"btVoice", sizeof(tovel::sound::voiceinf_t),
@@ -362,6 +368,11 @@ std::vector<record_type_t> build_types()
                   {"curve", 24, field_kind::i32, 1}, {"reverse", 28, field_kind::i32, 1},
                   {"values", 32, field_kind::f32, 4}},
                  check_title_animations});
+}
+
+// The battle actors' bodies, single effects and effect placements.
+void add_actor_and_effect_types(std::vector<record_type_t>& t)
+{
     t.push_back({"btActor", 136,
                  {{"id", 0, field_kind::i32, 1},           {"kind", 4, field_kind::i32, 1},
                   {"number", 8, field_kind::i32, 1},       {"model_name", 12, field_kind::text, 32},
@@ -391,6 +402,11 @@ std::vector<record_type_t> build_types()
                   {"far_height", 44, field_kind::f32, 1},   {"param_a", 52, field_kind::f32, 1},
                   {"param_b", 56, field_kind::f32, 1},      {"times", 60, field_kind::f64, 4}},
                  check_keyed<92>});
+}
+
+// The title's names, balloons, pages and scramble code, and the staff roll.
+void add_title_and_staff_types(std::vector<record_type_t>& t)
+{
     t.push_back({"titleName", 64, {{"names", 0, field_kind::text, 64}}, check_plain_records<64>});
     t.push_back({"titleBalloon", 64, {{"text", 0, field_kind::wtext, 32}}, check_plain_records<64>});
     t.push_back({"titlePage", 4, {{"pages", 0, field_kind::i32, 1}}, check_plain_records<4>});
@@ -399,6 +415,11 @@ std::vector<record_type_t> build_types()
                  {{"kind", 0, field_kind::i32, 1}, {"value", 4, field_kind::i32, 1}, {"align", 8, field_kind::u8, 1},
                   {"text", 9, field_kind::text, 256}},
                  check_staff_roll});
+}
+
+// The menu frame, the speaker names, and the node widgets' images and image fonts.
+void add_menu_types(std::vector<record_type_t>& t)
+{
     // The menu frame metrics: one headerless record of sixteen int32 values.
     t.push_back({"mainFrame", sizeof(MainFrameMetrics),
                  {ARRAY(MainFrameMetrics, "side_inset", side_inset, int32_t, 1),
@@ -430,6 +451,11 @@ std::vector<record_type_t> build_types()
         add_charcode_entries(charcodes.fields);
         t.push_back(std::move(charcodes));
     }
+}
+
+// The floor tables.
+void add_floor_types(std::vector<record_type_t>& t)
+{
     // Floor tables: room layouts by floor key, scenery fields by name.
     using tovel::stratum::roominf_t;
     using tovel::stratum::fieldinf_t;
@@ -450,6 +476,17 @@ std::vector<record_type_t> build_types()
                   {"snow", offsetof(fieldinf_t, scenery_more) + 4, field_kind::f32, 1},
                   FIELD(fieldinf_t, flags)},
                  check_with<tovel::stratum::field_table_t>});
+}
+
+std::vector<record_type_t> build_types()
+{
+    std::vector<record_type_t> t;
+    add_battle_types(t);
+    add_voice_and_title_types(t);
+    add_actor_and_effect_types(t);
+    add_title_and_staff_types(t);
+    add_menu_types(t);
+    add_floor_types(t);
     return t;
 }
 

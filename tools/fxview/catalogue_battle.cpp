@@ -109,16 +109,22 @@ void add_popup_rows(std::vector<FxEntry>& rows)
     }
 }
 
-} // namespace
+// A pillar makes its first streaks in its second update; they show from the frame after.
+const FxRequest wide = [] {
+    FxRequest r;
+    r.scale = 0.5f;
+    return r;
+}();
+// The pillar of light stands far off so that all of it is in view.
+const FxRequest tall = [] {
+    FxRequest r;
+    r.position[2] = 120.0f;
+    return r;
+}();
 
-void AddBattleRows(std::vector<FxEntry>& rows)
+// The frame counter, the upper strikes and the thrusts.
+void AddUpperAndThrustRows(std::vector<FxEntry>& rows)
 {
-    // A pillar makes its first streaks in its second update; they show from the frame after.
-    FxRequest wide;
-    wide.scale = 0.5f;
-    // The pillar of light stands far off so that all of it is in view.
-    FxRequest tall;
-    tall.position[2] = 120.0f;
     const FamilyRow table[] = {
         {"frame/every-quarter", "CEveryQuarter", "CEveryQuarter", [](const FxRequest& r) { new CEveryQuarter(r.position); },
          {L"ball_02"}, {}, false},
@@ -155,6 +161,14 @@ void AddBattleRows(std::vector<FxEntry>& rows)
         {"SpawnHitThrust3/delayed", "SpawnHitThrust3", "efEffect::CHitThrust3",
          [](const FxRequest& r) { SpawnHitThrust3(r.position, kAlong, r.scale, 0.3); }, kThrustTextures,
          {L"ef704", L"ef044"}, false},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The spark swirls, hit flashes and rings, the knife slashes and ring columns.
+void AddHitFlashAndKnifeRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"SpawnSparkSwirl", "SpawnSparkSwirl", "CBillboard",
          [](const FxRequest& r) { SpawnSparkSwirl(r.position, 0x00C83232u, r.scale); }, {L"spark_ball"}, {}, false},
         {"SpawnComboAura", "SpawnComboAura", "efEffect::CCombo",
@@ -199,6 +213,14 @@ void AddBattleRows(std::vector<FxEntry>& rows)
         {"SpawnRingPentacle", "SpawnRingPentacle", "CPrimitive",
          [](const FxRequest& r) { SpawnRingPentacle(r.position, 2.0f * r.scale); },
          {L"s_ring0", L"circle_04", L"ball_02"}, {L"ef805", L"ef071", L"ef108", L"ef107"}, true},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The skill hits, the machine gun, rotating blows, sword skills, healing and petals.
+void AddSkillHitAndHealingRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CSkillHit10", "CSkillHit10", "efEffect::CSkillHit10",
          [](const FxRequest& r) {
              const float up[3] = {0.0f, 1.0f, 0.0f};
@@ -282,6 +304,15 @@ void AddBattleRows(std::vector<FxEntry>& rows)
          {L"leaf00", L"cross_00", L"cross_01", L"circle_01"}, {L"ef071", L"ef112"}, false},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddBattleRows(std::vector<FxEntry>& rows)
+{
+    AddUpperAndThrustRows(rows);
+    AddHitFlashAndKnifeRows(rows);
+    AddSkillHitAndHealingRows(rows);
     add_popup_rows(rows);
 }
 

@@ -26,12 +26,12 @@ void ground_flame(const FxRequest& r, float steps, bool strong)
 const float kUp[3] = {0, 1, 0};
 const float kSide[3] = {1, 0.3f, 0};
 
-} // namespace
+using T = std::vector<std::wstring>;
+const T none;
 
-void AddBuilderRows(std::vector<FxEntry>& rows)
+// The billboards, primitives, tubes, smoke, wind puffs and sparkles.
+void AddBillboardAndSparkleRows(std::vector<FxEntry>& rows)
 {
-    using T = std::vector<std::wstring>;
-    const T none;
     const FamilyRow table[] = {
         {"SpawnBillboard", "SpawnBillboard", "CBillboard",
          [](const FxRequest& r) { SpawnBillboard(L"circle_11", r.position, 0.6, 2.0f * r.scale, 0xC8C86432u, 5); },
@@ -92,6 +92,14 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
         {"SpawnTypedSparkle", "SpawnTypedSparkle", "CBillboard",
          [](const FxRequest& r) { SpawnTypedSparkle(request_of(r)); }, {L"ball_03", L"shine_00"}, {L"sb002", L"sb000"},
          true},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The hit billboards, bursts, rings, hit presets, blood and slashes.
+void AddHitFlashRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"SpawnHitBillboards", "SpawnHitBillboards", "CPrimitive",
          [](const FxRequest& r) { SpawnHitBillboards(r.position, 0xF0C83232u, 1.2f * r.scale, 12, 1.0f, 0.8, 0.0); },
          {L"hit2"}, none, true},
@@ -164,6 +172,14 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
         {"SpawnCrossShrink", "SpawnCrossShrink", "CBillboard",
          [](const FxRequest& r) { SpawnCrossShrink(r.position, r.scale); }, {L"cross_01"},
          {L"ef014", L"ef044", L"ef109b"}, true},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The emitting classes: concentration, smoke, explosions, flames and aura particles.
+void AddFlameAndAuraRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CConcentrate", "efEffect::CConcentrate", "efEffect::CConcentrate",
          [](const FxRequest& r) {
              new efEffect::CConcentrate(r.position, 0x786464C8u, 0, 5, 0.15000000596046448, 0.004999999888241291,
@@ -226,6 +242,15 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
          {L"cross_00"}, none, true},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddBuilderRows(std::vector<FxEntry>& rows)
+{
+    AddBillboardAndSparkleRows(rows);
+    AddHitFlashRows(rows);
+    AddFlameAndAuraRows(rows);
     // Edge cases.
     for (FxEntry e : {rows[rows.size() - 1]}) {
         e.name = "SpawnCrossTrail/no-target";

@@ -145,9 +145,8 @@ FxRequest scale_zero()
 
 template <int Rings> void diamond(const FxRequest& r) { SpawnEruptionDiamond(r.position, Rings, 10.0f * r.scale, 0.0); }
 
-} // namespace
-
-void AddFinalVisualRows(std::vector<FxEntry>& rows)
+// The eruptions, rock fields, the crush grid, the wind twister, smoke, bubbles and leaves.
+void AddEruptionAndFieldRows(std::vector<FxEntry>& rows)
 {
     const FamilyRow table[] = {
         {"SpawnEruption", "SpawnEruption", "CBillboard",
@@ -227,6 +226,14 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
          {L"ef907", L"ef908", L"ef933", L"ef044", L"ef703", L"sb020", L"ef061", L"ef909"}, false},
         {"id:225", "efEffect::CLastCurse", "efEffect::CLastCurse", spawn_id<225>, kCurseTextures, kCurseSounds, false,
          {}, 100.0f},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The notes, shikigami, ice and thunder grids, fire vortices, great slashes and curse rain.
+void AddNoteAndStormRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"SpawnMusicalNote", "SpawnMusicalNote", "CBillboard",
          [](const FxRequest& r) { SpawnMusicalNote(r.position, 6, 3.0f * r.scale); }, {L"musical01"}, {}, true},
         {"id:625", "SpawnMusicalNote", "CBillboard", spawn_id<625>, {L"musical01"}, {}, true},
@@ -312,6 +319,14 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
              SpawnShardBurst(r.position, 1.0, 0.0, 0.6f, 3.0f * r.scale, 3.0f * r.scale);
          },
          kShardTextures, {}, false},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The shard tornadoes, rings and whirlwinds, the iceberg, the world's end and the catastrophes.
+void AddShardAndCatastropheRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         // The shards and streaks wait a random 0 to 0.6 s and the column's streaks fade in from
         // nothing, so whether anything shows in the first frame is down to the draws.
         {"id:409", "SpawnShardBurst", "efEffect::CUpper", spawn_id<409>, kShardTextures, kShardSounds, false},
@@ -389,6 +404,15 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
          {L"ef073", L"ef060", L"ef061", L"ef803", L"ef077b", L"ef147", L"ef148"}, false, {}, 200.0f},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddFinalVisualRows(std::vector<FxEntry>& rows)
+{
+    AddEruptionAndFieldRows(rows);
+    AddNoteAndStormRows(rows);
+    AddShardAndCatastropheRows(rows);
 }
 
 } // namespace fxview

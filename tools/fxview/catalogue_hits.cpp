@@ -73,9 +73,8 @@ template <void (*Shot)(const float*, const float*, float, float, double)> void s
     Shot(start, target, 4.0f, r.scale, 0.3);
 }
 
-} // namespace
-
-void AddArrowAndHitRows(std::vector<FxEntry>& rows)
+// The arrows and bolt volleys: the spawners, then single shots of the arrow class.
+void AddArrowRows(std::vector<FxEntry>& rows)
 {
     const FamilyRow table[] = {
         {"SpawnArrowShot1", "SpawnArrowShot1", "efEffect::CArrow", volley<SpawnArrowShot1, false>, kArrowTextures,
@@ -121,6 +120,14 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { single(r, 0.3f, 2.0f, 0, 3, 1, 0.0); }, kArrowTextures, kShotSounds, true, {}},
         {"CArrow/long-step", "CArrow", "efEffect::CArrow",
          [](const FxRequest& r) { single(r, 0.3f, 1.0f, 3, 0, 1, 0.5); }, kArrowTextures, kVolleySounds, false, {}},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The rotating hits, directed impacts, crushes and hit sparks.
+void AddImpactRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"SpawnShingaryusen", "SpawnShingaryusen", "efEffect::CShingaryusen",
          [](const FxRequest& r) { SpawnShingaryusen(r.position, 1.5707964f); }, kArrowTextures,
          {L"ef044", L"ef048", L"ef082", L"ef703", L"ef704", L"ef931", L"ef933", L"ef037", L"ef073", L"ef060",
@@ -183,6 +190,14 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
         {"SpawnBallSpray", "SpawnBallSpray", "CBillboard",
          [](const FxRequest& r) { SpawnBallSpray(r.position, 0xFFC86432u, 4.0f * r.scale); }, {L"ball_03"}, {}, true,
          {}},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The heals, enchantments, arias, poison bubbles, blood and slash hits.
+void AddHealAndSlashRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CHeal", "CHeal", "efEffect::CHeal",
          [](const FxRequest& r) { new efEffect::CHeal(r.position, 0xC85050F0u, 0, false, 1.0f, r.scale); },
          kHealTextures, {L"ef071"}, false, {}},
@@ -288,6 +303,14 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
              heal->SetAlpha(0);
          },
          kHealTextures, {}, false, {}},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The cut-ins, and the wind primitive.
+void AddCutInRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         // Cut-ins draw in screen space on the application's device.
         {"CCutIn", "CreateCutIn", "efEffect::CCutIn", [](const FxRequest& r) { CreateCutIn(10, -1, r.scale, 1, false); },
          kCutInTextures, kCutInSounds, false, {}},
@@ -326,6 +349,16 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
          {L"wind_00"}, {}, true, {}},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddArrowAndHitRows(std::vector<FxEntry>& rows)
+{
+    AddArrowRows(rows);
+    AddImpactRows(rows);
+    AddHealAndSlashRows(rows);
+    AddCutInRows(rows);
 }
 
 } // namespace fxview

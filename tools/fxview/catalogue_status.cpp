@@ -91,9 +91,8 @@ FxRequest scale_zero()
     return r;
 }
 
-} // namespace
-
-void AddStatusStrikeRows(std::vector<FxEntry>& rows)
+// The spark balls, drains, motes, explosions and fire bursts.
+void AddSparkBallAndBlastRows(std::vector<FxEntry>& rows)
 {
     const FamilyRow table[] = {
         {"SpawnSparkBallBurst/no-streaks", "SpawnSparkBallBurst", "CBillboard",
@@ -147,6 +146,14 @@ void AddStatusStrikeRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnFireBurstStreaks(r.position, 2.0f * r.scale); },
          {L"ball_02", L"ball_03", L"hit1", L"hit2", L"circle_11", L"explo_00"},
          {L"sb002", L"sb005", L"ef061", L"ef060"}, true},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The status effects: poison, revival, fortune, cures, blinding and the downers.
+void AddStatusEffectRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CBatPoison", "SpawnPoisonCloud", "efEffect::CBatPoison",
          [](const FxRequest& r) { SpawnPoisonCloud(r.position, 6.0f * r.scale); }, kPoisonTextures,
          {L"ef072", L"ef807z"}, false},
@@ -199,6 +206,14 @@ void AddStatusStrikeRows(std::vector<FxEntry>& rows)
          scale_zero()},
         {"id:68", "efEffect::CReppa", "efEffect::CReppa", spawn_id<68>, kKnifeBurstTextures, kKnifeBurstSounds, false,
          scale_zero()},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The fireball shots, fatal hits, fire storms, projectiles and sword skills.
+void AddShotAndStrikeRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CFireballShot", "SpawnFireballShot", "efEffect::CFireballShot",
          [](const FxRequest& r) {
              float from[3], to[3];
@@ -286,6 +301,15 @@ void AddStatusStrikeRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { thrown<7>(r, 4.0f, 0.5); }, kThrowTextures, kThrowSounds, true},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddStatusStrikeRows(std::vector<FxEntry>& rows)
+{
+    AddSparkBallAndBlastRows(rows);
+    AddStatusEffectRows(rows);
+    AddShotAndStrikeRows(rows);
 }
 
 } // namespace fxview

@@ -32,15 +32,22 @@ const T kSmokeStatus = {L"smoke", L"smoke_00", L"bubble_00", L"ball_02"};
 const T kStatusSounds = {L"ef072", L"ef098"};
 const T kFireSounds = {L"ef064", L"ef063"};
 
-} // namespace
+// Rows raised 3 units, one of them bursting at a quarter.
+const FxRequest raised = [] {
+    FxRequest r;
+    r.position[1] = 3.0f;
+    return r;
+}();
+const FxRequest burst = [] {
+    FxRequest r = raised;
+    r.param1 = 0.25f;
+    return r;
+}();
+const FxRequest level_burst = raised;
 
-void AddStatusWindFireRows(std::vector<FxEntry>& rows)
+// The status clouds, magic squares, healing, traps, twinkles and barriers.
+void AddStatusAndHealingRows(std::vector<FxEntry>& rows)
 {
-    FxRequest raised;
-    raised.position[1] = 3.0f;
-    FxRequest burst = raised;
-    burst.param1 = 0.25f;
-    FxRequest level_burst = raised;
     const FamilyRow table[] = {
         {"SpawnBallStream", "SpawnBallStream", "CBillboard",
          [](const FxRequest& r) { SpawnBallStream(r.position, 0xC86464C8u, r.scale, 5, 0.0); }, {L"ball_02"}, {}, true,
@@ -102,6 +109,14 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
                  SpawnBarrierSpark(*barrier, 0.3 * i);
          },
          {L"mag_deff"}, {}, true, {}},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The encounter, molotovs, fires, ground rings, tornadoes and sonic winds.
+void AddFireAndWindRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CEncount", "CEncount", "efEffect::CEncount",
          [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 255, 1); }, {L"ball_02"}, {}, false, {}},
         {"CEncount/alpha-0", "CEncount", "efEffect::CEncount",
@@ -171,6 +186,14 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnWindSonicTrail(r.position, r.scale); },
          {L"wind_00", L"wind_03", L"circle_11", L"effect06", L"ball_02", L"ball_03", L"hit1"},
          {L"ef075b", L"ef810", L"ef061", L"ef044", L"ef933"}, false, {}},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The fire shots, fireballs, fire breath and fire bursts.
+void AddFireShotRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CFireShoot", "SpawnFireShoot", "efEffect::CFireShoot",
          [](const FxRequest& r) {
              EffectSpawnRequest q = RowRequest(r);
@@ -226,6 +249,15 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"smoke"}, {}, true, {}},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddStatusWindFireRows(std::vector<FxEntry>& rows)
+{
+    AddStatusAndHealingRows(rows);
+    AddFireAndWindRows(rows);
+    AddFireShotRows(rows);
 }
 
 } // namespace fxview

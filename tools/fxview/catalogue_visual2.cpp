@@ -46,18 +46,32 @@ const T kUpperTextures = {L"circle_11", L"ball_02", L"smoke", L"spark_ball", L"e
                           L"thunder_04", L"shine_00", L"ball_03"};
 const T kStormTextures = {L"smoke", L"ball_05", L"ball_02", L"circle_02", L"circle_10", L"stone_01", L"explo_16"};
 
-} // namespace
+// Rows that stand off the default request: a small one, and ones far off, up in the sky and in a
+// storm's reach.
+const FxRequest small = [] {
+    FxRequest r;
+    r.scale = 0.3f;
+    return r;
+}();
+const FxRequest far = [] {
+    FxRequest r;
+    r.position[2] = 150.0f;
+    return r;
+}();
+const FxRequest sky = [] {
+    FxRequest r;
+    r.position[2] = 60.0f;
+    return r;
+}();
+const FxRequest storm = [] {
+    FxRequest r;
+    r.position[2] = 40.0f;
+    return r;
+}();
 
-void AddIceThunderStormRows(std::vector<FxEntry>& rows)
+// The upper hits, thrusts, stone bursts and thunder slashes.
+void AddUpperHitRows(std::vector<FxEntry>& rows)
 {
-    FxRequest small;
-    small.scale = 0.3f;
-    FxRequest far;
-    far.position[2] = 150.0f;
-    FxRequest sky;
-    sky.position[2] = 60.0f;
-    FxRequest storm;
-    storm.position[2] = 40.0f;
     const FamilyRow table[] = {
         {"CTwinkleBom", "CTwinkleBom", "efEffect::CTwinkleBom",
          [](const FxRequest& r) { new efEffect::CTwinkleBom(r.position, r.scale, 0x80C84146u, 1.1f * r.scale, 0.4); },
@@ -116,6 +130,14 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
              SpawnThunderSlash(q);
          },
          kUpperTextures, {L"ef061", L"ef933", L"ef153", L"ef931"}, true, {}, 50.0f},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The ice needles, blizzards, energy spheres, thunder, railguns and arrow sparks.
+void AddIceAndThunderRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         {"CIceNeedle", "SpawnIceNeedle", "efEffect::CIceNeedle",
          [](const FxRequest& r) { TakeEffect(SpawnIceNeedle(needle_request(r, 4.0f))); }, kNeedleTextures,
          {L"ef051", L"ef095"}, true, {}, 50.0f},
@@ -206,6 +228,14 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { new efEffect::CPlanetThunderSpark(0.0, r.position, 1); },
          {L"beam_02", L"shine_00", L"ball_02", L"thunder_04", L"effect06", L"explo_00"},
          {L"ef075", L"ef077b", L"ef940", L"ef146b", L"ef153", L"ef931", L"ef803"}, false, {}, 50.0f},
+    };
+    AppendFamilyRows(rows, table);
+}
+
+// The planet spark by id, glaciation, ice crystals, stones, special fires and debris.
+void AddGlaciationAndFireRows(std::vector<FxEntry>& rows)
+{
+    const FamilyRow table[] = {
         // Id 109 builds the spark in place over the camera's target and hands it back unregistered.
         {"id:109", "SpawnEffectById", "efEffect::CPlanetThunderSpark",
          [](const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, 109))); },
@@ -270,6 +300,15 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          {L"stone_01"}, {}, false, {}, 50.0f},
     };
     AppendFamilyRows(rows, table);
+}
+
+} // namespace
+
+void AddIceThunderStormRows(std::vector<FxEntry>& rows)
+{
+    AddUpperHitRows(rows);
+    AddIceAndThunderRows(rows);
+    AddGlaciationAndFireRows(rows);
 }
 
 } // namespace fxview
