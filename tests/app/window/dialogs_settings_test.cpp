@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -276,10 +277,25 @@ TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
         ASSERT_NE(font, nullptr);
         ASSERT_NE(GetObjectW(font, sizeof log_font, &log_font), 0);
         EXPECT_EQ(log_font.lfHeight, PointsToLogicalHeight(localize_info_instance().consolesize));
-        // Every drive's item fits the drive list.
+        // Every drive's item fits the drive list beside its scroll bar.
         HWND drives = GetDlgItem(page, IDC_SYS_DRIVE);
-        EXPECT_GT(SendMessageW(drives, CB_GETCOUNT, 0, 0), 0);
-        EXPECT_GE(SendMessageW(drives, CB_GETDROPPEDWIDTH, 0, 0), GetSystemMetrics(SM_CYVSCROLL));
+        const int count = int(SendMessageW(drives, CB_GETCOUNT, 0, 0));
+        EXPECT_GT(count, 0);
+        HDC dc = GetDC(drives);
+        const HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(drives, WM_GETFONT, 0, 0)));
+        LONG widest = 0;
+        for (int i = 0; i < count; ++i) {
+            wchar_t item[256] = L"";
+            if (SendMessageW(drives, CB_GETLBTEXTLEN, i, 0) >= 256)
+                continue;
+            const int length = int(SendMessageW(drives, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item)));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, item, length, &size);
+            widest = std::max(widest, size.cx);
+        }
+        SelectObject(dc, old_font);
+        ReleaseDC(drives, dc);
+        EXPECT_GE(SendMessageW(drives, CB_GETDROPPEDWIDTH, 0, 0), widest + GetSystemMetrics(SM_CYVSCROLL));
         sound = read(IDC_SYS_SOUND);
         sound_version = read(IDC_SYS_SOUND_VERSION);
     });
