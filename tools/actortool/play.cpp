@@ -26,7 +26,6 @@
 #include "play.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +68,7 @@
 #include "foundation/platform/random.h"
 #include "puppet/puppet.h"
 #include "tools/common/back_buffer.h"
-#include "tools/common/view_window.h"
+#include "tools/common/view_device.h"
 #include "tools/common/write_png.h"
 
 namespace actortool {
@@ -517,16 +516,10 @@ void load_demo(const std::wstring& demo, tovel::stratum::holder_t& floor_holder)
 // The window and the device a drawn run draws on, with the game's effect host; the window.
 HWND open_device()
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = tools::make_view_window(L"actortool_play", L"actortool play", kWidth, kHeight, false);
-    if (window == nullptr)
-        throw std::runtime_error("cannot make the window");
-    D3D_SetMainWindow(window);
-    if (!D3D_CreateApplication(false))
-        throw std::runtime_error("no Direct3D");
-    D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-    if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
-        throw std::runtime_error("cannot make the device");
+    HWND window = nullptr;
+    if (const char* failed =
+            tools::open_view_device(window, L"actortool_play", L"actortool play", kWidth, kHeight, false))
+        throw std::runtime_error(failed);
     // The actors' effects advance, draw and end through the game's own host table.
     InstallEffectHost();
     GdiplusInitialize();

@@ -45,7 +45,7 @@
 #include "tools/battlesim/run.h"
 #include "tools/common/back_buffer.h"
 #include "tools/common/picture_compare.h"
-#include "tools/common/view_window.h"
+#include "tools/common/view_device.h"
 #include "tools/common/write_png.h"
 
 namespace battlesim {
@@ -88,15 +88,7 @@ struct device_t {
     bool hosted = false;
     device_t()
     {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        window = tools::make_view_window(L"battlesim_play", L"battlesim play", kWidth, kHeight, false);
-        if (!window)
-            return;
-        D3D_SetMainWindow(window);
-        if (!D3D_CreateApplication(false))
-            return;
-        D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-        if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
+        if (tools::open_view_device(window, L"battlesim_play", L"battlesim play", kWidth, kHeight, false))
             return;
         // The battle's effects advance, draw and end through the game's own host table.
         InstallEffectHost();

@@ -5,7 +5,6 @@
 #include "tools/floortool/view.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +25,7 @@
 #include "graphics/field/field_switches.h"
 #include "graphics/font.h"
 #include "tools/common/back_buffer.h"
-#include "tools/common/view_window.h"
+#include "tools/common/view_device.h"
 #include "tools/common/write_png.h"
 
 namespace floortool {
@@ -48,19 +47,15 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
     // The game reads its data beside its program; the tool reads the demo data folder instead.
     files_local::set_program_folder_override(data_folder + L"\\");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = tools::make_view_window(L"floortool_view", L"floortool view", kWidth, kHeight, shot.empty());
-    if (window == nullptr)
-        throw std::runtime_error("cannot make the window");
-    D3D_SetMainWindow(window);
-    if (!D3D_CreateApplication(false))
-        throw std::runtime_error("no Direct3D");
-    D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-    if (!options.stencil)
-        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    field_options().ShaderEnable = options.shaders ? 1 : 0;
-    if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
-        throw std::runtime_error("cannot make the device");
+    HWND window = nullptr;
+    const char* failed = tools::open_view_device(window, L"floortool_view", L"floortool view", kWidth, kHeight,
+                                                 shot.empty(), [&](D3DPRESENT_PARAMETERS& pp) {
+                                                     if (!options.stencil)
+                                                         pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+                                                     field_options().ShaderEnable = options.shaders ? 1 : 0;
+                                                 });
+    if (failed)
+        throw std::runtime_error(failed);
     GdiplusInitialize();
     int result = 0;
     {

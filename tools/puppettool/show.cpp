@@ -6,7 +6,6 @@
 #include "show.h"
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -26,7 +25,7 @@
 #include "puppet/face_build.h"
 #include "puppet/puppet.h"
 #include "tools/common/back_buffer.h"
-#include "tools/common/view_window.h"
+#include "tools/common/view_device.h"
 #include "tools/common/write_png.h"
 
 namespace puppettool {
@@ -51,16 +50,10 @@ int show(const show_options_t& options)
         throw std::runtime_error("cannot open the demo folder");
     files_local::set_program_folder_override(demo + L"\\");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = tools::make_view_window(L"puppettool_show", L"puppettool show", kWidth, kHeight, options.shot.empty());
-    if (window == nullptr)
-        throw std::runtime_error("cannot make the window");
-    D3D_SetMainWindow(window);
-    if (!D3D_CreateApplication(false))
-        throw std::runtime_error("no Direct3D");
-    D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-    if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
-        throw std::runtime_error("cannot make the device");
+    HWND window = nullptr;
+    if (const char* failed = tools::open_view_device(window, L"puppettool_show", L"puppettool show", kWidth, kHeight,
+                                                     options.shot.empty()))
+        throw std::runtime_error(failed);
     GdiplusInitialize();
     {
         tovel::core::has_3d_t layer;
