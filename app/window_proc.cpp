@@ -488,6 +488,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);
     if (message == scene_message && scene_message != 0 && TestStartApplied())
         return wparam == 0 ? LRESULT(LogSceneState()) : LRESULT(SceneTargetCentre(int(wparam)));
+    static const UINT menu_message = RegisterWindowMessageW(kWindowMenuMessage);
+    if (message == menu_message && menu_message != 0 && TestStartApplied())
+        return LRESULT(LogWindowMenuLabels());
     static const UINT effects_message = RegisterWindowMessageW(kEffectsMessage);
     if (message == effects_message && effects_message != 0 && TestStartApplied())
         return LRESULT(AnswerEffectsQuestion(std::uintptr_t(wparam), lparam != 0));

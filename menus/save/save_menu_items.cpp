@@ -1,5 +1,6 @@
-// The window menu's Save and Load items: every slot's time and caption, grey where nothing can be
-// done, the newest player slot and the newest autosave as the default items.
+// The window menu's Save and Load items: every slot's time and caption (the suspend data's item
+// keeps its label), grey where nothing can be done, the newest player slot and the newest autosave
+// as the default items.
 #include "menus/save/save_menu_items.h"
 #include "menus/save/save_slots.h"
 #include "menus/system_menus.h"
@@ -57,12 +58,16 @@ void clear_defaults(HMENU menu, int depth)
         SetMenuDefaultItem(menu, UINT(-1), FALSE);
 }
 
-void set_item(HMENU menu, UINT id, const std::wstring& text, bool enabled, bool is_default)
+// The item's state, and its text unless `text` is null.
+void set_item(HMENU menu, UINT id, const std::wstring* text, bool enabled, bool is_default)
 {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING | MIIM_STATE;
-    info.dwTypeData = const_cast<wchar_t*>(text.c_str());
+    info.fMask = MIIM_STATE;
+    if (text) {
+        info.fMask |= MIIM_STRING;
+        info.dwTypeData = const_cast<wchar_t*>(text->c_str());
+    }
     info.fState = (enabled ? MFS_ENABLED : MFS_GRAYED) | (is_default ? MFS_DEFAULT : 0);
     SetMenuItemInfoW(menu, id, FALSE, &info);
 }
@@ -87,8 +92,10 @@ void UpdateSaveMenuItems(HMENU menu)
                                       ? SaveTimeText(info.time) + L" " + SaveHeaderCaption(info.header)
                                       : std::wstring(empty_text ? empty_text : L"No");
         const bool is_default = slot < kNormalSlotCount ? slot == newest_normal : slot == newest_auto;
-        set_item(menu, UINT(kSaveIdBase + slot), text, slot < kAutoSlotFirst, is_default);
-        set_item(menu, UINT(kLoadIdBase + slot), text, info.valid, is_default);
+        set_item(menu, UINT(kSaveIdBase + slot), &text, slot < kAutoSlotFirst, is_default);
+        // The suspend data's item keeps its own label ("&Suspend Data"): a time or "No" there
+        // would not say which save it loads.
+        set_item(menu, UINT(kLoadIdBase + slot), slot == kInterruptSlot ? nullptr : &text, info.valid, is_default);
     }
     MENUITEMINFOW exit_item{};
     exit_item.cbSize = sizeof exit_item;

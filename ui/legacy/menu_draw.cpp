@@ -8,6 +8,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
 #include "locale/language/localize_info.h"
+#include "ui/legacy/menu_keys.h"
 #include "ui/legacy/menu_local.h"
 #include "ui/menu2/bokeh.h"
 #include "ui/menu2/draw_guards.h"
@@ -140,7 +141,7 @@ void DrawScrollParts(CMenu& menu, const MenuBox& b)
 
 // The selected row's pulsing band, and the pointer put on it (or gliding to it) when the cursor
 // moved by keys.
-void DrawHighlight(CMenu& menu, const RECT& band)
+void DrawHighlight(CMenu& menu, std::int32_t row, const RECT& band)
 {
     auto& g = globals();
     {
@@ -151,6 +152,8 @@ void DrawHighlight(CMenu& menu, const RECT& band)
         hl.push<state_guard>(D3DRS_DESTBLEND, DWORD(D3DBLEND_ONE));
         const unsigned alpha = unsigned(std::fabs(std::sin(2.0 * g.hover_time)) * 255.0);
         D3D_ColorFillRect(&band, (alpha << 24) | 0x0000A0u);
+        g.lit_row = row;
+        g.lit_alpha = alpha;
     }
     if (!(menu.flags & MENU_POINTER_UPDATE))
         return;
@@ -242,7 +245,7 @@ bool DrawRows(CMenu& menu, const MenuBox& b)
         CMenuRowDraw block{std::int32_t(i), at(x0, top, item->rect.right, rh), item};
         if (menu.IsActive() && !(menu.flags & (MENU_LOCKED | MENU_INERT)) && std::int32_t(i) == menu.selection &&
             !(item->flags & MENUITEM_NO_HIGHLIGHT))
-            DrawHighlight(menu, RECT{x0, slice_top, x0 + w, slice_bottom});
+            DrawHighlight(menu, std::int32_t(i), RECT{x0, slice_top, x0 + w, slice_bottom});
         if (!menu.CallCallback(MENUCB_ROW_DRAW, reinterpret_cast<std::intptr_t>(&block)) && CMenu::Exists(&menu) &&
             !item->text.empty())
             DrawRowText(menu, i, b, slice_top, slice_bottom, offset_factor);
@@ -299,6 +302,8 @@ std::int32_t CMenu::Draw()
 void CMenu::DrawAll()
 {
     auto& g = globals();
+    g.lit_row = -1;
+    g.lit_alpha = 0;
     if (g.list.empty())
         return;
     if (IDirect3DDevice9* d = tovel::graphic::current_device())
@@ -351,4 +356,10 @@ void CMenu::DrawAll()
                 m->CallCallback(MENUCB_OVERLAY, 0);
     }
     D3D_ScreenDepth = saved_depth;
+}
+
+ListMenuHighlight LastListMenuHighlight()
+{
+    const auto& g = ui::legacy::globals();
+    return ListMenuHighlight{g.lit_row, g.lit_alpha};
 }

@@ -30,6 +30,9 @@ struct menu_globals_t {
     // menus put it): a mouse-move message at the same place moved nothing.
     POINT pointer{};
     bool pointer_known = false;
+    // The active menu's highlighted row and opacity as the last drawing left them.
+    std::int32_t lit_row = -1;
+    std::uint32_t lit_alpha = 0;
     std::array<ui::texture_ref, 5> default_frame;
     D3DFontDesc default_font{};
     MainFrameMetrics metrics{};

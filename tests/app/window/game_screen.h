@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,32 @@ inline void keep_game_in_front()
     fflush(stdout);
     SetForegroundWindow(window);
     wait_frames(2, 10);
+}
+
+// The system pointer on a client point of the game's window, moved there by an input; the
+// game's frames have read it when this returns.
+inline void move_pointer(POINT client)
+{
+    POINT screen = client;
+    ClientToScreen(game_window(), &screen);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(screen.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = LONG(screen.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+    SetCursorPos(screen.x, screen.y);
+    wait_frames(3, 30);
+}
+
+// The left button down or up where the pointer is; each waits for the game's frames.
+inline void left_button(bool up)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof in);
+    wait_frames(3, 30);
 }
 
 // A key press the game cannot miss: down until the game has read it in a frame, then up until a

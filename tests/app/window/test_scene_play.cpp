@@ -39,7 +39,9 @@ using marovel::e2e::BattleRun;
 using marovel::test::ask_game;
 using marovel::test::game_log;
 using marovel::test::log_count;
+using marovel::test::left_button;
 using marovel::test::log_has;
+using marovel::test::move_pointer;
 using marovel::test::press_until;
 using marovel::test::send_key;
 using marovel::test::tail_of_log;
@@ -101,31 +103,6 @@ bool target_point(int target, POINT& at)
         return false;
     at = POINT{LONG(answer & 0xFFFF), LONG(answer >> 16)};
     return true;
-}
-
-// The system pointer on a client point of the game's window, moved there by an input.
-void move_pointer(POINT client)
-{
-    POINT screen = client;
-    ClientToScreen(marovel::test::game_window(), &screen);
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = LONG(screen.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1));
-    in.mi.dy = LONG(screen.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1));
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-    SetCursorPos(screen.x, screen.y);
-    wait_frames(3, 30);
-}
-
-// The left button down or up where the pointer is; each waits for the game's frames.
-void left_button(bool up)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &in, sizeof in);
-    wait_frames(3, 30);
 }
 
 // A click once the game reads the pointer there (a glide of its own may still move it).

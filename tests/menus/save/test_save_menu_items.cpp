@@ -30,8 +30,9 @@ protected:
             AppendMenuW(load_group, MF_STRING, UINT_PTR(kLoadIdBase + slot), L"x");
             AppendMenuW(save_group, MF_STRING, UINT_PTR(kSaveIdBase + slot), L"x");
         }
-        for (int slot = 100; slot <= 110; ++slot)
+        for (int slot = 100; slot < 110; ++slot)
             AppendMenuW(auto_group, MF_STRING, UINT_PTR(kLoadIdBase + slot), L"x");
+        AppendMenuW(auto_group, MF_STRING, UINT_PTR(kLoadIdBase + 110), L"&Suspend Data");
         AppendMenuW(load, MF_POPUP, UINT_PTR(load_group), L"Load Items");
         AppendMenuW(load, MF_POPUP, UINT_PTR(auto_group), L"Auto");
         AppendMenuW(save, MF_POPUP, UINT_PTR(save_group), L"Save Items");
@@ -65,6 +66,8 @@ TEST_F(SaveMenuItems, EmptySlotsReadNoAndNothingIsTheDefault)
     EXPECT_EQ(text(kSaveIdBase + 99), L"No");
     EXPECT_TRUE(state(kLoadIdBase + 0) & MF_GRAYED);
     EXPECT_FALSE(state(kSaveIdBase + 0) & MF_GRAYED);
+    EXPECT_EQ(text(kLoadIdBase + kInterruptSlot), L"&Suspend Data") << "the suspend data keeps its label";
+    EXPECT_TRUE(state(kLoadIdBase + kInterruptSlot) & MF_GRAYED);
     for (UINT id : {UINT(kLoadIdBase + 4), UINT(kLoadIdBase + 0), UINT(kSaveIdBase + 0)})
         EXPECT_FALSE(state(id) & MF_DEFAULT) << id;
 }

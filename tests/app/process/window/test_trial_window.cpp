@@ -3,6 +3,7 @@
 // the choice shows its rows and the second row leads to its own page; the ending's staff roll
 // returns to the title.
 #include "app/main_window.h"
+#include "app/scene_state.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
@@ -15,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +73,28 @@ bool colour_near(const std::vector<uint32_t>& a, int width, int height, double f
                 return true;
         }
     return false;
+}
+
+// What the game says of its active list menu: rows, selection, the row its last drawing lit and
+// that highlight's opacity; rows -1 when the game does not answer.
+struct list_menu_state_t {
+    int rows = -1, selection = -1, lit = -1;
+    unsigned alpha = 0;
+};
+
+list_menu_state_t list_menu_state()
+{
+    list_menu_state_t s;
+    unsigned long answer = 0;
+    if (!marovel::test::ask_game(kSceneStateMessage, answer) || answer != 1)
+        return s;
+    const std::wstring log = game_log();
+    const size_t at = log.rfind(L"; list menu rows ");
+    if (at == std::wstring::npos ||
+        swscanf(log.c_str() + at, L"; list menu rows %d selection %d lit %d alpha %u", &s.rows, &s.selection, &s.lit,
+                &s.alpha) != 4)
+        s.rows = -1;
+    return s;
 }
 
 } // namespace
@@ -197,4 +221,70 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     // Exit from the window menu leaves without the quit question.
     PostMessageW(window, WM_COMMAND, 41003, 0);
     game.wait_exit(30000);
+}
+
+// The first choice of a run as a player with a mouse meets it: the pointer rests where the
+// player left it (over the message window, over the stage above the rows, after a click on the
+// page, where the rows will stand, or off the picture on the window's caption), the choice opens under it and the first row lights up without a key, as every later
+// choice's does.
+TEST(TrialScene, TheFirstChoiceLightsItsFirstRowUnderARestingPointer)
+{
+    struct resting_t {
+        const char* name;
+        double fx, fy;  // the pointer, as fractions of the client area
+        bool click;     // the page before the choice is read on with a click there
+    };
+    const resting_t cases[] = {
+        {"over the message window", 0.5, 0.88, false},
+        {"over the stage", 0.5, 0.15, false},
+        {"after a click on the page", 0.3, 0.85, true},
+        {"where the rows will stand", 0.5, 0.5, false},
+        {"over the window's caption", 0.5, -0.02, false},
+    };
+    for (const resting_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        const std::wstring folder = marovel::test::game_folder_with(L"trial_first_choice", L"demo");
+        marovel::test::GameProcess game;
+        ASSERT_TRUE(game.start(folder, L"--test-start"));
+        const char* failed = "";
+        HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
+        ASSERT_NE(window, nullptr) << failed;
+        SetForegroundWindow(window);
+        ASSERT_TRUE(choose_new_game());
+        ASSERT_TRUE(press_until(VK_RETURN, L"trial: page 4 crossroads"));
+        RECT client{};
+        GetClientRect(window, &client);
+        const POINT rest{LONG(client.right * c.fx), LONG(client.bottom * c.fy)};
+        marovel::test::move_pointer(rest);
+        const unsigned long before_choice = marovel::test::menu_fronts();
+        if (c.click) {
+            ASSERT_TRUE(wait_for([&] {
+                if (log_has(L"trial: choice"))
+                    return true;
+                marovel::test::left_button(false);
+                marovel::test::left_button(true);
+                return wait_for([] { return log_has(L"trial: choice"); }, 5);
+            }, 60));
+        } else {
+            ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
+        }
+        ASSERT_TRUE(marovel::test::wait_menu_after(before_choice)) << "the choice takes no keys";
+        // The highlight pulses from nothing; within two of its beats it has shown on the first row.
+        list_menu_state_t s;
+        unsigned brightest = 0;
+        wait_for([&] {
+            s = list_menu_state();
+            if (s.lit == 0)
+                brightest = std::max(brightest, s.alpha);
+            return brightest > 128;
+        }, 10);
+        EXPECT_EQ(s.rows, 3);
+        EXPECT_EQ(s.selection, 0);
+        EXPECT_EQ(s.lit, 0) << "no row lit";
+        EXPECT_GT(brightest, 128u) << "the first row's highlight never showed";
+        PostMessageW(window, WM_COMMAND, 41003, 0);
+        game.wait_exit(30000);
+    }
 }
