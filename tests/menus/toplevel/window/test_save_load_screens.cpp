@@ -23,6 +23,7 @@
 #include "tests/ui/window/toolkit_window.h"
 #include "ui/legacy/main_frame.h"
 #include "ui/menu2/appearance.h"
+#include "ui/menu2/font_style.h"
 #include "ui/menu2/menu2.h"
 #include "ui/menu2/widgets.h"
 #include "ui/ui_host.h"
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr UINT kBackWidth = 1920, kBackHeight = 1080;
+// Slot 1's caption, wider than the place its card leaves it beside the thumbnail.
+constexpr const wchar_t* kWideCaption = L"A caption far too wide for the space its card leaves it beside the picture";
 
 // A 24-bit (or 8-bit grey-ramp) BMP of a plain colour with a lighter band, bottom-up rows.
 std::vector<uint8_t> make_bmp(int width, int height, uint32_t colour, int bits)
@@ -172,9 +175,8 @@ protected:
     {
         save(0, L"Quick save");
         thumbnail(0, L"At the gate", 320, 180, 0x305070, 24, false);
-        save(1, L"A caption far too wide for the space its card leaves it beside the picture");
-        thumbnail(1, L"A caption far too wide for the space its card leaves it beside the picture", 320, 180,
-                  0x703050, 24, false);
+        save(1, kWideCaption);
+        thumbnail(1, kWideCaption, 320, 180, 0x703050, 24, false);
         save(2, L"Mosaic");
         thumbnail(2, L"{Ruby/rubi} text [b]with tags[/b]\r\nand a break", 160, 90, 0x507030, 24, true);
         save(5, L"Four by three");
@@ -322,6 +324,44 @@ TEST_F(SaveLoadScreens, LayoutScaledByOneAndAHalf)
     EXPECT_EQ(menu()->card_w, 675);
     EXPECT_EQ(menu()->grid_x, 382);
     check_golden(L"save_menu_1920");
+}
+
+// A thumbnail caption too wide for its place is cut at its end, with no ellipsis and no second
+// line, to the longest beginning whose width in the card's caption font reaches no further than
+// the thumbnail's left edge; at both scales.
+TEST_F(SaveLoadScreens, AThumbnailCaptionTooWideIsCutWhereTheThumbnailBegins)
+{
+    for (const POINT screen : {POINT{1280, 720}, POINT{1920, 1080}}) {
+        SCOPED_TRACE(screen.x);
+        ResetToplevelForTests();
+        menu2::CWidgets::GetInstance().ResetForTests();
+        set_screen(int(screen.x), int(screen.y));
+        ASSERT_TRUE(open_save_menu(true, true));
+        frame();
+        save_load_menu_t* m = menu();
+        ASSERT_NE(m, nullptr);
+        const save_card_t* card = m->card(1);
+        ASSERT_NE(card, nullptr);
+        const std::wstring caption = card->texts[kCardCaption].text;
+        const std::wstring whole = kWideCaption;
+        menu2::shared_font_request_t request;
+        request.height = m->card_fonts[kCardCaption];
+        request.role = 8;
+        request.bold = false;
+        request.second_style = true;
+        const std::shared_ptr<menu2::font_style_t> font = menu2::CreateSharedFont(request);
+        ASSERT_NE(font, nullptr);
+        const auto width = [&](const std::wstring& t) { return int(font->measure(t.c_str(), -1, 0).cx); };
+        ASSERT_GT(width(whole), m->caption_allowance) << "the caption fits: nothing to cut";
+        ASSERT_FALSE(caption.empty());
+        EXPECT_LT(caption.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, caption.size(), caption), 0) << "not the caption's beginning: " << std::string(caption.begin(), caption.end());
+        EXPECT_EQ(caption.find(L'\n'), std::wstring::npos);
+        const float thumbnail_left = float(m->card_w - m->thumb_w - m->margin);
+        EXPECT_LE(card->texts[kCardCaption].x + float(width(caption)), thumbnail_left) << "the caption runs under the thumbnail";
+        EXPECT_GT(width(whole.substr(0, caption.size() + 1)), m->caption_allowance) << "cut shorter than the place allows";
+        ResetToplevelForTests();
+    }
 }
 
 // The system menu over a frozen, blurred scene in both screen modes: row 3 offers the other mode.
