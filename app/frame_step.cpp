@@ -7,6 +7,7 @@
 #include "app/fps_overlay.h"
 #include "app/frame_times.h"
 #include "app/frame_watch.h"
+#include "app/graphics_switches.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
 #include "app/scene_hooks.h"
@@ -254,6 +255,8 @@ void FrameStep(bool advance)
             debug_printf("D3D_EndScene %s", GetHResultText(hr));
         return;
     }
+    // The frame's drawing, from here to its present: the renderer's share of the frame.
+    const double draw_began = g_clock.now();
     CProcess* top = GetTopProcess();
     if (shell::ScriptFramesRunning() && top) {
         if (top->visible)
@@ -305,6 +308,7 @@ void FrameStep(bool advance)
     DrawSoftwareCursor();
 
     bool present = true;
+    double draw_ended = 0;
     if (TDISGUISE* disguise = CurrentDisguise())
         present = disguise->Draw();
     HRESULT hr = device->EndScene();
@@ -313,6 +317,7 @@ void FrameStep(bool advance)
     if (present) {
         g_last_frame_mesh_draws = D3D_TakeMeshDrawCount();
         hr = device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+        draw_ended = g_clock.now();
         const bool log = g_present_failure.is_new(hr);
         if (FAILED(hr)) {
             if (log)
@@ -328,6 +333,7 @@ void FrameStep(bool advance)
             NoteFramePresented(st.paused != 0);
         }
     }
+    CheckAnisotropicFrame((present ? draw_ended : g_clock.now()) - draw_began);
 }
 
 void RedrawFrame(bool advance)
