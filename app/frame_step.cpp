@@ -296,7 +296,7 @@ void FrameStep(bool advance)
         ++fps.counted;
     }
 
-    TakeRequestedScreenshot();
+    const bool screenshot = TakeRequestedScreenshot();
     // The save thumbnail is the picture of this frame, without the pointer.
     if (IsSaveSnapshotRequested())
         SnapshotForSave();
@@ -308,7 +308,6 @@ void FrameStep(bool advance)
     DrawSoftwareCursor();
 
     bool present = true;
-    double draw_ended = 0;
     if (TDISGUISE* disguise = CurrentDisguise())
         present = disguise->Draw();
     HRESULT hr = device->EndScene();
@@ -317,7 +316,7 @@ void FrameStep(bool advance)
     if (present) {
         g_last_frame_mesh_draws = D3D_TakeMeshDrawCount();
         hr = device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
-        draw_ended = g_clock.now();
+        const double draw_ended = g_clock.now();
         const bool log = g_present_failure.is_new(hr);
         if (FAILED(hr)) {
             if (log)
@@ -331,9 +330,11 @@ void FrameStep(bool advance)
                 g_first_present();
             EffectsQuestionFrame();
             NoteFramePresented(st.paused != 0);
+            // A frame that wrote a screenshot's file is no measure of the renderer.
+            if (!screenshot)
+                CheckAnisotropicFrame(draw_ended - draw_began);
         }
     }
-    CheckAnisotropicFrame((present ? draw_ended : g_clock.now()) - draw_began);
 }
 
 void RedrawFrame(bool advance)

@@ -4,6 +4,7 @@
 // anisotropic filtering turns them linear for the session, logged once.
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
+#include "app/screenshot.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
 #include "engine/graphic/guards.h"
@@ -70,12 +71,14 @@ TEST(TextureFilterGuard, AFrameTooSlowWithAnisotropicFiltersTurnsThemLinearForTh
         std::int32_t min, mag;
         std::int32_t drawn_min, drawn_mag;
         int logged;
+        bool screenshot = false; // the frame also writes a screenshot's file
     };
     const Case cases[] = {
         {0.5, 5, 1, 5, 1, 0},                        // a quick anisotropic frame
         {kAnisotropicFrameLimit, 5, 5, 5, 5, 0},     // at the limit
         {3.0, 1, 1, 1, 1, 0},                        // slow, but linear
         {3.0, 0, 0, 0, 0, 0},                        // slow, but point
+        {3.0, 5, 1, 5, 1, 0, true},                  // slow while it wrote a screenshot
         {kAnisotropicFrameLimit + 0.1, 5, 1, 1, 1, 1}, // minification x16: linear from here on
         {0.5, 1, 1, 1, 1, 1},                        // and stays so
         {3.0, 1, 3, 1, 1, 1},                        // a new choice is used, and guarded again: logged once
@@ -86,6 +89,8 @@ TEST(TextureFilterGuard, AFrameTooSlowWithAnisotropicFiltersTurnsThemLinearForTh
         kinds[1] = c.mag;
         g_draw_seconds = c.draw_seconds;
         g_now += 0.02;
+        if (c.screenshot)
+            RequestScreenshot();
         FrameStep(true);
         EXPECT_EQ(std::make_pair(kinds[0], kinds[1]), std::make_pair(c.drawn_min, c.drawn_mag))
             << c.draw_seconds << " s with " << c.min << "/" << c.mag;
