@@ -7,6 +7,7 @@
 #include "app/fps_overlay.h"
 #include "app/frame_times.h"
 #include "app/frame_watch.h"
+#include "app/graphics_switches.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
 #include "app/scene_hooks.h"
@@ -254,6 +255,8 @@ void FrameStep(bool advance)
             debug_printf("D3D_EndScene %s", GetHResultText(hr));
         return;
     }
+    // The frame's drawing, from here to its present: the renderer's share of the frame.
+    const double draw_began = g_clock.now();
     CProcess* top = GetTopProcess();
     if (shell::ScriptFramesRunning() && top) {
         if (top->visible)
@@ -293,7 +296,7 @@ void FrameStep(bool advance)
         ++fps.counted;
     }
 
-    TakeRequestedScreenshot();
+    const bool screenshot = TakeRequestedScreenshot();
     // The save thumbnail is the picture of this frame, without the pointer.
     if (IsSaveSnapshotRequested())
         SnapshotForSave();
@@ -313,6 +316,7 @@ void FrameStep(bool advance)
     if (present) {
         g_last_frame_mesh_draws = D3D_TakeMeshDrawCount();
         hr = device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+        const double draw_ended = g_clock.now();
         const bool log = g_present_failure.is_new(hr);
         if (FAILED(hr)) {
             if (log)
@@ -326,6 +330,9 @@ void FrameStep(bool advance)
                 g_first_present();
             EffectsQuestionFrame();
             NoteFramePresented(st.paused != 0);
+            // A frame that wrote a screenshot's file is no measure of the renderer.
+            if (!screenshot)
+                CheckAnisotropicFrame(draw_ended - draw_began);
         }
     }
 }

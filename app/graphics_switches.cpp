@@ -3,11 +3,14 @@
 #include "app/dialogs/settings_values.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "app/shell_text.h"
+#include "foundation/log/debug_log.h"
 #include "foundation/platform/system_information.h"
 #include "graphics/d3d_app.h"
 #include "graphics/field/field_switches.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -77,6 +80,28 @@ void ApplyTextureFilter(int min_level, int mag_level, int last_sampler)
         device->SetSamplerState(DWORD(s), D3DSAMP_MAGFILTER, filter(mag_level));
         device->SetSamplerState(DWORD(s), D3DSAMP_MAXANISOTROPY, max_aniso);
     }
+}
+
+void UseTextureFilters()
+{
+    const auto& s = shell::settings();
+    tovel::shell::texture_filter_kind[0] = std::int32_t(s.TextureFilterMin);
+    tovel::shell::texture_filter_kind[1] = std::int32_t(s.TextureFilterMag);
+}
+
+void CheckAnisotropicFrame(double draw_seconds)
+{
+    std::int32_t(&kinds)[2] = tovel::shell::texture_filter_kind;
+    if (!(draw_seconds > kAnisotropicFrameLimit) || (kinds[0] < 2 && kinds[1] < 2))
+        return;
+    static bool logged = false;
+    if (!logged)
+        debug_printf("graphics: a frame drawn with anisotropic texture filters took %.0f ms; the rest of the session "
+                     "draws with linear filters",
+                     draw_seconds * 1000);
+    logged = true;
+    for (std::int32_t& kind : kinds)
+        kind = std::min<std::int32_t>(kind, 1);
 }
 
 bool CanDisableComposition()

@@ -20,6 +20,18 @@ bool IsHardwareColorCursorUsable();
 int GetBestTextureFilter();
 int BestTextureFilterFromCaps(DWORD texture_filter_caps, DWORD max_anisotropy);
 void ApplyTextureFilter(int min_level, int mag_level, int last_sampler);
+// The renderer draws with the player's texture filters ("TextureFilterMin"/"TextureFilterMag" as
+// the shell's settings hold them): at start-up and whenever the Other page changes them.
+void UseTextureFilters();
+// A frame whose drawing and present took longer than this with anisotropic filtering has met a
+// renderer whose anisotropic sampling cannot keep up (a software renderer that walks every texel
+// of a large footprint has held one frame for minutes, the game answering nothing).
+constexpr double kAnisotropicFrameLimit = 2.0;
+// From the frame step, with the seconds the frame's drawing and present took: past the limit
+// with an anisotropic filter in use, the renderer draws with linear filters in its place for the
+// rest of the session (the stored setting stays the player's; a new choice on the Other page is
+// used again), and the log says so once.
+void CheckAnisotropicFrame(double draw_seconds);
 bool CanDisableComposition();
 
 // A text-input request of the script engine (prompt and initial text), filled in by its dialog.

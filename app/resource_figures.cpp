@@ -9,6 +9,7 @@
 #include "graphics/texture.h"
 
 #include <windows.h>
+#include <malloc.h>
 #include <psapi.h>
 
 #include <cstdint>
@@ -57,24 +58,50 @@ unsigned long handle_count()
     return open;
 }
 
-// The bytes the program's heaps hand out, summed over every heap of the process (the run-time's,
-// the system's and the graphics driver's own). Private bytes also count what a heap keeps
-// committed after its blocks are freed; this figure says how much of it is in use.
-unsigned long long heap_bytes_in_use()
+// What one heap hands out: the bytes and the blocks in use.
+struct heap_use_t {
+    unsigned long long bytes = 0;
+    unsigned long long blocks = 0;
+};
+
+heap_use_t heap_use(HANDLE heap)
 {
+    heap_use_t use;
+    if (!HeapLock(heap))
+        return use;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+            use.bytes += entry.cbData;
+            ++use.blocks;
+        }
+    HeapUnlock(heap);
+    return use;
+}
+
+// The program's heaps summed (the run-time's, the system's and the graphics driver's own), and
+// the run-time's own heap (what the game's new and malloc hand out) apart. Private bytes also
+// count what a heap keeps committed after its blocks are freed; these figures say how much of it
+// is in use. A heap that checks its blocks may hold freed blocks back a while, still counted here.
+struct heaps_use_t {
+    heap_use_t all;
+    heap_use_t runtime;
+};
+
+heaps_use_t heaps_in_use()
+{
+    heaps_use_t use;
+    const HANDLE runtime = reinterpret_cast<HANDLE>(_get_heap_handle());
     HANDLE heaps[256];
     const DWORD count = GetProcessHeaps(256, heaps);
-    unsigned long long total = 0;
     for (DWORD i = 0; i < count && i < 256; ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                total += entry.cbData;
-        HeapUnlock(heaps[i]);
+        const heap_use_t one = heap_use(heaps[i]);
+        use.all.bytes += one.bytes;
+        use.all.blocks += one.blocks;
+        if (heaps[i] == runtime)
+            use.runtime = one;
     }
-    return total;
+    return use;
 }
 
 } // namespace
@@ -84,9 +111,12 @@ int LogResourceFigures()
     // The heaps' walk is the tester's, not the game's: the frame it falls in is left out of the
     // battle's frame times.
     LeaveOutFrameTime();
+    const heaps_use_t heaps = heaps_in_use();
     debug_printf("Resource figures: private bytes %llu; heap bytes in use %llu; handles %lu; textures %zu; effects %u; "
-                 "models %zu; mesh draws %u; longest frame %llu ms",
-                 private_bytes(), heap_bytes_in_use(), handle_count(), D3D_LiveTextureCount(),
-                 unsigned(LiveEffectCount()), D3D_LiveObjectCount(), LastFrameMeshDraws(), TakeLongestFrameMs());
+                 "models %zu; mesh draws %u; longest frame %llu ms; heap blocks in use %llu; the run-time heap's bytes "
+                 "in use %llu; its blocks in use %llu",
+                 private_bytes(), heaps.all.bytes, handle_count(), D3D_LiveTextureCount(), unsigned(LiveEffectCount()),
+                 D3D_LiveObjectCount(), LastFrameMeshDraws(), TakeLongestFrameMs(), heaps.all.blocks,
+                 heaps.runtime.bytes, heaps.runtime.blocks);
     return 1;
 }

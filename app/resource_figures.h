@@ -9,6 +9,8 @@
 constexpr wchar_t kResourceFiguresMessage[] = L"marovel_4 resource figures";
 
 // Writes the line "Resource figures: private bytes N; heap bytes in use N; handles N; textures N;
-// effects N; models N; mesh draws N; longest frame N ms" to the debug log and answers 1. The
-// longest frame is the longest while the message loop stayed away since the last figures.
+// effects N; models N; mesh draws N; longest frame N ms; heap blocks in use N; the run-time heap's
+// bytes in use N; its blocks in use N" to the debug log and answers 1. The longest frame is the
+// longest while the message loop stayed away since the last figures. The heaps' figures sum every
+// heap of the process; the run-time heap's are those of the heap the game's new and malloc use.
 int LogResourceFigures();

@@ -143,12 +143,13 @@ bool g_screenshot_requested = false;
 
 void RequestScreenshot() { g_screenshot_requested = true; }
 
-void TakeRequestedScreenshot()
+bool TakeRequestedScreenshot()
 {
     if (!g_screenshot_requested)
-        return;
+        return false;
     g_screenshot_requested = false;
     TakeScreenshot(nullptr);
     // Writing the picture is no part of playing: this frame is left out of a battle's frame times.
     LeaveOutFrameTime();
+    return true;
 }

@@ -11,8 +11,9 @@ int TakeScreenshot(wchar_t* name);
 // The screenshot command: the picture is taken in the next drawn frame, before it is presented
 // (after the present the back buffer holds nothing to read).
 void RequestScreenshot();
-// The frame step's part: takes the requested screenshot from the finished back buffer.
-void TakeRequestedScreenshot();
+// The frame step's part: takes the requested screenshot from the finished back buffer; true when
+// one was asked for (its writing is no part of the frame's drawing).
+bool TakeRequestedScreenshot();
 const wchar_t* CaptureExtension(unsigned format);
 // "yymmdd_hhmmss" names with a counter for names taken; exists() tells whether a path is taken.
 std::wstring MakeScreenshotPath(const std::wstring& folder, const SYSTEMTIME& time, const wchar_t* extension,

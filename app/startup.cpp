@@ -635,8 +635,7 @@ void StartDeviceServices()
     s.TextureFilterMag = 1;
     RegReadDword(L"main", L"TextureFilterMin", &s.TextureFilterMin);
     RegReadDword(L"main", L"TextureFilterMag", &s.TextureFilterMag);
-    tovel::shell::texture_filter_kind[0] = std::int32_t(s.TextureFilterMin);
-    tovel::shell::texture_filter_kind[1] = std::int32_t(s.TextureFilterMag);
+    UseTextureFilters();
     tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
     PlaceOnAdapterMonitor();
     CopySaveLocations();

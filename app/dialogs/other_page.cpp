@@ -266,6 +266,7 @@ void reset_page(HWND page)
     show_values(page);
     write_if(L"TextureFilterMin", sh.TextureFilterMin, std::uint32_t(DefaultTextureFilterMin()));
     write_if(L"TextureFilterMag", sh.TextureFilterMag, 1);
+    UseTextureFilters();
     for (const wchar_t* name :
          {L"BalloonEnable", L"BalloonTime", L"AdvEffectEnable", L"EnableImageCache", L"ShadowEnable", L"GlareEnable",
           L"BumpEnable", L"ReflectLevel", L"CursorAutoMove", L"CursorSpeed", L"CursorImage", L"LimitDifferenceCG",
@@ -367,6 +368,7 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
                         sh.TextureFilterMag = data;
                         write_if(L"TextureFilterMag", data, 1);
                     }
+                    UseTextureFilters();
                     redraw_game();
                 }
             }

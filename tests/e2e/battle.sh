@@ -35,9 +35,9 @@
 #           logs the word's text id ("BtlArg0")
 #   marathon the weak enemy ten times in one program: a quick save as the battle first waits, the
 #           battle won, the save loaded again; after each battle the game's resource figures
-#           (private bytes and the heaps' bytes in use, handles, live textures, live effects) are
-#           logged, and the tenth battle's may not exceed the second's by more than 5 % of the
-#           private bytes, or by any handle or texture
+#           (private bytes, the heaps' bytes and blocks in use with the run-time heap's apart,
+#           handles, live textures, live effects) are logged, and the tenth battle's may not
+#           exceed the second's by more than 5 % of the private bytes, or by any handle or texture
 #   item    the weak enemy's battle played with the bag, from the game's test start: the battle
 #           menu's belongings (the list's picture against its golden), a healing potion used on the
 #           player brought low by the console's "dying", the herb by the first shortcut key through

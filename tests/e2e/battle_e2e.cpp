@@ -934,6 +934,8 @@ void play_suspend(BattleRun& run)
 struct figures_t {
     double bytes = -1, heap_bytes = -1, handles = -1, textures = -1, effects = -1, models = -1, mesh_draws = -1;
     double longest_frame_ms = -1;
+    // The blocks the heaps hand out, and the run-time heap's (the game's new and malloc) apart.
+    double heap_blocks = -1, runtime_bytes = -1, runtime_blocks = -1;
 };
 
 figures_t resource_figures()
@@ -960,6 +962,9 @@ figures_t resource_figures()
     f.models = number(L"; models ");
     f.mesh_draws = number(L"; mesh draws ");
     f.longest_frame_ms = number(L"; longest frame ");
+    f.heap_blocks = number(L"; heap blocks in use ");
+    f.runtime_bytes = number(L"; the run-time heap's bytes in use ");
+    f.runtime_blocks = number(L"; its blocks in use ");
     return f;
 }
 
@@ -1049,10 +1054,10 @@ void play_marathon(BattleRun& run)
         // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.
         ASSERT_GT(f.bytes, 0) << "the game did not answer its private bytes after battle " << battle;
         ASSERT_GT(f.handles, 0) << "the game did not answer its handle count after battle " << battle;
-        printf("battle %d: private bytes %.0f (heap bytes in use %.0f), handles %.0f, textures %.0f, effects %.0f, "
-               "longest frame %.0f ms, %llu s\n",
-               battle, f.bytes, f.heap_bytes, f.handles, f.textures, f.effects, f.longest_frame_ms,
-               static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
+        printf("battle %d: private bytes %.0f (heap bytes in use %.0f in %.0f blocks, the run-time heap's %.0f in %.0f), "
+               "handles %.0f, textures %.0f, effects %.0f, longest frame %.0f ms, %llu s\n",
+               battle, f.bytes, f.heap_bytes, f.heap_blocks, f.runtime_bytes, f.runtime_blocks, f.handles, f.textures,
+               f.effects, f.longest_frame_ms, static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
         fflush(stdout);
         if (minutes > 0 && battle >= 2 && double(GetTickCount64() - began) > minutes * 60000.0) {
             printf("the run's %.0f minutes are up after battle %d\n", minutes, battle);
@@ -1064,9 +1069,13 @@ void play_marathon(BattleRun& run)
     const figures_t& second = figures[1];
     const figures_t& tenth = figures.back();
     // The heaps' bytes in use beside the private bytes: the program holding more, or its heaps
-    // keeping committed what was freed.
-    printf("from battle 2 to battle %d: private bytes %+.2f %%, heap bytes in use %+.2f %%\n", kPlayed,
-           100.0 * (tenth.bytes / second.bytes - 1.0), 100.0 * (tenth.heap_bytes / second.heap_bytes - 1.0));
+    // keeping committed what was freed. The blocks in use beside the bytes: a heap that checks its
+    // blocks (Wine's heap checks) holds the last freed blocks back, counted as in use, so its bytes
+    // in use swing with the sizes of what was freed last while the blocks the game holds stay put.
+    printf("from battle 2 to battle %d: private bytes %+.2f %%, heap bytes in use %+.2f %%, heap blocks in use %+.0f, "
+           "the run-time heap's blocks %+.0f\n",
+           kPlayed, 100.0 * (tenth.bytes / second.bytes - 1.0), 100.0 * (tenth.heap_bytes / second.heap_bytes - 1.0),
+           tenth.heap_blocks - second.heap_blocks, tenth.runtime_blocks - second.runtime_blocks);
     EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes
                                                 << " (heap bytes in use from " << second.heap_bytes << " to "
                                                 << tenth.heap_bytes << ")";

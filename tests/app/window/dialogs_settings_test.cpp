@@ -7,7 +7,9 @@
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/message_font.h"
+#include "app/graphics_switches.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/dpi.h"
 #include "locale/language/localize_info.h"
@@ -33,6 +35,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -418,6 +421,44 @@ TEST_F(SettingsDialog, OtherPageStoresAndKeepsSettingsWithoutControls)
     EXPECT_EQ(read_main(L"BalloonEnable"), 0u);
     EXPECT_EQ(read_main(L"LimitDifferenceCG"), 1u);
     EXPECT_EQ(read_main(L"BtlReopen"), 0u);
+}
+
+// The filter lists' choices reach the renderer at once, not at the next start; the page's reset
+// gives it the device's best minification filter again.
+TEST_F(SettingsDialog, OtherPageFiltersReachTheRendererAtOnce)
+{
+    D3D_SetMainWindow(owner_);
+    ASSERT_TRUE(D3D_CreateApplication(false));
+    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(owner_, 64, 64, false);
+    ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+    std::int32_t(&kinds)[2] = tovel::shell::texture_filter_kind;
+    kinds[0] = kinds[1] = 1;
+    auto choose = [](HWND page, int combo, std::uint32_t value) {
+        HWND list = GetDlgItem(page, combo);
+        const int count = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (std::uint32_t(SendMessageW(list, CB_GETITEMDATA, i, 0)) == value) {
+                SendMessageW(list, CB_SETCURSEL, i, 0);
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                return true;
+            }
+        return false;
+    };
+    std::pair<std::int32_t, std::int32_t> after_min, after_mag, after_reset;
+    run(IDM_SETTINGS_OTHER, [&](HWND) {
+        HWND page = GetSettingsPageWindow();
+        EXPECT_TRUE(choose(page, 1214, 0)) << "no \"None\" for minification";
+        after_min = {kinds[0], kinds[1]};
+        EXPECT_TRUE(choose(page, 1215, 0)) << "no \"None\" for magnification";
+        after_mag = {kinds[0], kinds[1]};
+        click(page, IDC_OTHER_RESET);
+        after_reset = {kinds[0], kinds[1]};
+    });
+    EXPECT_EQ(after_min, std::make_pair(0, 1));
+    EXPECT_EQ(after_mag, std::make_pair(0, 0));
+    EXPECT_EQ(after_reset, std::make_pair(std::int32_t(GetBestTextureFilter()), 1));
+    kinds[0] = kinds[1] = 1;
+    D3D_ReleaseApplication();
 }
 
 TEST_F(SettingsDialog, ResetDeletesThePageValues)
