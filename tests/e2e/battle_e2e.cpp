@@ -973,7 +973,7 @@ figures_t resource_figures()
 // then Quick Load, answered Y, which restores the battle at the save, and the battle won again.
 // After each battle, on the page after it, the game's resource figures: the tenth battle's may
 // exceed the second's (the first loads what every later one shares) by at most 5 % of the private
-// bytes and by no handle and no texture.
+// bytes (under Wine's heap checks, 1 % of the heaps' blocks in use) and by no handle and no texture.
 // The stress run (tools/stress-battles.sh) plays more: MAROVEL_E2E_BATTLES battles (10 unless
 // given, at least 2), the last compared with the second; MAROVEL_E2E_MINUTES, when given, starts no
 // battle after that many minutes; MAROVEL_E2E_EARLY_ATTACK=1 makes each battle's first command an
@@ -1076,9 +1076,19 @@ void play_marathon(BattleRun& run)
            "the run-time heap's blocks %+.0f\n",
            kPlayed, 100.0 * (tenth.bytes / second.bytes - 1.0), 100.0 * (tenth.heap_bytes / second.heap_bytes - 1.0),
            tenth.heap_blocks - second.heap_blocks, tenth.runtime_blocks - second.runtime_blocks);
-    EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes
-                                                << " (heap bytes in use from " << second.heap_bytes << " to "
-                                                << tenth.heap_bytes << ")";
+    // Under Wine's heap checks (the stress run's) the heaps' fragmentation around the held-back
+    // blocks grows the private bytes with no block more held: there the blocks in use are held to
+    // 1 % of growth instead of the bytes to 5 %.
+    const bool heap_checks = env("WINEDEBUG", "").find("+heap") != std::string::npos;
+    if (heap_checks) {
+        EXPECT_LE(tenth.heap_blocks, second.heap_blocks * 1.01)
+            << "heap blocks in use grew from " << second.heap_blocks << " to " << tenth.heap_blocks
+            << " (private bytes from " << second.bytes << " to " << tenth.bytes << ", under Wine's heap checks)";
+    } else {
+        EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to "
+                                                    << tenth.bytes << " (heap bytes in use from " << second.heap_bytes
+                                                    << " to " << tenth.heap_bytes << ")";
+    }
     EXPECT_LE(tenth.handles, second.handles) << "handles grew";
     EXPECT_LE(tenth.textures, second.textures) << "live textures grew";
     EXPECT_LE(tenth.models, second.models) << "live models grew";
