@@ -78,6 +78,12 @@ bool entry_kind_check(const effect_entry_view_t& entry)
     }
 }
 
+bool entry_kind_check(const info::skillinf_t& record)
+{
+    return entry_kind_check(effect_entry_view_t{record.effect_kind, record.effect_param, record.effect_param2,
+                                                record.effect_param3});
+}
+
 bool test_condition_mask(uint8_t mask, const uint8_t state[2])
 {
     if ((mask & 0x7E) == 0)

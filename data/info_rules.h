@@ -29,6 +29,10 @@ struct effect_entry_view_t {
     int32_t p0, p1, p2;
 };
 bool entry_kind_check(const effect_entry_view_t& entry);
+// The same test on a skill record's own effect: its kind and its first three parameters. True
+// for an offensive effect: a target it reached turns to face its user, and a value pop-up of 0
+// from it pops as a loss.
+bool entry_kind_check(const info::skillinf_t& record);
 
 // Mask bits 1-5 select state tests on the two state bytes; bit 0 asks for "any present" instead
 // of "none present"; a mask without bits 1-6 passes.

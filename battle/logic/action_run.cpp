@@ -471,9 +471,7 @@ void run_targets(run_t& r)
     };
     steps.after_perform = [&](act::subject_t& entry, unit_snapshot_t& t, action_t& e, bool acted) {
         performed = true;
-        const data::effect_entry_view_t view{effect_kind(*e.effect), e.effect->effect_param,
-                                             e.effect->effect_param2, e.effect->effect_param3};
-        if (acted && entry.facing == -1 && data::entry_kind_check(view))
+        if (acted && entry.facing == -1 && data::entry_kind_check(*e.effect))
             turn_to_user(entry, t, r.user);
     };
     steps.after_target = [&](act::subject_t& entry, unit_snapshot_t& t) {

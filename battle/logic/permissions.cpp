@@ -42,8 +42,7 @@ bool has_effect_record_of_kind(const info::skillinf_t& record, int32_t kind)
 
 bool offensive(const info::skillinf_t& record)
 {
-    return data::entry_kind_check({skill_effect_kind(record), record.effect_param, record.effect_param2,
-                                   record.effect_param3});
+    return data::entry_kind_check(record);
 }
 
 } // namespace

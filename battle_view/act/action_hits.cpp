@@ -7,6 +7,7 @@
 
 #include "battle_view/act/bodies.h"
 #include "battle_view/hud/view_services.h"
+#include "data/info_rules.h"
 
 namespace tovel::battle::act {
 
@@ -65,7 +66,10 @@ bool present_result(const unit_t& target, interface_t& facade, node_ptr& node, c
         return false;
     const pre_unit_t& at = action.show_at_user ? static_cast<const pre_unit_t&>(action.user) : target;
     const grid_rect_t& rect = (action.block_flags & result_at_before) ? at.rect_before : at.rect_after;
-    node = queue_value_display(facade, node, target.unit, target.flags, rect, rect, target.hp.get(), true,
+    // The action's own record says whether its effect is offensive: a change of 0 from it pops
+    // with a loss's number effect, from any other action with a gain's.
+    node = queue_value_display(facade, node, target.unit, target.flags, rect, rect, target.hp.get(),
+                               data::entry_kind_check(action.record),
                                target.second_amount);
     node = node->push(facade.view->wait_time(0.4));
     return true;

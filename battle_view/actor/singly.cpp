@@ -289,7 +289,10 @@ std::shared_ptr<driver::node_t> make_hp_popup_command(implement_t* view, const f
 {
     const std::int32_t id = value < 0.0 ? 713 : value > 0.0 ? 712 : (negative ? 713 : 712);
     return on_field(view, arg_list("hp_popup", "x y z value negative", point[0], point[1], point[2], value, negative),
-                    [at = copy_point(point), id, number = popup_number(value)] { spawn_popup(id, at.p, number); });
+                    [at = copy_point(point), id, number = popup_number(value)] {
+                        trace_view("number %d %.0f", int(id), double(number));
+                        spawn_popup(id, at.p, number);
+                    });
 }
 
 } // namespace tovel::Interface

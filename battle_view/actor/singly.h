@@ -50,7 +50,7 @@ std::vector<singly_point_t> singly_points(const singlyinf_t& record, const grid_
 
 // The pop-ups: effect 708 at a point, the mark over a unit (traced as "mark UNIT"); the level-up (709, and "se076" with the sound flag); the
 // hit-point number (713 for damage, 712 for recovery; 0 follows the flag) with |value| as its
-// second parameter.
+// second parameter (traced as "number EFFECT |VALUE|").
 std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3], UNIT_ID unit);
 std::shared_ptr<driver::node_t> make_levelup_popup_command(implement_t* view, const float point[3], bool sound);
 std::shared_ptr<driver::node_t> make_hp_popup_command(implement_t* view, const float point[3], double value,

@@ -144,14 +144,16 @@ void add_gains(tovel::battle::system_t& battle, const json& g, const std::string
     }
 }
 
-// The party's costs as the menus show them: {"mp": N} sets the MP first; {"dp": N} sets the DP
-// gauge (0 or more) and prints it on a line of its own.
+// The party's costs as the menus show them: {"mp": N} sets the MP first, {"satiety": N} the
+// satiety; {"dp": N} sets the DP gauge (0 or more) and prints it on a line of its own.
 void party_costs(const json& p, const std::string& where, int64_t frame_number, std::ostream& out)
 {
     if (!p.is_object())
         throw scenario_error(where + ": an object is expected");
     if (p.contains("mp"))
         tovel::battle::unit::set_party_mp(optional_int(p, "mp", 0, where));
+    if (p.contains("satiety"))
+        tovel::battle::unit::set_party_satiety(optional_int(p, "satiety", 0, where));
     if (p.contains("dp")) {
         const int32_t dp = optional_int(p, "dp", 0, where);
         if (dp < 0)

@@ -171,6 +171,8 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     order->system = user->owner;
     order->serial = logic::order_serial();
     act::snapshot_unit(order->user, *user);
+    // The order carries the skill's record as the game's orders do: the presentation reads it.
+    order->record = *skill;
     logic::unit_snapshot_t user_snapshot;
     logic::unit_snapshot_init(user_snapshot, user);
     logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);

@@ -654,6 +654,49 @@ TEST_F(ActionPresentation, ASatietyOnlyChangeIsNoMissAndOnlyThePlayerShowsIt)
     }
 }
 
+// A change of 0 pops as a loss only when the action's own effect is offensive (an attack, a move
+// that shoves); from a recovery or a satiety loss it pops as a gain.
+TEST_F(ActionPresentation, AZeroChangePopsAsALossOnlyFromAnOffensiveAction)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    struct row_t {
+        const char* name;
+        std::int32_t kind, p0, p1, p2;
+        const char* popped;
+    } rows[] = {
+        {"an attack", 2, 0, 0, 0, "value=0.000000 negative=1"},
+        {"a recovery", 3, 0, 23, 2, "value=0.000000 negative=0"},
+        {"a satiety loss", 26, 25, 0, 0, "value=0.000000 negative=0"},
+        {"a move with a coordinate below 0", 8, 0, -1, 5, "value=0.000000 negative=1"},
+        {"a move with every coordinate 0 or more", 8, 0, 0, 0, "value=0.000000 negative=0"},
+    };
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.name);
+        timeline_t line = started_line();
+        act::action_t a;
+        a.user.unit = 10;
+        a.record.effect_kind = r.kind;
+        a.record.effect_param = r.p0;
+        a.record.effect_param2 = r.p1;
+        a.record.effect_param3 = r.p2;
+        const act::timing_t t = anchors();
+        act::unit_t target;
+        target.unit = 20;
+        target.rect_before = target.rect_after = {4, 3, 5, 4};
+        target.hp = std::make_shared<act::hp_ex>(40, 40, 100, 0, false, 0);
+        EXPECT_TRUE(act::present_hit(target, *facade_, line, t, a));
+        std::vector<std::string> args;
+        queued_args(line.first.at(t.t6), args);
+        ASSERT_EQ(count_made_by(args, "hp_popup"), 1u);
+        for (const std::string& arg : args) {
+            if (arg.find(" hp_popup") != std::string::npos) {
+                EXPECT_NE(arg.find(r.popped), std::string::npos) << arg;
+            }
+        }
+    }
+}
+
 // A subject's own displacement shows its values 0.05 s after its offset from the reaction, and
 // never sooner than a sixtieth of a second after it; a unit pushed along waits its offset alone.
 TEST_F(ActionPresentation, DisplacementValuesWaitAtLeastASixtieth)
