@@ -187,8 +187,8 @@ void show_gain(act::order_list_t& orders, const unit::unit_t& u, const unit::uni
 }
 
 // What a loss shows besides its line: every unit mirrors the unit (text 165), the squeeze
-// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287) wherever the unit
-// stands, on screen or not (the rules see no screen); the poison's popups wait a little (15).
+// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287) when the view shows the
+// unit's cell (no view, no sound); the poison's popups wait a little (15).
 void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text)
 {
     std::vector<act::voice_entry_t> voices;
@@ -213,7 +213,8 @@ void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_rec
         break;
     case 166:
     case 287:
-        act::push_se_speak(orders, u, nullptr, u, "sb024", voices);
+        if (u.owner && u.owner->view_hooks.cell_on_screen && u.owner->view_hooks.cell_on_screen(u.x, u.z))
+            act::push_se_speak(orders, u, nullptr, u, "sb024", voices);
         break;
     default:
         break;

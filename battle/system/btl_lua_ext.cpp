@@ -180,20 +180,8 @@ int lua_carry_enemy(lua_State* L)
 
 } // namespace
 
-int32_t add_special_stops(system_t& battle, double density, const std::map<int32_t, double>& weights)
+void move_covered_cells_first(const system_t& battle, std::vector<int32_t>& candidates)
 {
-    std::vector<const info::unitinf_t*> pool;
-    for (const auto& [id, weight] : weights) {
-        const info::unitinf_t* row = tables::btUnit.find(id);
-        if (weight < 1.0 || !row || row->id != id)
-            continue;
-        for (int64_t k = 0; k < int64_t(weight) && k < 100000; ++k)
-            pool.push_back(row);
-    }
-    if (pool.empty())
-        return 0;
-    std::vector<int32_t> candidates = battle.make_placement_filter(1, false, false, true, nullptr);
-    // Cells under a unit go to the front: the choice takes cells from the back first.
     std::set<int32_t> covered;
     for (const auto& [key, u] : battle.units) {
         if (!u)
@@ -215,6 +203,22 @@ int32_t add_special_stops(system_t& battle, double density, const std::map<int32
             break;
         std::swap(candidates[front], candidates[back - 1]);
     }
+}
+
+int32_t add_special_stops(system_t& battle, double density, const std::map<int32_t, double>& weights)
+{
+    std::vector<const info::unitinf_t*> pool;
+    for (const auto& [id, weight] : weights) {
+        const info::unitinf_t* row = tables::btUnit.find(id);
+        if (weight < 1.0 || !row || row->id != id)
+            continue;
+        for (int64_t k = 0; k < int64_t(weight) && k < 100000; ++k)
+            pool.push_back(row);
+    }
+    if (pool.empty())
+        return 0;
+    std::vector<int32_t> candidates = battle.make_placement_filter(1, false, false, true, nullptr);
+    move_covered_cells_first(battle, candidates);
     const int64_t n = int64_t(candidates.size());
     int64_t limit = std::min<int64_t>(n, int64_t(double(n) * density / 100.0));
     const int64_t attempts = 2 * limit;

@@ -63,6 +63,9 @@ struct view_hooks_t {
     // The player's equipment came off outside a menu's own change (a throw): his sight and HP
     // panel follow.
     std::function<void()> refresh_player_gauges;
+    // The centre of the cell lies inside the field as the view last drew it (unset: no view, so
+    // no cell is in sight).
+    std::function<bool(int32_t x, int32_t z)> cell_on_screen;
 };
 
 // What settling a party member's conditions changed (system_t::place_unit_conditions).

@@ -40,6 +40,17 @@ const char* object_kind(const unit::object_t& object, bool& shown)
     return "object";
 }
 
+bool cell_on_screen(int32_t x, int32_t z)
+{
+    const graphic::rendered_camera_t& camera = graphic::rendered_camera();
+    const Interface::vec3 w = Interface::cell_to_world(x, z);
+    const graphic::screen_point_t q = graphic::project_point(camera, w.x, w.y, w.z);
+    const graphic::viewport_t& v = camera.viewport;
+    // A point that fails a test (NaN, before the first frame) is off the screen.
+    return q.z >= v.min_z && q.z <= v.max_z && q.x >= float(v.x) && q.x < float(v.x + v.width) &&
+           q.y >= float(v.y) && q.y < float(v.y + v.height);
+}
+
 std::vector<object_point_t> floor_object_points(system_t& battle, Interface::implement_t* view)
 {
     const graphic::rendered_camera_t& camera = graphic::rendered_camera();

@@ -37,6 +37,10 @@ struct object_point_t {
 std::vector<std::shared_ptr<unit::object_t>> floor_objects(system_t& battle);
 // "stop", "trap" or "item" by the object's class and row; `shown` is false for a concealed trap.
 const char* object_kind(const unit::object_t& object, bool& shown);
+// The cell's centre, projected through the viewport and matrices of the last drawn frame, lies
+// inside the field's rectangle on the screen and in front of the eye (never before a frame is
+// drawn).
+bool cell_on_screen(int32_t x, int32_t z);
 // Every floor object's point on the last drawn frame; `view` may be null (the cells' ground
 // points then).
 std::vector<object_point_t> floor_object_points(system_t& battle, Interface::implement_t* view);

@@ -21,6 +21,7 @@
 #include "battle/system/landing.h"
 #include "battle_view/system/battle_io.h"
 #include "battle_view/system/fill_view.h"
+#include "battle_view/system/object_points.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -294,6 +295,7 @@ void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade)
     battle.view_hooks.is_actor_fading = [f](uint32_t serial) { return f->is_actor_fading(Interface::UNIT_ID(serial)); };
     system_t* host = &battle;
     battle.view_hooks.refresh_player_gauges = [host] { refresh_player_gauges(*host, host->main_ref.lock().get()); };
+    battle.view_hooks.cell_on_screen = [](int32_t x, int32_t z) { return cell_on_screen(x, z); };
     battle.view_hooks.fade_out_actor = [f](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
         f->get_shared_state()->push(f->fade_actor(Interface::UNIT_ID(serial), std::weak_ptr<void>(owner),
                                                   Interface::timing_t{false}, Interface::timing_t{false}, -1, 0.0));

@@ -487,11 +487,19 @@ TEST_F(HitReactions, AnEvadingTargetKnocksThePlayersWeaponAwayInItsTurn)
     bag.entries.back().owner = player->data_id();
     ASSERT_NE(bag.find_equipment_of(player->data_id()), bag.end());
     equipped_entry_query() = [](const unit::unit_t&, int32_t) { return true; };
+    // The view follows the weapon coming off: the player's sight and HP panel, once it is off.
+    std::vector<bool> refreshed_while_worn;
+    battle_->view_hooks.refresh_player_gauges = [&] {
+        tovel::data::item_container_t& now = tovel::data::bag().ensure_decoded();
+        refreshed_while_worn.push_back(now.find_equipment_of(player->data_id()) != now.end());
+    };
     action_context_t context = action_context_init(tovel::tables::btSkill.find(flick_hit), 0, enemy, 0);
     act::order_list_t orders;
     run_turn_with_context(orders, player, false, context);
     tovel::data::item_container_t& after = tovel::data::bag().ensure_decoded();
     EXPECT_EQ(after.find_equipment_of(player->data_id()), after.end()) << "the weapon left the player's hands";
+    EXPECT_EQ(refreshed_while_worn, std::vector<bool>{false}) << "one refresh, with the weapon off";
+    battle_->view_hooks.refresh_player_gauges = nullptr;
     equipped_entry_query() = nullptr;
 }
 

@@ -1706,3 +1706,39 @@ TEST_F(FloorFilling, SpecialStopsFollowTheDensityOverTheCandidates)
         end_battle();
     }
 }
+
+// The special stops' candidates put the cells under units in front by trading the first uncovered
+// cell from the front with the last covered one from the back until the two meet; a list already
+// in that order, or without covered cells, stays as it is.
+TEST_F(FloorFilling, SpecialStopCandidatesPutTheCellsUnderUnitsInFront)
+{
+    write_units();
+    system_t& s = start();
+    ASSERT_NE(s.add_any_unit(enemy_a, 1 - 2, 1 - 2, 4, 1, 0), 0);
+    ASSERT_NE(s.add_any_unit(enemy_a, 4 - 2, 3 - 2, 4, 1, 0), 0);
+    std::vector<int32_t> covered;
+    for (const auto& [serial, u] : s.units)
+        if (u)
+            covered.push_back(system_t::cell_number(u->x, u->z));
+    ASSERT_EQ(covered.size(), 2u);
+    const int32_t a = covered[0], b = covered[1];
+    ASSERT_NE(a, b);
+    const int32_t u1 = system_t::cell_number(2, 5), u2 = system_t::cell_number(3, 5), u3 = system_t::cell_number(5, 5);
+    for (int32_t c : {u1, u2, u3})
+        ASSERT_TRUE(std::find(covered.begin(), covered.end(), c) == covered.end());
+    struct case_t {
+        std::vector<int32_t> before, after;
+    };
+    const case_t cases[] = {
+        {{u1, u2, a, u3, b}, {b, a, u2, u3, u1}},
+        {{u1, b, u2, u3}, {b, u1, u2, u3}},
+        {{a, b, u1, u2}, {a, b, u1, u2}},
+        {{u3, u2, u1}, {u3, u2, u1}},
+        {{}, {}},
+    };
+    for (const case_t& c : cases) {
+        std::vector<int32_t> list = c.before;
+        move_covered_cells_first(s, list);
+        EXPECT_EQ(list, c.after);
+    }
+}

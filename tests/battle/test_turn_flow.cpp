@@ -1165,6 +1165,50 @@ TEST_F(TurnPassives, OneHazardUnderTheUnitHitsATurnAndASqueezeIsItsOwnLine)
     EXPECT_TRUE(unhurt.extra_values.empty());
 }
 
+// A hazard's sound plays only when the view shows the hurt unit's cell: the battle asks its view
+// for the unit's cell, and without a view there is no sound. The loss comes either way.
+TEST_F(TurnPassives, AHazardSoundsOnlyWhereTheViewShowsTheUnit)
+{
+    // One hazard of each kind, on cells of their own.
+    ASSERT_NE(battle_->add_trap(*tovel::tables::btUnit.find(hazard), {3, 3}, 1, 0), nullptr);
+    ASSERT_NE(battle_->add_trap(*tovel::tables::btUnit.find(other_hazard), {5, 3}, 1, 0), nullptr);
+    struct case_t {
+        int32_t x;
+        bool view;
+        bool shown;
+    };
+    for (const case_t c : {case_t{3, false, false}, case_t{3, true, false}, case_t{3, true, true},
+                           case_t{5, true, true}, case_t{5, true, false}, case_t{5, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.x << " view=" << c.view << " shown=" << c.shown);
+        player->move_to(c.x, 3);
+        std::vector<std::pair<int32_t, int32_t>> asked;
+        battle_->view_hooks.cell_on_screen = nullptr;
+        if (c.view)
+            battle_->view_hooks.cell_on_screen = [&](int32_t x, int32_t z) {
+                asked.emplace_back(x, z);
+                return c.shown;
+            };
+        step_hp_record_t record = new_step_hp_record();
+        act::order_list_t orders;
+        apply_turn_passive_values(*player, orders, nullptr, record, 3, false);
+        std::vector<std::string> sounds;
+        for (const auto& o : orders)
+            if (const auto* se = dynamic_cast<const act::se_speak_t*>(o.get()))
+                sounds.push_back(std::string(se->sound.c_str()) + "@" + std::to_string(se->target));
+        const std::vector<std::string> expected =
+            c.shown ? std::vector<std::string>{"sb024@" + std::to_string(uint32_t(player->serial))}
+                    : std::vector<std::string>{};
+        EXPECT_EQ(sounds, expected);
+        using cells_t = std::vector<std::pair<int32_t, int32_t>>;
+        const cells_t expected_asked = c.view ? cells_t{{c.x, 3}} : cells_t{};
+        EXPECT_EQ(asked, expected_asked);
+        EXPECT_EQ(record.change_kind, 5);
+        EXPECT_EQ(record.extra_values.size(), 1u);
+        EXPECT_LT(record.change, 0);
+    }
+    battle_->view_hooks.cell_on_screen = nullptr;
+}
+
 TEST_F(TurnFlow, ReservedEntriesCountDownOnceATurn)
 {
     auto owner = place(make_enemy(foe));

@@ -26,11 +26,13 @@
 # it stood;
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
-# once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
-# and items differ from the bare floor at their cells.
+# once its owner is; a floor filled by the scripts' set-up functions, whose stops, shown traps
+# and items differ from the bare floor at their cells; and, from the run's log, a hazard's sound
+# heard for the unit on the screen and not for the one off it.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR [pictures|checks]
 # "pictures" plays only the scenarios compared with golden pictures, "checks" only the read-back
-# checks, the filled floor and the refused command lines (ctest runs the two side by side);
+# checks, the filled floor, the hazard's sound and the refused command lines (ctest runs the two
+# side by side);
 # without it, both. With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead
 # (tools/golden.sh).
 set -euo pipefail
@@ -167,6 +169,33 @@ for name in play_ticker play_panels march; do
     [ "$ok" = 1 ] || { echo "$name: frame $frame at $region reads \"${line:-nothing}\", expected $low ${high:-}"; fail=1; }
   done
 done
+
+# A hazard's sound plays only for a unit the view shows (play_hazard_sound): the player and a
+# far enemy each stand on a hazard, the camera on the player; the player's loss comes with
+# "sb024", the enemy's (off the screen, its cell's point outside the back buffer) without it.
+if want checks; then
+  if "$run" --xvfb "$tool" play --data "$(win "$data")" --frames 60 --out "$(win "$out/play_hazard_sound")" \
+    "$(win "$(scenario play_hazard_sound)")" > "$out/play_hazard_sound.log" 2>&1; then
+    tr -d '\r' < "$out/play_hazard_sound.log" | awk '
+      / view log .* is hurt by the ground underfoot/ {
+        who = ($0 ~ /Ruu/) ? "player" : "enemy"; heard = (previous ~ / view se sb024$/)
+        print who, heard ? "heard" : "silent" }
+      /^frame 60 object / { print $0 }
+      { previous = $0 }' > "$out/play_hazard_sound.txt"
+    for line in "player heard" "enemy silent" "frame 60 object 0x20000003 stop cell=(18,6) shown=1 screen=(640,360)"; do
+      grep -qxF "$line" "$out/play_hazard_sound.txt" ||
+        { echo "play_hazard_sound: no \"$line\""; cat "$out/play_hazard_sound.txt"; fail=1; }
+    done
+    for line in "player silent" "enemy heard"; do
+      ! grep -qxF "$line" "$out/play_hazard_sound.txt" ||
+        { echo "play_hazard_sound: \"$line\""; cat "$out/play_hazard_sound.txt"; fail=1; }
+    done
+    grep -q "^frame 60 object 0x20000004 stop cell=(60,18) shown=1 screen=([0-9]\{4,\}," "$out/play_hazard_sound.txt" ||
+      { echo "play_hazard_sound: the far hazard is not off the screen"; cat "$out/play_hazard_sound.txt"; fail=1; }
+  else
+    echo "play_hazard_sound: battlesim play failed"; tail -5 "$out/play_hazard_sound.log"; fail=1
+  fi
+fi
 
 # The filled floor (play_fill): its "lua" chunks lay the floor's stops, traps and items with the
 # battle's script functions, and every object stands as the battle's placement makes its actor.

@@ -31,6 +31,7 @@
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/dungeon_record.h"
@@ -47,6 +48,7 @@
 #include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "script/script_engine.h"
+#include "tests/battle/plain_unit.h"
 #include "tests/battle_view/system/play_test_support.h"
 #include "tests/input_audio/log_text.h"
 #include "tests/support/test_paths.h"
@@ -68,8 +70,8 @@ protected:
         set_main_clock([this] { return now; });
         ASSERT_NE(battle, nullptr);
     }
-    // One frame with input allowed.
-    void frame()
+    // The record of one frame with input allowed, with the battle's logical input read now.
+    tovel::core::frame_record_t input_frame_record()
     {
         tovel::core::frame_record_t record;
         record.input_enabled = 1;
@@ -77,6 +79,12 @@ protected:
         record.time = 1.0 / 60.0;
         battle->update_logical_input();
         record.logical = &battle->logical_input();
+        return record;
+    }
+    // One frame with input allowed.
+    void frame()
+    {
+        tovel::core::frame_record_t record = input_frame_record();
         main->input(record);
         now += 1.0 / 60.0;
     }
@@ -796,6 +804,90 @@ TEST_F(MainObject, ThePlayersDirectionKeysAreTheCoresDirectionKeysWhileInputIsAl
     start_battle();
     EXPECT_TRUE(up_from(38)) << "the main object took its keys back as it went";
     tovel::input_info::ResetKeySets();
+}
+
+// A direction key held against a unit the player cannot pass: the walk bumps into it (a turn
+// spent facing it) when the unit is outside the party or its record blocks it, unless a hold keeps
+// the unit; otherwise the player only turns toward it.
+TEST_F(MainObject, AKeyWalkBumpsIntoAUnitThatBarsTheWayUnlessAHoldKeepsIt)
+{
+    // A passage one cell wide: no way round the unit.
+    tovel::battle::logic::grid_floor_t passage(5, 5);
+    tovel::battle::logic::floor_cell_t open;
+    open.kind = 0;
+    open.passable = true;
+    for (int32_t x = 1; x <= 3; ++x)
+        passage.set(x, 2, open);
+    battle->floor_view.cells = &passage;
+    auto player = add_player();
+    player->move_to(1, 2);
+    tovel::info::unitinf_t plain = data_test::unit_record(0x10000002, 1);
+    plain.size = 1;
+    tovel::info::unitinf_t fixed = plain; // byte 70 bit 1: the record blocks the unit
+    fixed.unit_flags = 0x02;
+    struct case_t {
+        const char* what;
+        uint32_t type;
+        const tovel::info::unitinf_t* record;
+        bool held_by_player; // the player holds the unit (else, for a companion, it holds the player)
+        bool bump;
+    };
+    const case_t cases[] = {
+        {"an enemy", 0x0200, &plain, false, true},
+        {"an enemy the player holds", 0x0200, &plain, true, false},
+        {"a companion holding the player", 0x0002, &plain, false, false},
+        {"a companion its record blocks, holding the player", 0x0002, &fixed, false, true},
+        {"a companion its record blocks, held by the player", 0x0002, &fixed, true, false},
+    };
+    auto& keys = ::input::GetInputState();
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        tovel::battle::unit::unit_init_t init;
+        init.owner = battle;
+        init.serial = int32_t(tovel::battle::take_serial(battle->serial_counter));
+        init.data = c.record;
+        init.type = c.type;
+        auto other = std::make_shared<battle_test::plain_unit_t>(init);
+        battle->add_unit(other);
+        other->move_to(2, 2);
+        if (c.held_by_player)
+            tovel::battle::unit::make_hug(*other, *player);
+        else
+            tovel::battle::unit::make_hug(*player, *other);
+        make_main();
+        frame();
+        ASSERT_TRUE(main->command_phase);
+        // Right held over two reads, the second past the walk's first wait.
+        std::fill(std::begin(keys.prevKeys), std::end(keys.prevKeys), uint8_t(0));
+        std::fill(std::begin(keys.keys), std::end(keys.keys), uint8_t(0));
+        keys.keys[39] = 0x80;
+        move_command_t command;
+        for (int read = 0; read < 2; ++read) {
+            tovel::core::frame_record_t record = input_frame_record();
+            command = main->read_move_command(record);
+            std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(keys.prevKeys));
+            now += 0.1;
+        }
+        keys.keys[39] = 0;
+        if (c.bump) {
+            EXPECT_EQ(command.kind, 2) << "a turn spent facing the unit";
+            EXPECT_EQ(command.value, 2);
+            EXPECT_TRUE(command.flag);
+            EXPECT_FALSE(main->step_record);
+        } else {
+            EXPECT_EQ(command.kind, 0);
+            EXPECT_TRUE(main->step_record) << "the player turns toward the unit";
+            EXPECT_EQ(main->step_record ? *main->step_record : -1, 2);
+        }
+        player->hug = {};
+        battle->remove_unit(uint32_t(other->serial));
+        battle->main_ref.reset();
+        main.reset();
+        // The walk's timers start again (and with them the test's clock).
+        reset_main_input_state();
+        set_main_clock([this] { return now; });
+    }
+    battle->floor_view.cells = nullptr;
 }
 
 // Walking onto the exit with no box to ask leaves at once, and the result's value is the exit's
