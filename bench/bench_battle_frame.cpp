@@ -71,7 +71,7 @@ std::string thirty_unit_text(std::string& broken)
             if (unit)
                 taken.insert({unit->x, unit->z});
         const auto player = battle->get_player();
-        const int32_t px = player ? player->x : 0, py = player ? player->z : 0;
+        const int32_t px = player ? int32_t(player->x) : 0, py = player ? int32_t(player->z) : 0;
         for (int32_t y = 0; y < floor.height(); ++y)
             for (int32_t x = 0; x < floor.width(); ++x)
                 if (floor.cell({x, y}).passable && !taken.count({x, y}))

@@ -22,7 +22,12 @@
 // cell before its decision and looks for the units that moved after it: two walks over all units
 // a step, which grow with the square of the units (1,139,911 instructions a 60-unit turn, 389,025
 // at 30); the walks now ask the floor's size once and keep each entry's reference while the same
-// unit stands in its place (809,176 and 312,531), and are still over a third of a 60-unit turn.
+// unit stands in its place (809,176 and 312,531), and were still over a third of a 60-unit turn.
+// A unit's cell coordinates now count their changes (battle/unit/cell_coord.h), and a step skips
+// both walks while no unit came, went or moved: 424,493 and 208,774 (822,835 and 312,352 before,
+// counted alike). What is left over the baseline: the turn's heap blocks (an announcement order
+// an enemy), the hostile ordering's insertion sort (the part that grows with the square of the
+// units, some 28,000 at 60), the phases' walks and the enemy turn step's own checks.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

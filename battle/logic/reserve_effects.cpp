@@ -54,8 +54,8 @@ bool reserve_t<K>::compute(snapshot_list_t&)
             static_cast<data::reserve_t<2>&>(*r).extra = effect->reserve_extra();
         if constexpr (K == 3) {
             auto& parked = static_cast<data::reserve_t<3>&>(*r);
-            parked.extra[0] = acting ? acting->x : -1;
-            parked.extra[1] = acting ? acting->z : -1;
+            parked.extra[0] = acting ? int32_t(acting->x) : -1;
+            parked.extra[1] = acting ? int32_t(acting->z) : -1;
         }
         record.reserves.emplace(K, std::move(r));
         if constexpr (K == 3) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -210,6 +211,7 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
         return;
     flag = false;
     std::vector<std::shared_ptr<unit::unit_t>> collected, held_back;
+    collected.reserve(battle.units.size());
     for (const auto& [serial, u] : battle.units) {
         if (!u || !of_side(*u, row.side))
             continue;
@@ -270,6 +272,7 @@ void room_check_step(turn_captures_t& c, bool closing)
 std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, int32_t side, bool resume)
 {
     std::vector<std::weak_ptr<unit::unit_t>> out;
+    out.reserve(c.battle->units.size());
     for (const auto& [serial, u] : c.battle->units) {
         if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || c.acted_set.count(serial))
             continue;
@@ -423,6 +426,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
 {
     system_t& battle = *acting->owner;
     act::order_list_t local;
+    // Every enemy's turn step announces itself: room for an order a unit and a few more.
+    local.reserve(battle.units.size() + 8);
     {
         turn_scope_t scope(battle, local);
         turn_captures_t c;
@@ -533,7 +538,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         room_check_step(c, true);
         scope.finish();
     }
-    orders.insert(orders.end(), local.begin(), local.end());
+    orders.insert(orders.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
     return orders;
 }
 

@@ -21,6 +21,7 @@ namespace tovel::battle::logic {
 unit_position_snapshot_t take_position_snapshot(const system_t& battle)
 {
     unit_position_snapshot_t snapshot;
+    snapshot.entries.reserve(battle.units.size());
     refresh_position_snapshot(snapshot, battle);
     return snapshot;
 }
@@ -51,19 +52,52 @@ private:
     int32_t width_ = 0, height_ = 0;
 };
 
+unit_position_snapshot_t::taken_t taken_now(const system_t& battle)
+{
+    unit_position_snapshot_t::taken_t t;
+    t.battle = &battle;
+    t.cell_changes = unit::unit_cell_changes;
+    t.units_revision = battle.units_revision;
+    t.unit_count = battle.units.size();
+    t.floor = battle.floor_view.cells;
+    t.width = t.floor ? t.floor->width() : 0;
+    t.height = t.floor ? t.floor->height() : 0;
+    return t;
+}
+
+// The entries name every unit of their battle where it stands: nothing came, went or moved, and
+// the floor is the one they were taken on.
+bool snapshot_current(const unit_position_snapshot_t& snapshot)
+{
+    if (!snapshot.taken)
+        return false;
+    const unit_position_snapshot_t::taken_t& t = *snapshot.taken;
+    const system_t& battle = *t.battle;
+    const floor_cells_t* floor = battle.floor_view.cells;
+    return t.cell_changes == unit::unit_cell_changes && t.units_revision == battle.units_revision &&
+           t.unit_count == battle.units.size() && t.floor == floor &&
+           (!floor || (t.width == floor->width() && t.height == floor->height()));
+}
+
 } // namespace
 
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
 {
     rules_state().pending_units.clear();
+    if (snapshot.taken && snapshot.taken->battle == &battle && snapshot_current(snapshot))
+        return;
     // Taken before every unit's step: an entry that names the same live unit at the same place
     // keeps its reference and takes the cell alone.
     std::vector<unit_position_snapshot_t::entry_t>& entries = snapshot.entries;
     unit_cells_t cells;
     size_t at = 0;
+    // A unit of another battle stands on that battle's floor, whose changes the entries do not
+    // follow: such a snapshot is walked every time.
+    bool own_units = true;
     for (const auto& [serial, u] : battle.units) {
         if (!u)
             continue;
+        own_units = own_units && u->owner == &battle;
         const int32_t cell = cells.of(*u);
         if (at < entries.size() && entries[at].named == u.get() && entries[at].serial == serial &&
             !entries[at].unit.expired())
@@ -75,23 +109,38 @@ void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_
         ++at;
     }
     entries.resize(at);
+    snapshot.taken.reset();
+    if (own_units)
+        snapshot.taken = taken_now(battle);
 }
 
 moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
 {
     moved_units_t moved;
-    unit_cells_t cells;
-    for (auto& e : snapshot.entries) {
-        if (e.unit.expired())
-            continue;
-        const int32_t now = cells.of(*e.named);
-        if (now != e.cell) {
-            moved.units[e.serial] = {e.unit.lock(), e.cell};
-            e.cell = now;
+    if (!snapshot_current(snapshot)) {
+        unit_cells_t cells;
+        for (auto& e : snapshot.entries) {
+            if (e.unit.expired())
+                continue;
+            const int32_t now = cells.of(*e.named);
+            if (now != e.cell) {
+                moved.units[e.serial] = {e.unit.lock(), e.cell};
+                e.cell = now;
+            }
+        }
+        // The entries hold every unit's cell again; they name the battle's units while none
+        // came or went since they were taken.
+        if (snapshot.taken) {
+            snapshot.taken->cell_changes = unit::unit_cell_changes;
+            if (!snapshot_current(snapshot))
+                snapshot.taken.reset();
         }
     }
+    std::vector<std::weak_ptr<unit::unit_t>>& waiting = rules_state().pending_units;
+    if (waiting.empty())
+        return moved;
     std::vector<std::weak_ptr<unit::unit_t>> pending;
-    pending.swap(rules_state().pending_units);
+    pending.swap(waiting);
     for (const auto& w : pending) {
         const std::shared_ptr<unit::unit_t> u = w.lock();
         if (!u)

@@ -18,6 +18,8 @@
 
 namespace tovel::battle::logic {
 
+class floor_cells_t;
+
 // Where every unit of the unit map stood, by serial order, with the map's state when taken.
 struct unit_position_snapshot_t {
     struct entry_t {
@@ -28,15 +30,29 @@ struct unit_position_snapshot_t {
         const unit::unit_t* named = nullptr;
     };
     std::vector<entry_t> entries;
+    // What the entries were last made to match: the battle, the count of unit cell changes, the
+    // revision and size of the battle's unit set and its floor's size. While all of them hold,
+    // every entry names a unit of the battle where it stands, and the walks skip their work.
+    struct taken_t {
+        const system_t* battle = nullptr;
+        uint64_t cell_changes = 0;
+        uint32_t units_revision = 0;
+        size_t unit_count = 0;
+        const floor_cells_t* floor = nullptr;
+        int32_t width = 0, height = 0;
+    };
+    std::optional<taken_t> taken;
 };
 
 unit_position_snapshot_t take_position_snapshot(const system_t& battle);
-// Empties the pending new-unit list and retakes the entries.
+// Empties the pending new-unit list and retakes the entries (no walk while no unit came, went or
+// changed its cell since they were taken).
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle);
 
 // The units that moved since the snapshot, by serial, with their old cells; units added since
 // the snapshot count with old cell = current cell and set new_units. The snapshot takes the new
-// cells, and the pending new-unit list is emptied.
+// cells, and the pending new-unit list is emptied. No walk while no unit changed its cell since
+// the snapshot was taken.
 struct moved_units_t {
     std::map<uint32_t, std::pair<std::shared_ptr<unit::unit_t>, int32_t>> units;
     bool new_units = false;

@@ -222,6 +222,7 @@ bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const host
         return false;
     if (!live.made) {
         live.made = true;
+        live.units.reserve(c.battle->units.size());
         for (const unit::unit_t* u : {a.unit, b.unit}) {
             const auto it = c.battle->units.find(uint32_t(u->serial));
             if (it != c.battle->units.end() && it->second.get() == u && unit_alive(*u))

@@ -16,6 +16,7 @@
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/random.h"
+#include "battle/unit/cell_coord.h"
 #include "battle/unit/object.h"
 #include "battle/unit/side_flags.h"
 #include "data/level.h"
@@ -41,14 +42,14 @@ public:
     Xorshift::xorshift_t<64> seeds;
 };
 
+// The unit's top-left cell (x, z), kept as coordinates that count their changes (cell_coord.h),
+// and the cell past its far corner.
 class has_area_t {
 public:
-    int32_t x = 0;
-    int32_t z = 0;
+    cell_coord_t x = 0;
+    cell_coord_t z = 0;
     int32_t x_end = 0;
     int32_t z_end = 0;
-    int32_t* pos_x = &x;
-    int32_t* pos_z = &z;
 };
 
 class has_dir_t {

@@ -5,6 +5,7 @@
 #include "tests/battle/turn_test_support.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "battle/logic/effect.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/npc_act.h"
+#include "battle/logic/reserve_ops.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/logic/turn_support.h"
+#include "battle/logic/warping.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/lower.h"
@@ -327,4 +330,63 @@ TEST_F(TurnPickup, ThePositionsTakenAgainAreEveryUnitAsItStandsNow)
     ASSERT_EQ(again.units.size(), 1u);
     EXPECT_EQ(again.units.at(uint32_t(other->serial)).first, other);
     EXPECT_EQ(again.units.at(uint32_t(other->serial)).second, other_before);
+}
+
+// The walks over where every unit stands are skipped while no unit came, went or changed its
+// cell: every way the battle writes a unit's place is a move the next look finds, however often
+// the entries were taken again with nothing moved in between, and a floor of another size makes
+// every unit's cell another.
+TEST_F(TurnPickup, EveryWayAUnitIsPlacedIsAMoveTheNextLookFinds)
+{
+    using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
+    std::unique_ptr<warping_t> warping; // puts the unit back when it ends
+    struct writer_t {
+        const char* what;
+        std::function<void(const unit_ptr&)> write;
+    };
+    const writer_t writers[] = {
+        {"a step", [](const unit_ptr& u) { u->move_to(u->x + 1, u->z); }},
+        {"the cell written", [](const unit_ptr& u) { u->x = 6, u->z = 2; }},
+        {"one cell on", [](const unit_ptr& u) { ++u->x; }},
+        {"one row back", [](const unit_ptr& u) { --u->z; }},
+        {"two cells on", [](const unit_ptr& u) { u->x += 2; }},
+        {"two cells back", [](const unit_ptr& u) { u->x -= 2; }},
+        {"the place of another", [this](const unit_ptr& u) { u->x = player->x, u->z = player->z; }},
+        {"parked off the floor",
+         [this](const unit_ptr& u) {
+             act::action_t order;
+             take_user_off_floor(order, *battle_, uint32_t(u->serial));
+         }},
+        {"warped",
+         [&warping](const unit_ptr& u) { warping = std::make_unique<warping_t>(warp_edge_t{u->x, u->z, 0}, warp_edge_t{1, 1, 0}, nullptr, u); }},
+    };
+    for (const writer_t& w : writers) {
+        auto enemy = place(make_enemy(foe, 1));
+        enemy->move_to(4, 3);
+        unit_position_snapshot_t snapshot = take_position_snapshot(*battle_);
+        for (int look = 0; look < 2; ++look) {
+            refresh_position_snapshot(snapshot, *battle_);
+            refresh_position_snapshot(snapshot, *battle_);
+            EXPECT_TRUE(collect_moved_units(snapshot).units.empty()) << w.what << ": nothing moved";
+            const int32_t before = unit_cell_index(*enemy);
+            w.write(enemy);
+            ASSERT_NE(unit_cell_index(*enemy), before) << w.what;
+            const moved_units_t moved = collect_moved_units(snapshot);
+            ASSERT_EQ(moved.units.size(), 1u) << w.what << ", look " << look;
+            EXPECT_EQ(moved.units.at(uint32_t(enemy->serial)).first, enemy) << w.what;
+            EXPECT_EQ(moved.units.at(uint32_t(enemy->serial)).second, before) << w.what;
+            EXPECT_TRUE(collect_moved_units(snapshot).units.empty()) << w.what << ": the move is collected once";
+            warping.reset();
+            enemy->move_to(4, 3);
+        }
+        battle_->remove_unit(uint32_t(enemy->serial));
+    }
+
+    // The floor laid again one column wider: the same places are other cells.
+    unit_position_snapshot_t snapshot = take_position_snapshot(*battle_);
+    refresh_position_snapshot(snapshot, *battle_);
+    lay_floor({"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"});
+    const moved_units_t moved = collect_moved_units(snapshot);
+    ASSERT_EQ(moved.units.size(), 1u);
+    EXPECT_EQ(moved.units.begin()->second.first, player);
 }
