@@ -3,6 +3,7 @@
 #include "app/shell_globals.h"
 #include "effect_engine/effect.h"
 #include "effect_engine/effect_probe.h"
+#include "effect_engine/resources.h"
 #include "foundation/log/debug_log.h"
 
 #include <windows.h>
@@ -52,6 +53,8 @@ std::uintptr_t AnswerEffectsQuestion(std::uintptr_t question, bool placed_only)
         st.paused = 0;
         wake_for_step();
         return 1;
+    case 6:
+        return static_cast<std::uintptr_t>(EffectFileLoads());
     case 5:
         StopEffectWatch();
         g_pause_on_watch = false;

@@ -11,6 +11,7 @@
 //   4  while paused, runs the game one frame on (one presented frame) and pauses again; answers 1
 //      (0 when not paused)
 //   5  ends the pause; answers 1
+//   6  answers how many effect textures and models were loaded from their files since the start
 #pragma once
 
 #include <cstdint>

@@ -34,6 +34,7 @@
 #include "app/test_start.h"
 #include "app/support_mail.h"
 #include "battle_view/actor/actor_info.h"
+#include "battle_view/actor/early_effects.h"
 #include "battle_view/actor/side_services.h"
 #include "battle_view/hud/guide.h"
 #include "battle/system/env_presets.h"
@@ -386,6 +387,8 @@ const game_seam_t battle_view_seams[] = {
     {"battle view services", InstallBattleViewServices},
     // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
     {"battle load keeper", tovel::Interface::install_battle_load_keeper},
+    // Battles make the effects they draw as they are made, and keep what those load.
+    {"battle effects made early", tovel::Interface::install_battle_effects_early},
     {"footer text setting", [] { tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible; }},
 };
 // camp: a race's figure as the field actors picture it.

@@ -34,6 +34,7 @@ int play_now(const wchar_t* name, int volumePercent)
 } // namespace
 
 void SetEffectSoundPlayer(EffectSoundPlayer player) { g_player = player ? player : play_through_audio_layer; }
+EffectSoundPlayer GetEffectSoundPlayer() { return g_player; }
 
 int EffectSoundVolume(int volumePercent)
 {

@@ -42,3 +42,4 @@ public:
 // volume); the audio layer's PlaySoundFile unless a test or tool sets its own. Null restores it.
 using EffectSoundPlayer = long (*)(const wchar_t* path, int dsVolume);
 void SetEffectSoundPlayer(EffectSoundPlayer player);
+EffectSoundPlayer GetEffectSoundPlayer();

@@ -18,6 +18,8 @@ EffectResources g_effectResources;
 namespace {
 
 int g_textureQuality = 0;
+std::uint64_t g_fileLoads = 0;
+EffectResources* g_keeper = nullptr;
 
 // Paths that failed to load this scene: effects ask for their textures every time they are
 // made, and a missing picture must not be searched for (and logged) again each frame.
@@ -79,6 +81,8 @@ bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
     if (D3DTexture* cached = D3D_FindTexture(path.c_str(), false, D3DFMT_UNKNOWN)) {
         cached->AddRef();
         slot = cached;
+        if (g_keeper)
+            g_keeper->KeepTexture(cached);
         return true;
     }
     const std::wstring key = path_key(path);
@@ -96,9 +100,17 @@ bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
             missing_textures().insert(key);
         return false;
     }
+    ++g_fileLoads;
     slot = loaded;
+    if (g_keeper)
+        g_keeper->KeepTexture(loaded);
     return true;
 }
+
+std::uint64_t EffectFileLoads() { return g_fileLoads; }
+
+void SetEffectResourceKeeper(EffectResources* keeper) { g_keeper = keeper; }
+EffectResources* GetEffectResourceKeeper() { return g_keeper; }
 
 void ForgetMissingEffectTextures() { missing_textures().clear(); }
 
@@ -127,6 +139,8 @@ bool LoadEffectObject(D3DObject*& slot, const wchar_t* file, const wchar_t* regi
         if (D3DObject* shared = D3D_FindObject(registryName)) {
             shared->AddRef();
             slot = shared;
+            if (g_keeper)
+                g_keeper->KeepObject(shared);
             return true;
         }
     }
@@ -143,7 +157,10 @@ bool LoadEffectObject(D3DObject*& slot, const wchar_t* file, const wchar_t* regi
     }
     if (registryName && *registryName)
         loaded->SetName(registryName);
+    ++g_fileLoads;
     slot = loaded;
+    if (g_keeper)
+        g_keeper->KeepObject(loaded);
     return true;
 }
 
@@ -225,6 +242,22 @@ void EffectResources::AdoptObject(D3DObject* object)
 {
     if (object)
         objects_.push_back(object);
+}
+
+void EffectResources::KeepTexture(D3DTexture* texture)
+{
+    if (!texture || std::find(textures_.begin(), textures_.end(), texture) != textures_.end())
+        return;
+    texture->AddRef();
+    textures_.push_back(texture);
+}
+
+void EffectResources::KeepObject(D3DObject* object)
+{
+    if (!object || std::find(objects_.begin(), objects_.end(), object) != objects_.end())
+        return;
+    object->AddRef();
+    objects_.push_back(object);
 }
 
 void EffectResources::Clear()

@@ -1,6 +1,8 @@
 // Textures and models of effects by short name. There is no cache of the engine's own: sharing
 // goes through the graphics layer's texture cache and mesh registry, and every holder keeps one
-// counted reference that it gives back when it goes (at zero the resource is destroyed).
+// counted reference that it gives back when it goes (at zero the resource is destroyed). A
+// running battle is such a holder too: its keeper (SetEffectResourceKeeper) keeps what its effects
+// load until the battle goes, so an effect used again does not load its pictures again.
 //
 // Texture names without a folder resolve in the effect bitmap folder; model names in the object
 // mesh folder, else the enemy mesh folder. Effects load with the texture-quality divisor.
@@ -23,6 +25,10 @@ void ForgetMissingEffectTextures();
 const wchar_t* EffectTexturePath(const wchar_t* name);
 // Gives back a slot's reference and empties it.
 void ReleaseEffectTexture(D3DTexture*& slot);
+
+// How many effect textures and models were loaded from their files (not shared from what was
+// loaded already) since the program started.
+std::uint64_t EffectFileLoads();
 
 // Shares the object registered under registryName when given and loaded; otherwise loads the X
 // file (object mesh folder, else enemy mesh folder) and registers it under registryName.
@@ -58,6 +64,9 @@ public:
     // Keeps a reference the caller already took.
     void AdoptTexture(D3DTexture* texture);
     void AdoptObject(D3DObject* object);
+    // Takes a reference of its own to a texture or object it does not hold yet.
+    void KeepTexture(D3DTexture* texture);
+    void KeepObject(D3DObject* object);
     void Clear();
 
     const std::vector<D3DTexture*>& textures() const { return textures_; }
@@ -70,3 +79,9 @@ private:
 
 // The process-wide references that ReleaseAllEffects gives back at scene end.
 extern EffectResources g_effectResources;
+
+// While a keeper is set, every texture and object LoadEffectTexture and LoadEffectObject hand out
+// is also kept by it (one reference each), so that it outlives the effects that asked for it and
+// the next effect that asks finds it loaded. Null: none (the start).
+void SetEffectResourceKeeper(EffectResources* keeper);
+EffectResources* GetEffectResourceKeeper();

@@ -47,7 +47,9 @@
 #           turns into "Iron sword"; no healing item left after the battle
 #   effects the weak enemy struck once with the game's effects question: paused on the blow's
 #           effect, the damage number's picture differs from the same frame with the effect
-#           passes hidden; no effect is live after the blow; "esc" leaves
+#           passes hidden; no effect is live after the blow, and neither the walk nor the blow
+#           loaded an effect texture or model from its file (the battle made them as it was
+#           made); "esc" leaves
 #   difficulty the nightmare row: the scenario sets "Difficulty" 2 before the battle is made; the
 #           dump names record 2 and its drop tables are the nightmare's; "esc" leaves
 #   second_new_game a first start (a program of its own) into the weak enemy's battle, its MP, bag

@@ -5,7 +5,8 @@
 // time until it is there): its pop-up ends in its first update, so the list shows it as the digits
 // it made, "N billboards of efEffect::CPopup ... screen X,Y" under the overlay billboards' manager.
 // The picture near that point differs from the same frame drawn with the effect passes hidden.
-// After the blow's presentation no effect is left.
+// After the blow's presentation no effect is left, and neither the walk nor the blow loaded an
+// effect texture or model from its file: the battle made them as it was made.
 #include "tests/e2e/battle_play.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,9 @@ void play_effects(BattleRun& run)
     dump_t d;
     ASSERT_TRUE(run.enter_battle(0, d, &failed, L"--test-start")) << failed;
     ASSERT_TRUE(d.enemy()) << "no enemy on the floor:\n" << narrow(d.text);
+    // The battle made its effects as it was made: from its first wait on, the walk and the blow
+    // load no effect texture or model from its file.
+    const unsigned long loads = ask_effects(6);
 
     // Up to the enemy.
     for (int step = 0; step < 40 && !adjacent(*d.player(), d.enemy()->x, d.enemy()->z); ++step) {
@@ -187,6 +191,7 @@ void play_effects(BattleRun& run)
         << live << " effects still live after the blow's presentation";
     if (live != 0)
         ask_effects(0);
+    EXPECT_EQ(ask_effects(6), loads) << "the walk and the blow loaded effect textures or models from their files";
 
     // The battle left by the console: the game logs its frame times (the pause on the blow is no
     // frame of them).

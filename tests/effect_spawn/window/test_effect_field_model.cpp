@@ -1,5 +1,6 @@
 // Field models inside effects: shared by path, bounded, and faded uniformly or along y (a flat
 // model takes the bottom alpha all over).
+#include "tests/effect_spawn/window/effect_device_test.h"
 #include "tests/graphics/window/graphics_fixture.h"
 
 #include "effect_engine/effect.h"
@@ -37,22 +38,7 @@ TEST(EffectFieldModelAlpha, GradientRunsAlongTheBoundsAndAFlatModelTakesZero)
     EXPECT_EQ(holder.alphaAxis, 1);
 }
 
-class EffectFieldModelOnDevice : public graphics_test::DeviceTest {
-protected:
-    void SetUp() override
-    {
-        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
-        (void)folders;
-        DeviceTest::SetUp();
-        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
-        tovel::graphic::set_current_device(nullptr);
-    }
-    void TearDown() override
-    {
-        files_local::set_program_folder_override(L"");
-        DeviceTest::TearDown();
-    }
-};
+class EffectFieldModelOnDevice : public effect_test::EffectDeviceTest {};
 
 int first_vertex_alpha(D3DObject*, D3DFrame*, D3DMesh* container, void* out)
 {

@@ -1,5 +1,6 @@
 // Effect textures and models on a real device: shared by path or registry name with counted
 // references, loaded at the texture-quality divisor, and all given back at scene end.
+#include "tests/effect_spawn/window/effect_device_test.h"
 #include "tests/graphics/window/graphics_fixture.h"
 
 #include "effect_engine/billboard.h"
@@ -16,27 +17,7 @@
 
 namespace {
 
-class EffectResourcesOnDevice : public graphics_test::DeviceTest {
-protected:
-    void SetUp() override
-    {
-        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
-        (void)folders;
-        DeviceTest::SetUp();
-        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
-        SetImageCacheEnabled(false);
-        tovel::graphic::set_current_device(nullptr);
-        ResetEffectEngine();
-    }
-    void TearDown() override
-    {
-        ResetEffectEngine();
-        SetEffectTextureQuality(0);
-        SetImageCacheEnabled(true);
-        files_local::set_program_folder_override(L"");
-        DeviceTest::TearDown();
-    }
-};
+class EffectResourcesOnDevice : public effect_test::EffectDeviceTest {};
 
 TEST_F(EffectResourcesOnDevice, TexturesAreSharedByPathAndGivenBackAtSceneEnd)
 {

@@ -1,4 +1,5 @@
 // Pop-up digits drawn on a real device: each digit of the number shows at its cell on the screen.
+#include "tests/effect_spawn/window/effect_device_test.h"
 #include "tests/graphics/window/graphics_fixture.h"
 
 #include "effect_engine/draw_context.h"
@@ -18,28 +19,20 @@ namespace {
 using graphics_test::kHeight;
 using graphics_test::kWidth;
 
-class PopupOnDevice : public graphics_test::DeviceTest {
+class PopupOnDevice : public effect_test::EffectDeviceTest {
 protected:
     void SetUp() override
     {
-        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
-        (void)folders;
-        DeviceTest::SetUp();
-        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
-        SetImageCacheEnabled(false);
+        EffectDeviceTest::SetUp();
         tovel::graphic::set_current_device(device());
-        ResetEffectEngine();
         D3D_SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
         D3D_SetLookAt(D3DXVECTOR3(0, 0, -12), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
         D3D_SetPerspective(0.7853982f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
     }
     void TearDown() override
     {
-        ResetEffectEngine();
         tovel::graphic::set_current_device(nullptr);
-        SetImageCacheEnabled(true);
-        files_local::set_program_folder_override(L"");
-        DeviceTest::TearDown();
+        EffectDeviceTest::TearDown();
     }
 };
 
