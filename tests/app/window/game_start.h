@@ -116,7 +116,21 @@ inline std::wstring game_folder_with(const std::wstring& scratch, const std::wst
     namespace fs = std::filesystem;
     const fs::path folder(scratch_folder(scratch));
     const fs::path from(game_data_path(data));
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    // The build's data folders also hold CMake's own files, which a configure step beside the
+    // tests (the package's build in CI's second lane) writes again as temporary files: they are no
+    // game data, and copying one that vanishes under the walk failed a played test.
+    auto build_file = [](const fs::path& name) {
+        const std::wstring leaf = name.filename().wstring();
+        return leaf == L"CMakeFiles" || leaf.rfind(L"cmake_install.cmake", 0) == 0 ||
+               leaf.rfind(L"CTestTestfile.cmake", 0) == 0;
+    };
+    for (auto walk = fs::recursive_directory_iterator(from); walk != fs::recursive_directory_iterator(); ++walk) {
+        const fs::directory_entry& entry = *walk;
+        if (build_file(entry.path())) {
+            if (entry.is_directory())
+                walk.disable_recursion_pending();
+            continue;
+        }
         const fs::path to = folder / fs::relative(entry.path(), from);
         if (entry.is_directory())
             fs::create_directories(to);
