@@ -147,20 +147,6 @@ std::shared_ptr<TextInputRequest> FindTextInputRequest(LPARAM address)
 void SetTextInputDialog(TextInputDialogFn fn) { g_text_dialog = fn ? fn : no_text_dialog; }
 INT_PTR RunTextInputDialog(HWND owner, TextInputRequest& request) { return g_text_dialog(owner, request); }
 
-bool PostMessageBoxRequest(MessageBoxRequest request)
-{
-    auto owned = std::make_unique<MessageBoxRequest>(std::move(request));
-    LPARAM address = reinterpret_cast<LPARAM>(owned.get());
-    {
-        std::lock_guard<std::mutex> guard(g_box_lock);
-        g_box_requests.push_back(std::move(owned));
-    }
-    if (PostMessageW(shell::state().main_window, shell::kMsgMessageBox, 0, address))
-        return true;
-    TakeMessageBoxRequest(address);
-    return false;
-}
-
 std::unique_ptr<MessageBoxRequest> TakeMessageBoxRequest(LPARAM address)
 {
     std::lock_guard<std::mutex> guard(g_box_lock);

@@ -52,8 +52,6 @@ struct MessageBoxRequest {
     UINT flags = MB_OK;
     int quit_answer = 0;
 };
-// Registers the request and posts it; the window procedure shows it and forgets it.
-bool PostMessageBoxRequest(MessageBoxRequest request);
 // Takes the registered request posted with that address out of the table; null when unknown.
 std::unique_ptr<MessageBoxRequest> TakeMessageBoxRequest(LPARAM address);
 void ResetShellRequests();

@@ -36,22 +36,6 @@ void set_shell_open(ShellOpenFn fn) { g_open = fn ? fn : open_with_shell; }
 void play_shell_sound(const char* name) { g_sound(name); }
 void set_play_shell_sound(PlaySoundFn fn) { g_sound = fn ? fn : no_sound; }
 
-std::uint32_t read_main_dword(const wchar_t* name, std::uint32_t fallback)
-{
-    std::uint32_t value = fallback;
-    RegReadDword(L"main", name, &value);
-    return value;
-}
-
-bool read_main_dword_if_present(const wchar_t* name, std::uint32_t* value)
-{
-    std::uint32_t v = 0;
-    if (!RegReadDword(L"main", name, &v))
-        return false;
-    *value = v;
-    return true;
-}
-
 void write_main_dword(const wchar_t* name, std::uint32_t value) { RegWriteDword(L"main", name, value); }
 
 } // namespace shell

@@ -104,8 +104,6 @@ void play_shell_sound(const char* name);
 void set_play_shell_sound(PlaySoundFn fn);
 
 // Section "main" helpers.
-std::uint32_t read_main_dword(const wchar_t* name, std::uint32_t fallback);
-bool read_main_dword_if_present(const wchar_t* name, std::uint32_t* value);
 void write_main_dword(const wchar_t* name, std::uint32_t value);
 
 } // namespace shell

@@ -34,8 +34,6 @@ bool write_clipboard(HWND owner, const std::wstring& text)
     return placed;
 }
 
-ClipboardFn g_clipboard = write_clipboard;
-
 struct LocalBlock {
     void* p = nullptr;
     std::uint32_t size = 0;
@@ -43,8 +41,6 @@ struct LocalBlock {
 };
 
 } // namespace
-
-void SetClipboardWriter(ClipboardFn fn) { g_clipboard = fn ? fn : write_clipboard; }
 
 std::wstring BuildSupportClipboardText(const void* log, std::size_t log_size, const void* support,
                                        std::size_t support_size)
@@ -97,7 +93,7 @@ void SendSupportMail(HWND owner)
         log.p = LoadFileToMemory(log_path, &log.size, 0);
     if (const wchar_t* path = CreateFileName(ReadFolderTable, kReadDoc, L"support.txt"))
         support.p = load_localized_file(path, &support.size);
-    g_clipboard(owner, BuildSupportClipboardText(log.p, log.size, support.p, support.size));
+    write_clipboard(owner, BuildSupportClipboardText(log.p, log.size, support.p, support.size));
 
     std::wstring subject = shell::product_title() + L":" + shell::text_or_empty(159);
     std::vector<wchar_t> subject_encoded(1024);

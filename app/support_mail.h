@@ -12,6 +12,3 @@ int PercentEncode(wchar_t* out, int capacity, const wchar_t* text);
 // The clipboard text of a support mail: both blocks' bytes and a terminating zero character.
 std::wstring BuildSupportClipboardText(const void* log, std::size_t log_size, const void* support,
                                        std::size_t support_size);
-// Puts a text on the clipboard (tests replace it).
-using ClipboardFn = bool (*)(HWND owner, const std::wstring& text);
-void SetClipboardWriter(ClipboardFn fn);

@@ -443,9 +443,3 @@ void D3D_DrawGlobalPlanes()
     for (D3DPlane* p : plane_list())
         if (p->flags & D3DPLANE_GLOBAL_DRAW) p->Draw(false);
 }
-
-size_t D3D_PlaneCount()
-{
-    GraphicsLockGuard lock;
-    return plane_list().size();
-}

@@ -98,4 +98,3 @@ void D3D_CallPlaneCallbacks(double seconds);
 // Draws, in list order, every plane marked D3DPLANE_GLOBAL_DRAW with the blend states the caller
 // set. Takes graphics_lock.
 void D3D_DrawGlobalPlanes();
-size_t D3D_PlaneCount();

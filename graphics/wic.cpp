@@ -46,8 +46,6 @@ void wic_release_factory()
 }
 } // namespace gfx
 
-int WicState() { return g_wic_state; }
-
 bool InitWic()
 {
     if (g_wic_state != 0) return g_wic_state > 0;

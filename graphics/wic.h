@@ -36,5 +36,3 @@ HRESULT EncodePixelsAsBmp(const void* pixels, UINT stride, UINT width, UINT heig
                           const RECT* clip, const WICPixelFormatGUID* target_format, EncodedImage& out);
 bool SaveFileCreatingFolder(const wchar_t* path, const void* bytes, DWORD size);
 
-// The WIC state: 0 not tried, 1 the factory exists, -1 its creation failed.
-int WicState();

@@ -56,7 +56,6 @@ MessageSettings& GetMessageSettings() { return g_message; }
 OtherSettings& GetOtherSettings() { return g_other; }
 ChannelSettings& GetChannelSettings() { return g_channels; }
 std::int32_t& GetVoiceSkip() { return g_voice_skip; }
-void SetSettingsWindowedMode(bool windowed) { shell::state().windowed_style = windowed; }
 bool IsSettingsWindowedMode() { return shell::state().windowed_style; }
 
 WindowColorHsv GetWindowColor()

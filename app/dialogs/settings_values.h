@@ -74,7 +74,6 @@ std::int32_t DefaultImageCache();
 void ApplyImageCacheSetting();
 // Whether the game runs in a window (the pause-when-inactive switch is only offered then): the
 // main window's style.
-void SetSettingsWindowedMode(bool windowed);
 bool IsSettingsWindowedMode();
 
 // 0xAARRGGBB of a hue (0-359), saturation, value and alpha (0-255).

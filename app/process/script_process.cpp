@@ -619,8 +619,6 @@ void RunScriptGate(bool skipping, uint32_t dt_ms)
         RunScript();
 }
 
-void SetScriptReleaseLatch() { g_release_latch = 1; }
-
 void ResetScriptProcessState()
 {
     ResetScriptWheel();

@@ -40,7 +40,6 @@ void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled
 // The wheel's advance moves the pointer off a button it stands on; inside: out, where it is now.
 bool MoveCursorOffButtons(const ScriptPointer& pointer, bool& inside);
 
-void SetScriptReleaseLatch();
 void ResetScriptProcessState();
 void InstallScriptProcess();
 

@@ -86,8 +86,6 @@ public:
     int Distance(int x1, int y1, int x2, int y2);
     // The tile plan as text (the debug dump).
     std::string Dump();
-    // Writes Dump() to the debug output while debug output is on.
-    void DumpToDebug();
 
     // ---- cells ----
     // Draws the cell grid from the tile plan: spans a..b per tile column and row, room minimum

@@ -6,7 +6,6 @@
 #include <climits>
 #include <deque>
 
-#include "foundation/log/debug_log.h"
 #include "foundation/platform/random.h"
 
 namespace ROGUE {
@@ -494,19 +493,6 @@ std::string CRogueMap::Dump()
     }
     out += "\n" + rule + "\n";
     return out;
-}
-
-void CRogueMap::DumpToDebug()
-{
-    if (!DebugLogEnabled.load())
-        return;
-    std::string text = Dump();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        debug_output(0, text.substr(start, end - start).c_str(), true);
-        start = end + 1;
-    }
 }
 
 } // namespace ROGUE

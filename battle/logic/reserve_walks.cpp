@@ -73,11 +73,6 @@ int32_t reserve_owner(const data::reserve_t<0>& record)
     return record.values[0];
 }
 
-int32_t reserve_countdown(const data::reserve_t<0>& record)
-{
-    return record.values[2];
-}
-
 void fire_reserves_of_serials(const std::set<int32_t>& serials, act::action_t& order)
 {
     if (serials.empty())

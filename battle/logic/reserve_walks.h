@@ -19,9 +19,8 @@ class reserve_t;
 
 namespace tovel::battle::logic {
 
-// Fields of a reserve record: the unit it belongs to, its id and its countdown.
+// The unit a reserve record belongs to.
 int32_t reserve_owner(const data::reserve_t<0>& record);
-int32_t reserve_countdown(const data::reserve_t<0>& record);
 
 // Inside an action: fire the records of the units in the set, or every record, into the order.
 void fire_reserves_of_serials(const std::set<int32_t>& serials, act::action_t& order);

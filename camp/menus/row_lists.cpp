@@ -19,10 +19,4 @@ item_range_t page_items(paged_item_plugin_t& paging, std::int32_t count)
     return {first, std::min(count, first + items_per_page)};
 }
 
-void add_data_rows(menu_node_t::rows_t& rows, std::vector<std::unique_ptr<itemlike_data_t>> data)
-{
-    for (auto& one : data)
-        add_data_row(rows, std::move(one));
-}
-
 } // namespace tovel::camp

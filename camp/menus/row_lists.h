@@ -21,7 +21,4 @@ struct item_range_t {
 // [0, pages - 1] (both stored back) and that page's entries.
 item_range_t page_items(paged_item_plugin_t& paging, std::int32_t count);
 
-// One data row a data object, in order.
-void add_data_rows(menu_node_t::rows_t& rows, std::vector<std::unique_ptr<itemlike_data_t>> data);
-
 } // namespace tovel::camp

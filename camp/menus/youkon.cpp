@@ -73,11 +73,6 @@ std::unique_ptr<itemlike_data_t> youkon_menu_t::plugin_t::make_valet_row(std::in
     return std::make_unique<data_t>(*system, menu ? menu->weak_from_this() : std::weak_ptr<node_t>{}, valet_id);
 }
 
-std::unique_ptr<youkon_menu_t::data_t> make_youkon_row(menu_node_t& menu, std::int32_t valet_id)
-{
-    return std::make_unique<youkon_menu_t::data_t>(*menu.system, menu.weak_from_this(), valet_id);
-}
-
 std::shared_ptr<itemlike_menu_t> open_youkon_list(node_t& node, inputter::state_t& state)
 {
     return open_submenu(node, state, std::make_unique<youkon_menu_t::plugin_t>(*node.system),

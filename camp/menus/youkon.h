@@ -74,8 +74,6 @@ public:
 std::shared_ptr<itemlike_menu_t> open_youkon_list(node_t& node, inputter::state_t& state);
 // The sub-menu of a valet beside the list (after its first build); empty when none was made.
 std::shared_ptr<youkon_sub_menu_t> make_youkon_sub_menu(system_t& system, menu_node_t& parent, std::int32_t valet_id);
-// The list's row for a valet (style 2).
-std::unique_ptr<youkon_menu_t::data_t> make_youkon_row(menu_node_t& menu, std::int32_t valet_id);
 // Takes every assigned point of the valet back into the pool (within the youkon limit).
 void release_youkon(std::int32_t valet_id);
 

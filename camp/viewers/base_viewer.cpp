@@ -36,15 +36,6 @@ base_viewer_t::base_viewer_t(system_t& system, widget::rect_t place, std::int32_
 base_viewer_t::~base_viewer_t()
 {
     line_widgets_.clear();
-    held_.clear();
-}
-
-void base_viewer_t::push(const std::shared_ptr<draw::node_t>& widget)
-{
-    if (!widget)
-        return;
-    held_.push_back(widget);
-    widgets_.push(widget);
 }
 
 void base_viewer_t::make_widgets(const std::vector<viewer_line_t>& shown)

@@ -44,18 +44,14 @@ public:
     // A short name for drivers.
     virtual std::wstring name() const = 0;
 
-    // A widget drawn with the panel until the panel goes.
-    void push(const std::shared_ptr<draw::node_t>& widget);
-
     system_t* system;
     widget::rect_t place;
 
 protected:
-    // Makes the frame and the texts again (widgets pushed by owners stay).
+    // Makes the frame and the texts again.
     virtual void make_widgets(const std::vector<viewer_line_t>& shown);
 
     draw::container_t widgets_;
-    std::vector<std::shared_ptr<draw::node_t>> held_;
     std::vector<std::shared_ptr<draw::node_t>> line_widgets_;
     std::vector<viewer_line_t> drawn_;
     bool drawn_shown_ = false;

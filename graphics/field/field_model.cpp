@@ -587,12 +587,6 @@ HRESULT CModel::CollectSubsets()
     return CollectFrame(mesh->root);
 }
 
-void SortDrawListByLayer(FieldDrawList& list)
-{
-    std::stable_sort(list.items.begin(), list.items.end(),
-                     [](const FieldDrawItem& a, const FieldDrawItem& b) { return a.subset->layer < b.subset->layer; });
-}
-
 void SortDrawListFarToNear(FieldDrawList& list)
 {
     std::stable_sort(list.items.begin(), list.items.end(),

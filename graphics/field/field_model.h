@@ -147,8 +147,7 @@ struct FieldDrawList {
     D3DXMATRIX view;
     std::vector<FieldDrawItem> items;
 };
-// Stable orders: by layer ascending; far to near (view z descending).
-void SortDrawListByLayer(FieldDrawList& list);
+// Stable order far to near (view z descending).
 void SortDrawListFarToNear(FieldDrawList& list);
 
 // Draws one subset by default: its material, texture on stage 0 and DrawSubset.

@@ -273,11 +273,6 @@ D3DMesh* D3DMesh::Create()
     return container;
 }
 
-void D3DMesh::AddRef()
-{
-    ++refcount;
-}
-
 int32_t D3DMesh::Release()
 {
     const int32_t left = --refcount;

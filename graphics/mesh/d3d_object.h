@@ -55,7 +55,6 @@ struct D3DMesh : D3DXMESHCONTAINER {
 
     // A new container (count 1) entered in the list of live containers; null without memory.
     static D3DMesh* Create();
-    void AddRef();
     // Drops one reference; the last one frees the container. Returns the count left.
     int32_t Release();
 

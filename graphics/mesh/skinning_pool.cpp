@@ -219,11 +219,6 @@ void D3D_EndSkinningBatch()
     }
 }
 
-int D3D_SkinningBatchDepth()
-{
-    return pool().batch_depth.load();
-}
-
 void D3D_FlushBackgroundLoads()
 {
     Pool& p = pool();

@@ -41,7 +41,6 @@ HRESULT D3D_SkinNow(SkinningOwner* owner, void* container);
 // The field renderer opens a batch while it updates every model; closing the last one flushes.
 void D3D_BeginSkinningBatch();
 void D3D_EndSkinningBatch();
-int D3D_SkinningBatchDepth();
 // Runs every pending queueing to completion.
 void D3D_FlushBackgroundLoads();
 // True while work may be queued (read without the lock by callers that must flush first).

@@ -196,8 +196,6 @@ const SaveSlotInfo& GetSaveSlotInfo(int slot)
 
 SaveSlotInfo& SaveSlotEntry(int slot) { return g_table[slot >= 0 && slot < kSaveSlotCount ? slot : 0]; }
 
-bool SaveSlotTableScanned() { return g_scanned; }
-
 bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry)
 {
     entry = SaveSlotInfo();

@@ -49,7 +49,6 @@ std::wstring SaveFileNumberPath(int number);
 
 const SaveSlotInfo& GetSaveSlotInfo(int slot);
 SaveSlotInfo& SaveSlotEntry(int slot);
-bool SaveSlotTableScanned();
 
 // A slot file's entry as a scan makes it (the file's last-write time); false (entry empty) when
 // the file is missing or not a save.

@@ -29,8 +29,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kGrey = 0xFF808080;
 constexpr std::int32_t kColumns = 2, kRows = 5, kCardsPerPage = kColumns * kRows;
 
-card_thumbnail_reader_t g_thumbnail_reader = nullptr;
-
 const wchar_t* table_text(const LocalizedTextTable& table, std::uint32_t index)
 {
     const wchar_t* text = get_localized_text(table, index);
@@ -173,8 +171,6 @@ std::int32_t TurnPage(std::int32_t page, std::int32_t step, std::int32_t pages, 
         return stop_at_ends ? pages - 1 : 0;
     return next;
 }
-
-void SetCardThumbnailReader(card_thumbnail_reader_t reader) { g_thumbnail_reader = reader; }
 
 // --- the menu ---
 
@@ -464,8 +460,7 @@ void save_load_menu_t::fill_card(save_card_t& card, std::int32_t slot)
     if (card.valid) {
         D3DTexture* texture = nullptr;
         bool mosaic = false;
-        const card_thumbnail_reader_t reader = g_thumbnail_reader ? g_thumbnail_reader : LoadKeptThumbnail;
-        if (reader(slot, &texture, &mosaic, unsigned(code_page_), &caption) == 0 && texture) {
+        if (LoadKeptThumbnail(slot, &texture, &mosaic, unsigned(code_page_), &caption) == 0 && texture) {
             card.thumbnail = ui::adopt_texture(texture);
             card.mosaic = mosaic ? 1 : 0;
         } else if (texture) {

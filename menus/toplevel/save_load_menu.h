@@ -272,7 +272,3 @@ std::shared_ptr<save_load_menu_t> PushSaveLoadMenu(const save_load_menu_t::optio
 // The topmost save or load menu that a script opened (layer 0) of that mode, or none.
 std::shared_ptr<save_load_menu_t> find_script_save_load_menu(std::uint32_t mode);
 
-// Thumbnail reading for the cards (tests give pictures without a device; null: LoadThumbnail).
-using card_thumbnail_reader_t = int (*)(std::int32_t slot, D3DTexture** texture, bool* mosaic, unsigned code_page,
-                                        std::wstring* caption);
-void SetCardThumbnailReader(card_thumbnail_reader_t reader);

@@ -172,13 +172,6 @@ int tolua_isvalue(lua_State* L, int lo, int def, tolua_Error* err)
     return fail(err, lo, "value");
 }
 
-int tolua_isvaluenil(lua_State* L, int lo, tolua_Error* err)
-{
-    if (absent(L, lo) || !lua_isnil(L, lo)) return 0;
-    fail(err, lo, "value");
-    return 1;
-}
-
 int tolua_isboolean(lua_State* L, int lo, int def, tolua_Error* err)
 {
     if (def && absent(L, lo)) return 1;
@@ -205,13 +198,6 @@ int tolua_istable(lua_State* L, int lo, int def, tolua_Error* err)
     if (def && absent(L, lo)) return 1;
     if (lua_istable(L, lo)) return 1;
     return fail(err, lo, "table");
-}
-
-int tolua_isuserdata(lua_State* L, int lo, int def, tolua_Error* err)
-{
-    if (def && absent(L, lo)) return 1;
-    if (lua_isnil(L, lo) || lua_isuserdata(L, lo)) return 1;
-    return fail(err, lo, "userdata");
 }
 
 int tolua_isusertype(lua_State* L, int lo, const char* type, int def, tolua_Error* err)
@@ -341,7 +327,6 @@ void tolua_variable(lua_State* L, const char* name, lua_CFunction get, lua_CFunc
     if (set) add(".set", set);
 }
 
-void tolua_pushvalue(lua_State* L, int lo) { lua_pushvalue(L, lo); }
 void tolua_pushboolean(lua_State* L, int value) { lua_pushboolean(L, value); }
 void tolua_pushnumber(lua_State* L, lua_Number value) { lua_pushnumber(L, value); }
 
@@ -349,15 +334,6 @@ void tolua_pushstring(lua_State* L, const char* value)
 {
     if (value) {
         lua_pushstring(L, value);
-    } else {
-        lua_pushnil(L);
-    }
-}
-
-void tolua_pushuserdata(lua_State* L, void* value)
-{
-    if (value) {
-        lua_pushlightuserdata(L, value);
     } else {
         lua_pushnil(L);
     }
@@ -401,8 +377,6 @@ void* tolua_tousertype(lua_State* L, int narg, void* def)
     if (absent(L, narg) || lua_type(L, narg) != LUA_TUSERDATA) return def;
     return boxed_pointer(L, narg, def);
 }
-
-int tolua_tovalue(lua_State* L, int narg, int def) { return absent(L, narg) ? def : narg; }
 
 int tolua_toboolean(lua_State* L, int narg, int def)
 {

@@ -249,12 +249,6 @@ void RefreshVariableList()
         SendMessageW(g_list.dialog, WM_USER, 0, 0);
 }
 
-void CloseVariableList()
-{
-    if (g_list.dialog)
-        SendMessageW(g_list.dialog, WM_CLOSE, 0, 0);
-}
-
 HWND__* VariableListWindow() { return g_list.dialog; }
 
 std::wstring VariableDecimal(int value) { return std::to_wstring(value); }

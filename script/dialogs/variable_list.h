@@ -32,7 +32,6 @@ std::vector<VariableDeclaration> LoadVariableDeclarations(const std::wstring& pa
 bool OpenVariableListIfTyped(std::string& typed, bool windowed, HWND__* owner);
 // Fills the value columns again (the script process before each step, the music commands).
 void RefreshVariableList();
-void CloseVariableList();
 HWND__* VariableListWindow();
 
 // The text of a row's value columns.

@@ -51,7 +51,6 @@ MessageWindow& window_at(int index)
 
 int32_t MessageWindowState(int index) { return window_at(index).state; }
 int32_t& MessageWindowLineCount(int index) { return window_at(index).line_count; }
-bool MessageWindowHasText(int index) { return window_at(index).text_texture != nullptr; }
 bool CurrentMessageWindowLaidOut() { return CurrentMessageWindow().text_y != 0; }
 void ClearCurrentSpeakerName() { CurrentMessageWindow().speaker.clear(); }
 int MessageBaseTextSize() { return BaseTextSize(); }

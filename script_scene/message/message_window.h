@@ -43,8 +43,6 @@ int CurrentMessageWindowIndex();
 // lines laid out on the page; -1: the next text starts a new page).
 int32_t MessageWindowState(int index);
 int32_t& MessageWindowLineCount(int index);
-// Whether the window has its text texture (it draws only then).
-bool MessageWindowHasText(int index);
 // The current window has its layout (its text origin is placed).
 bool CurrentMessageWindowLaidOut();
 // Speaker name of the current window emptied.

@@ -184,8 +184,6 @@ void SetEnterCursorPoint(int32_t x, int32_t y, const message::MessageFace& face,
     g_cursor_point.y = y + face.LineHeight();
 }
 
-CursorPoint GetEnterCursorPoint() { return g_cursor_point; }
-
 CursorPoint GetTextEndPoint()
 {
     const TextDrawPoint& point = GetTextDrawPoint();

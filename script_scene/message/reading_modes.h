@@ -44,7 +44,6 @@ struct CursorPoint {
     int32_t x = 0, y = 0;
 };
 void SetEnterCursorPoint(int32_t x, int32_t y, const message::MessageFace& face, uint32_t n);
-CursorPoint GetEnterCursorPoint();
 CursorPoint GetTextEndPoint();
 
 // _SetEnterCursor (enabled, follow text, suppressed).

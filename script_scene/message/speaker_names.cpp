@@ -95,9 +95,3 @@ std::wstring FormatSpeakerName(const SpeakerName& record, const std::wstring& na
     }
     return out;
 }
-
-void ResetSpeakerNames()
-{
-    g_table.clear();
-    g_loaded = false;
-}

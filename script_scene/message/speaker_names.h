@@ -25,5 +25,3 @@ std::wstring FormatSpeakerName(const SpeakerName& record, const std::wstring& na
 // The table from a file image (a remainder under one record is ignored; no whole record gives
 // the default table).
 std::vector<SpeakerName> ParseSpeakerNames(const uint8_t* data, size_t size);
-// Forget the loaded table (tests, a language change).
-void ResetSpeakerNames();

@@ -16,7 +16,6 @@
 
 namespace {
 
-double g_motion_total = 0;
 constexpr double kShakeStep = 0.01666666753590107;
 
 bool skipping() { return SystemFlag(kMsgSkipFlag) != 0 || SystemFlag(kMsgSkipMode) != 0; }
@@ -240,7 +239,6 @@ MotionItem::MotionItem(int32_t t, int32_t e, double d, MotionValue value_a, Moti
         duration = std::fabs(d);
     }
     Reset();
-    g_motion_total += duration;
 }
 
 void MotionItem::Reset()
@@ -275,8 +273,6 @@ float MotionItem::Progress(double dt, bool skip)
     const float t = std::min(1.0f, float(elapsed / duration));
     return EaseProgress(t, easing);
 }
-
-double& MotionTimeTotal() { return g_motion_total; }
 
 void MergeMotionItems(MotionProgram& target, MotionProgram& items, int mode)
 {

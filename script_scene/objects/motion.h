@@ -64,9 +64,6 @@ using MotionProgram = std::vector<MotionItem>;
 // The easing curve of a strength at t in [0, 1].
 float EaseProgress(float t, int32_t easing);
 
-// The scene commands' total of motion time (every constructed item adds its duration).
-double& MotionTimeTotal();
-
 // Mode 0 replaces, 1 inserts before, 2 appends; the source is emptied.
 void MergeMotionItems(MotionProgram& target, MotionProgram& items, int mode);
 

@@ -171,8 +171,6 @@ void SetRealtimeSceneClocks(double now)
     g_draw_realtime = now;
 }
 
-double RealtimeDrawClock() { return g_draw_realtime; }
-
 void UpdateScriptObjects(double dt)
 {
     if (SystemFlagOn(kEnableRealtimeScene)) {

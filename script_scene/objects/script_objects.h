@@ -111,7 +111,6 @@ void SortScriptObjects();
 void UpdateScriptObjects(double dt);
 // The two real-time clocks of EnableRealtimeScene start now.
 void SetRealtimeSceneClocks(double now);
-double RealtimeDrawClock();
 
 // The sprite command's constructor: "#NAME" copies a sprite, anything else loads a sprite file.
 CSprite* CreateScriptSprite(const std::wstring& name, const std::wstring& source);

@@ -180,3 +180,49 @@ TEST(PassiveVisitors, EvasionBonusTakesTheLargerValueOfItsCategories)
         EXPECT_EQ(total, 1.0 + r.added) << int(r.categories) << " " << r.f32 << " " << r.f36;
     }
 }
+
+// The filtered extremes read only records of the id (or of no id) whose category the flags allow:
+// category 1 with bit 0, category 3 with bit 1; the kept values go to the minimum when negative,
+// to the maximum otherwise, and the walk sees every record.
+TEST(PassiveVisitors, FilteredExtremesKeepOnlyTheAllowedCategoriesOfTheId)
+{
+    struct Case {
+        uint32_t flags;
+        double minimum, maximum;
+    };
+    const std::vector<passiveinf_t> rs{
+        record(1, INT32_MIN, 0, 0, 0, -2.0f), // category 1, any id
+        record(1, 7, 0, 0, 0, 4.0f),          // category 1, this id
+        record(3, 7, 0, 0, 0, -5.0f),         // category 3, this id
+        record(3, INT32_MIN, 0, 0, 0, 6.0f),  // category 3, any id
+        record(1, 8, 0, 0, 0, -9.0f),         // another id
+        record(2, 7, 0, 0, 0, 9.0f),          // a category no flag allows
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, -2, 4}, Case{2, -5, 6}, Case{3, -5, 6}}) {
+        double minimum = 0, maximum = 0;
+        EXPECT_FALSE(walk(rs, value2_extremes_filtered_visitor(7, c.flags, minimum, maximum))) << c.flags;
+        EXPECT_EQ(minimum, c.minimum) << c.flags;
+        EXPECT_EQ(maximum, c.maximum) << c.flags;
+    }
+}
+
+// Kind 134 makes sure the set holds 0x2400002B whatever the record says, and never stops the walk.
+TEST(PassiveVisitors, Kind134PutsItsOneIdInTheSetOnce)
+{
+    std::set<int32_t> ids{5};
+    EXPECT_FALSE(walk({record(1), record(2, 3)}, kind134_visitor(ids)));
+    EXPECT_EQ(ids, (std::set<int32_t>{5, 0x2400002B}));
+}
+
+// The replacing visitor stops at the first record whose p16 is the word, which takes that record's
+// p20; a word no record names stays.
+TEST(PassiveVisitors, ReplaceIdTakesTheFirstMatchingRecordsSecondParameter)
+{
+    const std::vector<passiveinf_t> rs{record(4, 40), record(5, 50), record(5, 51), record(50, 500)};
+    int32_t word = 5;
+    EXPECT_TRUE(walk(rs, replace_id_visitor(word)));
+    EXPECT_EQ(word, 50);
+    int32_t other = 6;
+    EXPECT_FALSE(walk(rs, replace_id_visitor(other)));
+    EXPECT_EQ(other, 6);
+}

@@ -308,3 +308,29 @@ TEST(CampToolRef, LocateTable)
     }
     bag.reset();
 }
+
+// The stat comparison of two entries without a payload and without skill records: nothing unless
+// both are identified; then a kind-7 entry goes after any other, then a kind-6 entry.
+TEST(CampItemOrder, CompareStatsPutsKindSevenThenKindSixLast)
+{
+    records_t rec;
+    auto* herb = rec.make(0x01000001, 1, 1, 1);
+    auto* food = rec.make(0x06000001, 6, 1, 1);
+    auto* jar = rec.make(0x07000002, 7, 1, 1);
+    const auto ctx = player(1);
+    struct Case {
+        item_t a, b;
+        int expected;
+    } cases[] = {
+        {plain(jar, 1), plain(herb, 1), 1},
+        {plain(herb, 1), plain(jar, 1), -1},
+        {plain(jar, 1), plain(food, 1), 1},
+        {plain(food, 1), plain(herb, 1), 1},
+        {plain(herb, 1), plain(food, 1), -1},
+        {plain(herb, 1), plain(herb, 3), 0},
+        {unidentified(plain(jar, 1)), plain(herb, 1), 0},
+        {plain(herb, 1), unidentified(plain(jar, 1)), 0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(tovel::camp::compare_stats(cases[i].a, cases[i].b, ctx), cases[i].expected) << "case " << i;
+}

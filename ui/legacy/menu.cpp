@@ -258,8 +258,6 @@ bool CMenu::Exists(const CMenu* menu)
     return menu && std::find(l.begin(), l.end(), menu) != l.end();
 }
 
-const MainFrameMetrics& CMenu::FrameMetrics() { return globals().metrics; }
-
 bool CMenu::IsAllHidden()
 {
     for (CMenu* m : globals().list)

@@ -162,7 +162,6 @@ public:
     // The live menus, oldest first.
     static const std::vector<CMenu*>& List();
     static bool Exists(const CMenu* menu);
-    static const MainFrameMetrics& FrameMetrics();
     // Deletes every menu and puts the toolkit's globals back (tests, shutdown).
     static void ResetAll();
 

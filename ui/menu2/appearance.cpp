@@ -86,19 +86,6 @@ void TransformPoint(const D3DMATRIX& m, float& x, float& y)
     }
 }
 
-D3DMATRIX MultiplyMatrix(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
 FloatRect TransformRect(AppearancePlacement& placement, float x, float y, float width, float height)
 {
     FloatRect r{x, y, x + width, y + height};

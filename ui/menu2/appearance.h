@@ -57,7 +57,6 @@ const D3DMATRIX& GetPlacementTransform(AppearancePlacement& placement);
 bool IsIdentity(const D3DMATRIX& m);
 // (x, y, 0) through a matrix (row vector, divided by w).
 void TransformPoint(const D3DMATRIX& m, float& x, float& y);
-D3DMATRIX MultiplyMatrix(const D3DMATRIX& a, const D3DMATRIX& b);
 // (origin, origin + size), both corners through the placement unless it is the identity.
 FloatRect TransformRect(AppearancePlacement& placement, float x, float y, float width, float height);
 

@@ -156,6 +156,32 @@ TEST_F(FloorOverlays, RayStopsAtTheWall)
     EXPECT_TRUE(blocked->visible_points().empty());
 }
 
+// The diagonals of a rectangle: four yellow rays from its corners outwards (top right 1, bottom
+// right 3, bottom left 5, top left 7), one group a rectangle while it lives.
+TEST_F(FloorOverlays, DiagonalsRunFromTheFourCornersOfTheRectangle)
+{
+    const grid_rect_t rect{4, 4, 7, 8};
+    auto diagonals = floor->grid_diagonals(rect);
+    EXPECT_EQ(floor->grid_diagonals(rect), diagonals);
+    EXPECT_NE(floor->grid_diagonals(grid_rect_t{4, 4, 6, 8}), diagonals);
+    struct Ray {
+        int x, y;
+        dir_no direction;
+    };
+    const Ray expected[] = {{6, 4, 1}, {6, 7, 3}, {4, 7, 5}, {4, 4, 7}};
+    ASSERT_EQ(diagonals->rays.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& ray = diagonals->rays[i];
+        EXPECT_EQ(ray->key_start, grid_cell_index(grid_point_t{expected[i].x, expected[i].y})) << i;
+        EXPECT_EQ(ray->key_direction, expected[i].direction) << i;
+        EXPECT_EQ(ray->key_colour, 0xffffff00u) << i;
+        EXPECT_EQ(floor->grid_ray(ray->key_start, ray->key_direction, 0xffffff00u), ray) << i;
+    }
+    frame();
+    for (const auto& ray : diagonals->rays)
+        EXPECT_FALSE(ray->visible_points().empty());
+}
+
 TEST_F(FloorOverlays, BoxesTintTheirCellsAndPulse)
 {
     auto boxes = floor->grid_boxes({grid_cell_index(grid_point_t{5, 5})});

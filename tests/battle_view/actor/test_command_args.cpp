@@ -47,6 +47,8 @@ TEST(CommandArgs, ValuesPrintTheLogsWay)
          " auras auras=[(3,1.500000,0.500000) (4,0.000000,1.000000)]"},
         {arg_list("owners", "held watched gone", held, std::weak_ptr<int>(held), gone),
          " owners held=held watched=live gone=gone"},
+        // A text literal prints as its text, not as a true flag; a null text as an empty one.
+        {arg_list("literal", "a b", "sc112", static_cast<const char*>(nullptr)), " literal a=\"sc112\" b=\"\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got.text, c.expected);

@@ -412,3 +412,29 @@ TEST_F(RadarRefreshTest, RadarCommandRefreshesMarkersAndRadar)
 }
 
 } // namespace
+
+namespace {
+
+// The command that empties the marked set takes every actor out of it when it runs (not when it is
+// made), and each marker shows what its detection bit alone says.
+TEST_F(MarkerTest, ClearingTheMarksTakesEveryActorOutOfTheSetWhenItRuns)
+{
+    view_->markers.detection = 0;
+    auto a = marked(11, 9);
+    auto b = marked(12, 10);
+    for (auto* m : {&a->marker, &b->marker}) {
+        m->in_set = true;
+        m->update(view_.get());
+        ASSERT_TRUE(m->shown);
+    }
+    auto clear = view_->clear_actor_marks();
+    EXPECT_TRUE(a->marker.in_set) << "nothing happens before the command runs";
+    run(clear);
+    step();
+    for (auto* m : {&a->marker, &b->marker}) {
+        EXPECT_FALSE(m->in_set);
+        EXPECT_FALSE(m->shown);
+    }
+}
+
+} // namespace

@@ -270,6 +270,24 @@ TEST_F(TextTest, IconTagsDrawFromTheAtlasOrJustAdvance)
     D3D_ResetUserIcon();
 }
 
+// Atlases beyond the default one are kept by id: each takes its cells from its own picture, a
+// second one with the same id replaces the first, and an id never made has none.
+TEST_F(TextTest, UserIconAtlasesAreKeptById)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"graphics_icons_table");
+    const std::wstring tiny = write_picture(folder, L"tiny.png", GUID_ContainerFormatPng, 4, 4, icon_cells);
+    auto made = D3D_CreateUserIcon(31, tiny.c_str(), 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(D3D_GetUserIcon(31), made);
+    EXPECT_EQ(made->columns, 2);
+    EXPECT_EQ(made->rows, 2);
+    EXPECT_EQ(D3D_GetUserIcon(32), nullptr);
+    auto again = D3D_CreateUserIcon(31, tiny.c_str(), 4);
+    EXPECT_EQ(D3D_GetUserIcon(31), again);
+    EXPECT_EQ(again->columns, 1);
+    EXPECT_EQ(made->columns, 2) << "the replaced atlas stays what it was for whoever holds it";
+}
+
 TEST_F(TextTest, IconAtlasOfATinyPictureKeepsOneCell)
 {
     const std::wstring folder = marovel::test::scratch_folder(L"graphics_icons_tiny");

@@ -394,3 +394,21 @@ TEST_F(WidgetMenu, LayoutFollowsTheTransform)
     EXPECT_TRUE(std::isnan(m->scroll_target));
     EXPECT_EQ(m->scroll_mode, 0);
 }
+
+// The scroll a menu reports: the pending target while one is set, else the grid's requested
+// vertical scroll.
+TEST_F(WidgetMenu, ScrollIsThePendingTargetElseTheGridsRequestedScroll)
+{
+    auto m = make(false, 3);
+    for (int i = 0; i < 12; ++i)
+        m->add_item(L"row", any::CAny(std::int32_t(i)));
+    lay_out(*m);
+    EXPECT_EQ(m->get_scroll(), 0.0f);
+    m->grid().SetScroll(0, 24);
+    float x = 0, y = 0;
+    m->grid().GetScroll(x, y);
+    EXPECT_EQ(y, 24.0f);
+    EXPECT_EQ(m->get_scroll(), 24.0f);
+    m->scroll_target = 37.5f;
+    EXPECT_EQ(m->get_scroll(), 37.5f);
+}
