@@ -167,7 +167,9 @@ def add_disassembly_edges(path, objdump, sections, atom, target, add):
                 add(atom(num, pending[0]), target(num, pending[1]))
                 pending = None
             t = TARGET.search(m.group(2))
-            if t:
+            # A relocation printed on the instruction's own line names what it refers to; the
+            # address objdump shows there is only the unrelocated displacement's.
+            if t and not RELOC_INLINE.search(m.group(2)):
                 pending = (int(m.group(1), 16), int(t.group(1), 16))
         elif RELOC_LINE.match(line):
             pending = None
@@ -273,6 +275,7 @@ def local_owner(name, is_function):
 INSN = re.compile(r'^\s*([0-9a-f]+):\t(.*)$')
 TARGET = re.compile(r'(?:^\S+\s+|# )([0-9a-f]+) <[^>]*>')
 RELOC_LINE = re.compile(r'^\s*[0-9a-f]+: (?:IMAGE_REL|R_X86)')
+RELOC_INLINE = re.compile(r'\t[0-9a-f]+: (?:IMAGE_REL|R_X86)')
 
 
 # ---------------------------------------------------------------------------------------------

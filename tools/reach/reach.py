@@ -37,7 +37,7 @@ import sys
 from object_files import SCN_CODE, local_owner, read_inlines, read_object, skipped_section
 
 # Bumped when the readers' output changes: the cached readings before it are read again.
-READING = 3
+READING = 4
 
 
 def read_objects(paths, cache_file, reader=read_object):
