@@ -3,8 +3,9 @@
 # grouped by folder, with what does call it (a tool or benchmark, a test, or nothing). Reads the
 # x86_64 build (tools/build.sh x86_64 first).
 #   tools/reach.sh            the report
-#   tools/reach.sh --check    fails on an unreached function missing from tools/reach/allowed.txt
-#                             and on a line of the list whose function is reached now or gone
+#   tools/reach.sh --check    fails on an unreached function missing from tools/reach/allowed.txt,
+#                             on a line of the list whose function is reached now or gone, and on
+#                             a line whose reason does not hold (the README's reach section)
 #   tools/reach.sh --new      lines for the unreached functions the list lacks (reason to fill in)
 #   tools/reach.sh --prune    drops the list's lines whose function is reached now or gone
 # MAROVEL_BUILD_ROOT moves the build as for tools/build.sh; --build DIR names the build folder.

@@ -14,13 +14,15 @@ code and data alike (vtables and tables of function pointers are data). The unwi
 library never reached from the game is reported with what does reach it, by the same walk from
 the tools and benchmarks, then from the tests (their own objects whole): tools, tests or nothing.
 
-  reach.py --build DIR --allowed FILE [report|check|prune|new]
+  reach.py --build DIR --allowed FILE [--fuzz-build DIR] [report|check|prune|new]
 
 report  the unreached functions grouped by folder (the default)
 check   exit 1 naming every unreached function missing from FILE, every line of FILE whose
-        function is reached now or no longer exists, every line whose reason is not one of the
-        README's (a "wire:" line is work left, never a reason) and every "api:" line whose
-        function no test calls
+        function is reached now or no longer exists, every "no caller" line (such a function
+        goes), every line whose reason is not one of the README's (a "wire:" line is work left,
+        never a reason), every "api:" line and test's hook whose function no test calls, and
+        every line naming a program that does not call its function; the fuzz driver, from the
+        fuzz tree beside the build (BUILD-fuzz), is a test
 prune   rewrite FILE without the lines whose function is reached now or no longer exists
 new     the unreached functions FILE does not name yet, as lines whose REASON the writer gives
 """
