@@ -344,8 +344,13 @@ class Report:
         else:
             own = [os.path.join(fuzz_build, o) for o in fuzz_line[0]]
             gone = [o for o in own if not os.path.exists(o)]
+            driver = os.path.join(fuzz_build, fuzz_program)
             if gone:
                 self.fuzz_absent = f'the fuzz tree {fuzz_build} is not complete; missing {gone[0]}'
+            elif not os.path.exists(driver) or os.path.getmtime(driver) < max(os.path.getmtime(o) for o in own):
+                # The whole suite builds the fuzz tree while the tests run: objects newer than the
+                # driver may still be being written.
+                self.fuzz_absent = f'the fuzz tree {fuzz_build} is being built; its driver is not linked yet'
             else:
                 members = []
                 for lib in fuzz_line[1]:

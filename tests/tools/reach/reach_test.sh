@@ -29,6 +29,8 @@ fuzz=$work-fuzz
 rm -rf "$fuzz" "$fuzz.away"
 mkdir -p "$fuzz/tests/fuzz/CMakeFiles/fuzz_driver.dir"
 compile "$here/fixture/fuzz.cpp" -o "$fuzz/tests/fuzz/CMakeFiles/fuzz_driver.dir/fuzz.cpp.obj"
+touch -d '-1 minute' "$fuzz/tests/fuzz/CMakeFiles/fuzz_driver.dir/fuzz.cpp.obj"
+touch "$fuzz/tests/fuzz/fuzz_driver.exe"  # the driver linked (the link itself is not needed)
 cp "$here/fixture/fuzz.ninja" "$fuzz/build.ninja"
 echo game > "$work/reach/layers.txt"
 
@@ -103,6 +105,11 @@ mv "$fuzz" "$fuzz.away"
 out=$(run check) || fail "the check fails without the fuzz tree: $out"
 grep -qF "holds no fuzz driver" <<<"$out" || fail "the check does not say the fuzz tree is absent"
 mv "$fuzz.away" "$fuzz"
+# ... and so while the tree is being built (an object newer than its driver may be half written).
+touch -d '-2 minutes' "$fuzz/tests/fuzz/fuzz_driver.exe"
+out=$(run check) || fail "the check fails while the fuzz tree is being built: $out"
+grep -qF "its driver is not linked yet" <<<"$out" || fail "the check does not say the fuzz tree is being built"
+touch "$fuzz/tests/fuzz/fuzz_driver.exe"
 # An "api" line holds only a function a test calls; the fuzz driver's count.
 sed 's/used_by_fuzz(int) # .*/used_by_fuzz(int) # api: the fuzzed rule; no game path calls it/' "$work/allowed.txt" > "$work/allowed2.txt"
 python3 "$reach" --build "$work" --allowed "$work/allowed2.txt" check >/dev/null || fail "the check fails with an api line the fuzz driver holds"
