@@ -11,6 +11,7 @@ import subprocess
 # COFF objects (the same tables objdump -h -t -r prints, read straight from the file)
 
 SCN_CODE = 0x20
+SCN_MEM_WRITE = 0x80000000
 SCN_LNK_COMDAT = 0x1000
 SCN_NRELOC_OVFL = 0x01000000
 CLASS_EXTERNAL = 2
@@ -166,7 +167,9 @@ def add_disassembly_edges(path, objdump, sections, atom, target, add):
                 add(atom(num, pending[0]), target(num, pending[1]))
                 pending = None
             t = TARGET.search(m.group(2))
-            if t:
+            # A relocation printed on the instruction's own line names what it refers to; the
+            # address objdump shows there is only the unrelocated displacement's.
+            if t and not RELOC_INLINE.search(m.group(2)):
                 pending = (int(m.group(1), 16), int(t.group(1), 16))
         elif RELOC_LINE.match(line):
             pending = None
@@ -181,6 +184,9 @@ def read_object(path, disassemble=True, objdump='x86_64-w64-mingw32-objdump'):
     defs: {global name: (section number, atom)} (external symbols defined here),
     funcs: [(name, section number, atom)] every function symbol defined here,
     undefs: [global name] (external symbols used here),
+    locals: [(name, section number, atom)] what a function holds of its own in code or writable
+            data (its static variables, their guards, its lambdas: _ZZ<function>E...,
+            _ZGVZ<function>E...),
     edges: {(section number, atom): [('a', section number, atom) | ('g', global name)]}."""
     with open(path, 'rb') as f:
         data = f.read()
@@ -214,6 +220,7 @@ def read_object(path, disassemble=True, objdump='x86_64-w64-mingw32-objdump'):
 
     defs = {}
     funcs = []
+    locals_ = []
     for idx, (secnum, value, name, cls, is_func, is_section) in symbols.items():
         if is_section:
             continue
@@ -222,6 +229,10 @@ def read_object(path, disassemble=True, objdump='x86_64-w64-mingw32-objdump'):
             defs[name] = node
         if is_func:
             funcs.append((name, node[0], node[1]))
+        # A read-only table's atom also holds the nameless constants after it, which any function
+        # of the object may use: only code and writable data say their function ran.
+        if name.startswith(LOCAL_ENTITY) and sections[secnum - 1][1] & (SCN_CODE | SCN_MEM_WRITE):
+            locals_.append((name, node[0], node[1]))
 
     edges = {}
 
@@ -239,12 +250,32 @@ def read_object(path, disassemble=True, objdump='x86_64-w64-mingw32-objdump'):
         if dsts:
             packed[src] = sorted(dsts)
     return {'sections': [(n, c, st) for n, c, st in sections], 'defs': defs, 'funcs': funcs,
-            'undefs': undefs, 'edges': packed}
+            'undefs': undefs, 'edges': packed, 'locals': locals_}
+
+
+# The names of what belongs to one function: its static variables, their guards, its lambdas and
+# local classes' members.
+LOCAL_ENTITY = ('_ZZ', '_ZGVZ')
+
+
+def local_owner(name, is_function):
+    """The mangled name of the function a local entity's name (_ZZ<encoding>E<entity>) belongs to:
+    the first <encoding> that is_function knows, or None."""
+    rest = name[3:] if name.startswith('_ZZ') else name[5:] if name.startswith('_ZGVZ') else None
+    if rest is None:
+        return None
+    i = rest.find('E')
+    while i >= 0:
+        if is_function('_Z' + rest[:i]):
+            return '_Z' + rest[:i]
+        i = rest.find('E', i + 1)
+    return None
 
 
 INSN = re.compile(r'^\s*([0-9a-f]+):\t(.*)$')
 TARGET = re.compile(r'(?:^\S+\s+|# )([0-9a-f]+) <[^>]*>')
 RELOC_LINE = re.compile(r'^\s*[0-9a-f]+: (?:IMAGE_REL|R_X86)')
+RELOC_INLINE = re.compile(r'\t[0-9a-f]+: (?:IMAGE_REL|R_X86)')
 
 
 # ---------------------------------------------------------------------------------------------

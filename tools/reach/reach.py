@@ -14,13 +14,15 @@ code and data alike (vtables and tables of function pointers are data). The unwi
 library never reached from the game is reported with what does reach it, by the same walk from
 the tools and benchmarks, then from the tests (their own objects whole): tools, tests or nothing.
 
-  reach.py --build DIR --allowed FILE [report|check|prune|new]
+  reach.py --build DIR --allowed FILE [--fuzz-build DIR] [report|check|prune|new]
 
 report  the unreached functions grouped by folder (the default)
 check   exit 1 naming every unreached function missing from FILE, every line of FILE whose
-        function is reached now or no longer exists, every line whose reason is not one of the
-        README's (a "wire:" line is work left, never a reason) and every "api:" line whose
-        function no test calls
+        function is reached now or no longer exists, every "no caller" line (such a function
+        goes), every line whose reason is not one of the README's (a "wire:" line is work left,
+        never a reason), every "api:" line and test's hook whose function no test calls, and
+        every line naming a program that does not call its function; the fuzz driver, from the
+        fuzz tree beside the build (BUILD-fuzz), is a test
 prune   rewrite FILE without the lines whose function is reached now or no longer exists
 new     the unreached functions FILE does not name yet, as lines whose REASON the writer gives
 """
@@ -34,7 +36,10 @@ import re
 import subprocess
 import sys
 
-from object_files import SCN_CODE, read_inlines, read_object, skipped_section
+from object_files import SCN_CODE, local_owner, read_inlines, read_object, skipped_section
+
+# Bumped when the readers' output changes: the cached readings before it are read again.
+READING = 4
 
 
 def read_objects(paths, cache_file, reader=read_object):
@@ -51,7 +56,7 @@ def read_objects(paths, cache_file, reader=read_object):
     todo = []
     for p in paths:
         st = os.stat(p)
-        key = (st.st_mtime_ns, st.st_size)
+        key = (st.st_mtime_ns, st.st_size, READING)
         hit = cache.get(p)
         if hit and hit[0] == key:
             result[p] = hit[1]
@@ -267,6 +272,22 @@ def tidy(name):
     return re.sub(r' >', '>', name)
 
 
+def add_local_owners(reached, objs, funcs):
+    """reached with the functions whose own statics, guards or lambdas it holds: a function so
+    small that the compiler copies it into every caller leaves its copies no trace in the debug
+    information, but they still use its static variable (a function returning a reference to one,
+    as a flag's or a cache's accessor does), and what belongs to a function runs only where its
+    body runs."""
+    added = set()
+    for o in {node[0] for node in reached}:
+        for name, num, atom in objs[o].get('locals', ()):
+            if (o, num, atom) in reached:
+                owner = local_owner(name, funcs.__contains__)
+                if owner:
+                    added.update(funcs[owner])
+    return reached | added
+
+
 def game_functions(objs, game_objects):
     """{symbol: [(object, section, atom)]}: the functions defined in the game's library objects (a
     function defined in several, as inline functions are, lists every definition). The parts the
@@ -285,10 +306,11 @@ def game_functions(objs, game_objects):
 
 
 class Report:
-    def __init__(self, build, layers_file=None, cache_file=None):
+    def __init__(self, build, layers_file=None, cache_file=None, fuzz_build=None):
         build = os.path.abspath(build)
         self.build = build
         archives, programs = read_ninja(build)
+        fuzz_build = os.path.abspath(fuzz_build or build + '-fuzz')
         layers_file = layers_file or os.path.join(build, 'reach', 'layers.txt')
         cache_file = cache_file or os.path.join(build, 'reach', 'objects.cache')
         with open(layers_file) as f:
@@ -311,6 +333,29 @@ class Report:
         game = 'app/marovel_4.exe'
         if game not in progs:
             raise SystemExit(f'reach: {build}/build.ninja has no link line for {game}')
+        # The fuzz driver is a test whose tree is its own (tools/fuzz.sh): its own objects from
+        # there, linked against this build's libraries of the same names.
+        self.fuzz_absent = None
+        fuzz_ninja = os.path.join(fuzz_build, 'build.ninja')
+        fuzz_program = 'tests/fuzz/fuzz_driver.exe'
+        fuzz_line = read_ninja(fuzz_build)[1].get(fuzz_program) if os.path.exists(fuzz_ninja) else None
+        if fuzz_line is None:
+            self.fuzz_absent = f'{fuzz_build} holds no fuzz driver (tools/fuzz.sh --build-only builds it)'
+        else:
+            own = [os.path.join(fuzz_build, o) for o in fuzz_line[0]]
+            gone = [o for o in own if not os.path.exists(o)]
+            driver = os.path.join(fuzz_build, fuzz_program)
+            if gone:
+                self.fuzz_absent = f'the fuzz tree {fuzz_build} is not complete; missing {gone[0]}'
+            elif not os.path.exists(driver) or os.path.getmtime(driver) < max(os.path.getmtime(o) for o in own):
+                # The whole suite builds the fuzz tree while the tests run: objects newer than the
+                # driver may still be being written.
+                self.fuzz_absent = f'the fuzz tree {fuzz_build} is being built; its driver is not linked yet'
+            else:
+                members = []
+                for lib in fuzz_line[1]:
+                    members.extend(members_of.get(os.path.normpath(os.path.join(build, lib)), ()))
+                progs[fuzz_program] = (own, members)
         owned = set()
         paths = set(progs[game][0])
         for own, members in progs.values():
@@ -343,9 +388,10 @@ class Report:
         inlines = read_objects(candidates, os.path.join(os.path.dirname(cache_file), 'inlines.cache'), read_inlines)
         for o in candidates:
             add_inline_edges(objs[o], inlines[o])
-        self.game_reached = walk([made[game]], objs, whole_own=False)
-        tools_reached = walk(tool_progs, objs, whole_own=True)
-        tests_reached = walk(test_progs, objs, whole_own=True)
+        self.game_reached = add_local_owners(walk([made[game]], objs, whole_own=False), objs, funcs)
+        tools_reached = add_local_owners(walk(tool_progs, objs, whole_own=True), objs, funcs)
+        tests_reached = add_local_owners(walk(test_progs, objs, whole_own=True), objs, funcs)
+        self.funcs = funcs
 
         # A line names a function by its source file and its demangled name; the compiler's
         # variants of one function (a constructor's or destructor's complete, base and deleting
@@ -375,6 +421,21 @@ class Report:
             self.nodes[self.key(src, name)] = nodes
         self.objs = objs
         self.programs = made
+        self.by_program = {}
+
+    def program_names(self):
+        """{a program's name as a line writes it (its file's name without .exe): its path}."""
+        return {os.path.basename(p)[:-4] if p.endswith('.exe') else os.path.basename(p): p
+                for p in self.programs if p != 'app/marovel_4.exe'}
+
+    def reaches(self, path, key):
+        """Whether the program at path (a tool's, a benchmark's or a test's) calls the unreached
+        function of that key."""
+        if path not in self.by_program:
+            self.by_program[path] = add_local_owners(walk([self.programs[path]], self.objs, whole_own=True),
+                                                     self.objs, self.funcs)
+        reached = self.by_program[path]
+        return any(n in reached for n in self.nodes[key])
 
     @staticmethod
     def key(src, name):
@@ -402,9 +463,33 @@ class Report:
 # The list of functions meant to stay unreached
 
 # The reasons a function may stay unreached: a utility the game's design defines that no game
-# path needs, a tool's or a test's own, an out-of-line copy of what the game runs inline, or no
-# caller at all. "wire:" (a function the game must still call) is none of them.
-REASON = re.compile(r"(api: |only |a test's hook|an out-of-line copy|no caller: unused)")
+# path needs, a tool's or a test's own, or an out-of-line copy of what the game runs inline.
+# "wire:" (a function the game must still call) is none of them, and neither is "no caller": a
+# function nothing calls goes.
+REASON = re.compile(r"(api: |only |a test's hook|an out-of-line copy)")
+# The programs a reason names: "only A calls it", "only A, B and C call it", "... and others".
+NAMED = re.compile(r"only (.+?) calls? it")
+
+
+def named_programs(reason):
+    """The names of the programs a reason says call its function."""
+    m = NAMED.search(reason)
+    if not m:
+        return []
+    return [n for n in re.split(r', | and ', m.group(1)) if n and n != 'others']
+
+
+def programs_named(name, programs):
+    """The paths of the programs a name in a reason means (a program's name, "the benchmarks",
+    "the script tests" and the like), or [] for none."""
+    if name in programs:
+        return [programs[name]]
+    if name == 'the benchmarks':
+        return [p for p in programs.values() if p.startswith('bench/')]
+    m = re.fullmatch(r'the (\w+) tests', name)
+    if m:
+        return [p for n, p in programs.items() if n.startswith('test_' + m.group(1))]
+    return []
 
 
 def parse_allowed(path):
@@ -429,9 +514,12 @@ def main(argv=None):
     ap.add_argument('--allowed', required=True)
     ap.add_argument('--layers', help='the game libraries, one a line (default: BUILD/reach/layers.txt)')
     ap.add_argument('--cache', help='the objects read before (default: BUILD/reach/objects.cache)')
+    ap.add_argument('--fuzz-build', help='the fuzz tree, whose driver counts as a test (default: BUILD-fuzz)')
+    ap.add_argument('--unused-left', type=int, default=0,
+                    help='how many "no caller" lines the list still holds, the work left (default 0)')
     ap.add_argument('mode', nargs='?', default='report', choices=['report', 'check', 'prune', 'new'])
     args = ap.parse_args(argv)
-    report = Report(args.build, args.layers, args.cache)
+    report = Report(args.build, args.layers, args.cache, args.fuzz_build)
     entries = parse_allowed(args.allowed)
     allowed = {key: reason for _, key, reason in entries if key}
 
@@ -461,16 +549,51 @@ def main(argv=None):
     for key in stale:
         why = 'reached by the game now' if key in report.known else 'no longer exists'
         print(f'listed in {args.allowed} but {why}: {key}')
+    if report.fuzz_absent:
+        # Without the fuzz tree a function only a fuzz target calls looks untested: the lines that
+        # say the fuzz driver calls theirs are not held to it until the tree is built.
+        print(f'reach: {report.fuzz_absent}; the lines naming the fuzz driver are not checked')
+    held = [key for key in allowed if key in report.unreached]
+
+    def unchecked(key):
+        return report.fuzz_absent is not None and 'fuzz' in allowed[key]
+
+    # A function nothing calls goes: "no caller" is no reason to keep it.
+    uncalled = [key for key in held if allowed[key].startswith('no caller')]
+    for key in uncalled:
+        print(f'listed in {args.allowed} as called by nothing (delete the function): {key} # {allowed[key]}')
+    # The lines still to delete or wire, while there are some, are a number the test names: one
+    # more fails (a function newly left uncalled), and so does one fewer (the number goes down).
+    if uncalled and len(uncalled) == args.unused_left:
+        print(f'reach: {len(uncalled)} "no caller" lines are work left, as --unused-left says; no more may come')
+        uncalled = []
+    elif len(uncalled) != args.unused_left:
+        print(f'reach: {len(uncalled)} "no caller" lines where --unused-left says {args.unused_left}')
+        uncalled = uncalled or ['--unused-left']
     # Every line that stays gives one of the reasons the README lists; "wire" is work left, and
-    # an "api" function is held by a test of its own.
-    unreasoned = [key for key in allowed if key in report.unreached and not REASON.match(allowed[key])]
+    # an "api" function or a test's hook is held by a test.
+    unreasoned = [key for key in held if key not in uncalled and not REASON.match(allowed[key])]
     for key in unreasoned:
         print(f'listed in {args.allowed} without a reason the README lists: {key} # {allowed[key]}')
-    untested = [key for key in allowed if key in report.unreached and allowed[key].startswith('api:')
-                and key not in report.tested]
+    untested = [key for key in held if allowed[key].startswith(('api:', "a test's hook"))
+                and key not in report.tested and not unchecked(key)]
     for key in untested:
-        print(f'listed in {args.allowed} as api but no test calls it: {key}')
-    if fresh or stale or unreasoned or untested:
+        kind = 'api' if allowed[key].startswith('api:') else "a test's hook"
+        print(f'listed in {args.allowed} as {kind} but no test calls it: {key}')
+    # A program a reason names calls the function.
+    programs = report.program_names()
+    misnamed = []
+    for key in held:
+        for name in named_programs(allowed[key]):
+            paths = programs_named(name, programs)
+            if not paths:
+                if not (name == 'fuzz_driver' and report.fuzz_absent):
+                    misnamed.append(key)
+                    print(f'listed in {args.allowed} naming {name}, which is no program of the build: {key}')
+            elif not any(report.reaches(p, key) for p in paths):
+                misnamed.append(key)
+                print(f'listed in {args.allowed} naming {name}, which does not call it: {key}')
+    if fresh or stale or uncalled or unreasoned or untested or misnamed:
         print('tools/reach.sh --new prints lines for the new ones; tools/reach.sh --prune drops the stale ones')
         return 1
     return 0
