@@ -42,7 +42,6 @@ FrameClock g_clock{GetClockSeconds, sleep_ms};
 FrameTiming g_timing;
 unsigned long g_presented = 0;
 unsigned g_last_frame_mesh_draws = 0;
-std::function<void()> g_first_present;
 
 struct PerFrameEntry {
     PerFrameCallback callback;
@@ -129,7 +128,6 @@ double AdjustFrameTime(double dt, bool advance, bool dialog_box_mode, int& pause
 unsigned long PresentedFrameCount() { return g_presented; }
 
 unsigned LastFrameMeshDraws() { return g_last_frame_mesh_draws; }
-void SetFirstPresentHook(std::function<void()> hook) { g_first_present = std::move(hook); }
 
 void AddPerFrameCallback(PerFrameCallback callback, void* object, int tag)
 {
@@ -166,7 +164,6 @@ void ResetFrameStep()
 {
     g_timing = FrameTiming{};
     g_presented = 0;
-    g_first_present = nullptr;
     g_per_frame.clear();
     g_clock = FrameClock{GetClockSeconds, sleep_ms};
 }
@@ -326,8 +323,7 @@ void FrameStep(bool advance)
             else if (log)
                 debug_printf("D3D_Present %s", GetHResultText(hr));
         } else {
-            if (++g_presented == 1 && g_first_present)
-                g_first_present();
+            ++g_presented;
             EffectsQuestionFrame();
             NoteFramePresented(st.paused != 0);
             // A frame that wrote a screenshot's file is no measure of the renderer.

@@ -35,8 +35,6 @@ int RunMessageLoop();
 unsigned long PresentedFrameCount();
 // The mesh subsets the last presented frame drew (a figure of the resource report).
 unsigned LastFrameMeshDraws();
-// Called once after the first frame was presented (benchmark).
-void SetFirstPresentHook(std::function<void()> hook);
 
 // Per-frame callbacks of the camp's top-level drawers.
 using PerFrameCallback = void (*)(void* object);

@@ -149,7 +149,6 @@ const viewport_holder_t& default_viewport()
 
 const camera_holder_t& default_camera() { return start_up().camera; }
 const perspective_holder_t& default_perspective() { return start_up().perspective; }
-const D3DMATERIAL9& default_material() { return start_up().material; }
 const matrix_holder_t& default_view_matrix() { return start_up().view; }
 const matrix_holder_t& default_projection_matrix() { return start_up().projection; }
 

@@ -39,7 +39,6 @@ const matrix_holder_t& identity_matrix();
 bool is_identity(const matrix_t& m);
 const viewport_holder_t& default_viewport();
 const camera_holder_t& default_camera();
-const D3DMATERIAL9& default_material();
 const D3DLIGHT9& default_light();
 const matrix_holder_t& default_view_matrix();
 const matrix_holder_t& default_projection_matrix();

@@ -559,7 +559,8 @@ def main(argv=None):
         return report.fuzz_absent is not None and 'fuzz' in allowed[key]
 
     # A function nothing calls goes: "no caller" is no reason to keep it.
-    uncalled = [key for key in held if allowed[key].startswith('no caller')]
+    no_caller = [key for key in held if allowed[key].startswith('no caller')]
+    uncalled = list(no_caller)
     for key in uncalled:
         print(f'listed in {args.allowed} as called by nothing (delete the function): {key} # {allowed[key]}')
     # The lines still to delete or wire, while there are some, are a number the test names: one
@@ -572,7 +573,7 @@ def main(argv=None):
         uncalled = uncalled or ['--unused-left']
     # Every line that stays gives one of the reasons the README lists; "wire" is work left, and
     # an "api" function or a test's hook is held by a test.
-    unreasoned = [key for key in held if key not in uncalled and not REASON.match(allowed[key])]
+    unreasoned = [key for key in held if key not in no_caller and not REASON.match(allowed[key])]
     for key in unreasoned:
         print(f'listed in {args.allowed} without a reason the README lists: {key} # {allowed[key]}')
     untested = [key for key in held if allowed[key].startswith(('api:', "a test's hook"))
