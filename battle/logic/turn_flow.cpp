@@ -32,6 +32,7 @@
 #include "battle/unit/unit_class.h"
 #include "battle/unit/valet.h"
 #include "data/game_state.h"
+#include "engine/node/block_pool.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle::logic {
@@ -70,7 +71,7 @@ void turn_scope_t::finish()
         ++battle.action_count;
     if (count_turn)
         clear_pending_command();
-    auto end = std::make_shared<act::turnend_t>();
+    auto end = block_pool::make_shared<act::turnend_t>();
     end->first_flag = count_action;
     end->reset_step = count_turn;
     orders.push_back(end);
@@ -426,8 +427,9 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
 {
     system_t& battle = *acting->owner;
     act::order_list_t local;
-    // Every enemy's turn step announces itself: room for an order a unit and a few more.
-    local.reserve(battle.units.size() + 8);
+    // Every enemy's turn step announces itself: room for an order a unit and a few more, as much
+    // as the turn's scope asks for, so that it finds the room made.
+    local.reserve(battle.units.size() * 120 / 100 + 8);
     {
         turn_scope_t scope(battle, local);
         turn_captures_t c;
@@ -538,7 +540,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         room_check_step(c, true);
         scope.finish();
     }
-    orders.insert(orders.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
+    if (orders.empty())
+        orders.swap(local);
+    else
+        orders.insert(orders.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
     return orders;
 }
 
