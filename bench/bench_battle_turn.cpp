@@ -33,7 +33,7 @@
 // storage, the sort orders the units by their own numbers when no two of one side and size
 // touch (the comparison itself only among ties of those numbers, which gives the insertion sort's
 // order), and the walks go along the sorted set of the units that acted and trust the unit set
-// while it has not changed: 342,024 and 180,376 (426,690 and 214,885 before). What is left: the
+// while it has not changed: 341,798 and 180,230 (426,690 and 214,885 before). What is left: the
 // enemy turn step's own passive and condition checks, which the baseline does not run, and the
 // phases' walks over every unit.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
