@@ -25,9 +25,17 @@
 // unit stands in its place (809,176 and 312,531), and were still over a third of a 60-unit turn.
 // A unit's cell coordinates now count their changes (battle/unit/cell_coord.h), and a step skips
 // both walks while no unit came, went or moved: 424,493 and 208,774 (822,835 and 312,352 before,
-// counted alike). What is left over the baseline: the turn's heap blocks (an announcement order
-// an enemy), the hostile ordering's insertion sort (the part that grows with the square of the
-// units, some 28,000 at 60), the phases' walks and the enemy turn step's own checks.
+// counted alike). Of what was left over the baseline, the turn's heap blocks (an announcement
+// order an enemy, some 50,000 instructions of Wine's heap a 60-unit turn, the phases' lists), the
+// hostile ordering's insertion sort (some 28,000 at 60, the part that grew with the square of the
+// units) and the phases' walks asking every unit whether it acted and is still in the battle:
+// the announcements come from the small-block pool, the phases' lists and the sort's keep their
+// storage, the sort orders the units by their own numbers when no two of one side and size
+// touch (the comparison itself only among ties of those numbers, which gives the insertion sort's
+// order), and the walks go along the sorted set of the units that acted and trust the unit set
+// while it has not changed: 341,798 and 180,230 (426,690 and 214,885 before). What is left: the
+// enemy turn step's own passive and condition checks, which the baseline does not run, and the
+// phases' walks over every unit.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

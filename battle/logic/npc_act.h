@@ -73,6 +73,8 @@ public:
         return std::binary_search(serials_.begin(), serials_.end(), serial) ? 1 : 0;
     }
     size_t size() const { return serials_.size(); }
+    // The serials in increasing order.
+    const std::vector<uint32_t>& sorted() const { return serials_; }
 
 private:
     std::vector<uint32_t> serials_;

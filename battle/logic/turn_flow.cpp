@@ -32,6 +32,7 @@
 #include "battle/unit/unit_class.h"
 #include "battle/unit/valet.h"
 #include "data/game_state.h"
+#include "engine/node/block_pool.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle::logic {
@@ -70,7 +71,7 @@ void turn_scope_t::finish()
         ++battle.action_count;
     if (count_turn)
         clear_pending_command();
-    auto end = std::make_shared<act::turnend_t>();
+    auto end = block_pool::make_shared<act::turnend_t>();
     end->first_flag = count_action;
     end->reset_step = count_turn;
     orders.push_back(end);
@@ -108,6 +109,34 @@ ai_t* ai_of(unit::unit_t& u)
     auto* npc = unit::as_npc(&u);
     return npc ? &get_ai(*npc) : nullptr;
 }
+
+// The battle's unit set as a list of its units was taken from it: while the set has not changed
+// since, every unit of the list is still in it, and no lookup is needed to tell.
+struct unit_set_mark_t {
+    uint32_t revision = 0;
+    size_t size = 0;
+};
+
+unit_set_mark_t mark_unit_set(const system_t& battle)
+{
+    return {battle.units_revision, battle.units.size()};
+}
+
+// Whether u, a unit of the battle's set when the mark was made, is one of its units still.
+bool still_in_battle(const system_t& battle, const unit_set_mark_t& mark, const unit::unit_t& u)
+{
+    if (battle.units_revision == mark.revision && battle.units.size() == mark.size)
+        return true;
+    return battle.units.count(uint32_t(u.serial)) != 0;
+}
+
+// The lists a turn's phases fill again at every pass, kept for the turn so that their storage
+// is made once. A pass leaves no unit held in them.
+struct phase_lists_t {
+    std::vector<std::shared_ptr<unit::unit_t>> collected;
+    std::vector<std::shared_ptr<unit::unit_t>> held_back;
+    std::vector<std::weak_ptr<unit::unit_t>> candidates;
+};
 
 // The latest action order a callback or a decision left in the list.
 void note_latest_action(const act::order_list_t& orders, size_t from, std::shared_ptr<act::action_t>& latest)
@@ -203,14 +232,17 @@ bool prepare_hasty(turn_captures_t& c, int32_t side)
 }
 
 // The unit turn steps of a side when its turn-start flag is up.
-void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
+void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped, phase_lists_t& lists)
 {
     system_t& battle = *c.battle;
     bool& flag = row.side <= 1 ? battle.turn_flag_1 : battle.turn_flag_2;
     if (!flag)
         return;
     flag = false;
-    std::vector<std::shared_ptr<unit::unit_t>> collected, held_back;
+    std::vector<std::shared_ptr<unit::unit_t>>& collected = lists.collected;
+    std::vector<std::shared_ptr<unit::unit_t>>& held_back = lists.held_back;
+    collected.clear();
+    held_back.clear();
     collected.reserve(battle.units.size());
     for (const auto& [serial, u] : battle.units) {
         if (!u || !of_side(*u, row.side))
@@ -222,10 +254,11 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
             continue;
         collected.push_back(u);
     }
+    const unit_set_mark_t taken = mark_unit_set(battle);
     const std::shared_ptr<unit::unit_t> viewer = c.last_actor;
     const bool terminal = row.operation == 0 && row.side == 0;
     for (const auto& u : collected) {
-        if (!battle.units.count(uint32_t(u->serial)))
+        if (!still_in_battle(battle, taken, *u))
             continue;
         if (auto* valet = unit::as_valet(u.get()))
             companion_turn_step(*valet, *c.orders, viewer, !terminal);
@@ -234,7 +267,7 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
     }
     // The units the haste filter held back (slowed) still take what lies under them.
     for (const auto& u : held_back) {
-        if (!battle.units.count(uint32_t(u->serial)))
+        if (!still_in_battle(battle, taken, *u))
             continue;
         step_hp_record_t record = new_step_hp_record();
         auto* valet = unit::as_valet(u.get());
@@ -244,6 +277,8 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
         else
             present_defeat_after_conditions(*c.orders, *u, record, viewer);
     }
+    collected.clear();
+    held_back.clear();
 }
 
 // The player's room looked at again when something asked for it: after the phases, with the
@@ -269,12 +304,18 @@ void room_check_step(turn_captures_t& c, bool closing)
     }
 }
 
-std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, int32_t side, bool resume)
+void phase_candidates(turn_captures_t& c, int32_t side, bool resume, std::vector<std::weak_ptr<unit::unit_t>>& out)
 {
-    std::vector<std::weak_ptr<unit::unit_t>> out;
+    out.clear();
     out.reserve(c.battle->units.size());
+    // The walk goes by serial, as the set of the units that acted keeps them: one pass over both.
+    const std::vector<uint32_t>& acted = c.acted_set.sorted();
+    auto next_acted = acted.begin();
     for (const auto& [serial, u] : c.battle->units) {
-        if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || c.acted_set.count(serial))
+        while (next_acted != acted.end() && *next_acted < serial)
+            ++next_acted;
+        const bool has_acted = next_acted != acted.end() && *next_acted == serial;
+        if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || has_acted)
             continue;
         ai_t* ai = ai_of(*u);
         if (!u->is_player() && ai) {
@@ -287,7 +328,6 @@ std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, in
             continue;
         out.push_back(u);
     }
-    return out;
 }
 
 // The reactions queued by a pass, each carried out in its phase form.
@@ -426,8 +466,9 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
 {
     system_t& battle = *acting->owner;
     act::order_list_t local;
-    // Every enemy's turn step announces itself: room for an order a unit and a few more.
-    local.reserve(battle.units.size() + 8);
+    // Every enemy's turn step announces itself: room for an order a unit and a few more, as much
+    // as the turn's scope asks for, so that it finds the room made.
+    local.reserve(battle.units.size() * 120 / 100 + 8);
     {
         turn_scope_t scope(battle, local);
         turn_captures_t c;
@@ -458,6 +499,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         bool reduced = keep_turn || c.pickup || prompt;
         battle.turn_cut_by_objects = c.pickup && !prompt;
         int32_t passes = 0;
+        phase_lists_t lists;
+        std::vector<std::weak_ptr<unit::unit_t>>& candidates = lists.candidates;
         for (int32_t i = first; i < phase_row_count;) {
             const phase_row_t& row = phase_rows[i];
             if (c.reacted && row.side >= 2)
@@ -491,15 +534,16 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                 }
                 continue;
             }
-            side_start(c, row, time_stopped);
-            std::vector<std::weak_ptr<unit::unit_t>> candidates = phase_candidates(c, row.side, resume);
+            side_start(c, row, time_stopped, lists);
+            phase_candidates(c, row.side, resume, candidates);
+            const unit_set_mark_t taken = mark_unit_set(battle);
             order_phase_candidates(candidates, row.side, battle, acting);
             const size_t acted_before = c.acted_set.size();
             const size_t count_before = local.size();
             battle.reaction_queue.clear();
             for (const auto& w : candidates) {
                 const std::shared_ptr<unit::unit_t> u = w.lock();
-                if (!u || !battle.units.count(uint32_t(u->serial)))
+                if (!u || !still_in_battle(battle, taken, *u))
                     continue;
                 const size_t decided_from = local.size();
                 const candidate_result_t r = act_candidate(c, row.side, count_before, u, row.operation, true);
@@ -538,7 +582,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         room_check_step(c, true);
         scope.finish();
     }
-    orders.insert(orders.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
+    if (orders.empty())
+        orders.swap(local);
+    else
+        orders.insert(orders.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
     return orders;
 }
 

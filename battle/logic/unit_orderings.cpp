@@ -280,13 +280,94 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
     return hostile_less_keyed(a, b, c, live);
 }
 
+namespace {
+
+// The comparison's second number of a unit whose lead is made: units of one lead that touch no
+// other unit of their lead are ordered by it (the distance for size 1; larger units of one lead
+// are equal), and ties of it are decided by the comparison itself.
+int64_t distance_key(const hostile_key_t& k)
+{
+    return k.unit && k.category == 1 ? k.reference_distance : 0;
+}
+
+// A place of the list with the two numbers a sort of the places orders it by.
+struct keyed_place_t {
+    uint64_t lead = 0;
+    int64_t second = 0;
+    uint32_t place = 0;
+};
+
+bool keyed_place_less(const keyed_place_t& a, const keyed_place_t& b)
+{
+    if (a.lead != b.lead)
+        return a.lead < b.lead;
+    if (a.second != b.second)
+        return a.second < b.second;
+    return a.place < b.place;
+}
+
+// The storage of the hostile sorts, kept from one sort to the next (a turn sorts its hostile
+// candidates at every phase): a sort made while another runs has its own.
+struct hostile_sort_storage_t {
+    std::vector<std::shared_ptr<unit::unit_t>> held;
+    std::vector<hostile_key_t> keys;
+    std::vector<uint32_t> order;
+    std::vector<keyed_place_t> by_key;
+    unit_ref_list_t sorted;
+    bool busy = false;
+};
+
+// Whether two live units of one lead touch (the touching step may then decide them): the places
+// ordered by lead and left edge, each unit against those whose left edge is not past its right
+// edge and one cell more. by_x is scratch.
+bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x)
+{
+    by_x.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        by_x[i] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
+    std::sort(by_x.begin(), by_x.end(), keyed_place_less);
+    for (size_t i = 0; i < by_x.size(); ++i) {
+        const hostile_key_t& a = keys[by_x[i].place];
+        if (!a.unit)
+            continue;
+        for (size_t j = i + 1; j < by_x.size(); ++j) {
+            const hostile_key_t& b = keys[by_x[j].place];
+            if (b.lead != a.lead || (long long)b.rect.x0 >= (long long)a.rect.x1 + 1)
+                break;
+            if (rect_adjacent(a.rect, b.rect))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
+    static hostile_sort_storage_t kept;
+    hostile_sort_storage_t own;
+    hostile_sort_storage_t& s = kept.busy ? own : kept;
+    // However the sort ends, the storage keeps no unit and is free for the next sort.
+    struct release_t {
+        hostile_sort_storage_t& s;
+        explicit release_t(hostile_sort_storage_t& storage) : s(storage) { s.busy = true; }
+        ~release_t()
+        {
+            s.sorted.clear();
+            s.held.clear();
+            s.keys.clear();
+            s.busy = false;
+        }
+    } release(s);
     // The sort moves the units' places in the list, not the units and their keys: each step of
-    // the insertion sort shifts a run of places, up to n^2 / 2 shifts a sort.
-    std::vector<std::shared_ptr<unit::unit_t>> held;
+    // an insertion sort shifts a run of places, up to n^2 / 2 shifts a sort.
+    std::vector<std::shared_ptr<unit::unit_t>>& held = s.held;
+    std::vector<hostile_key_t>& keys = s.keys;
+    std::vector<uint32_t>& order = s.order;
+    held.clear();
+    keys.clear();
     held.reserve(list.size());
-    std::vector<hostile_key_t> keys;
     keys.reserve(list.size());
     bool all_sided = true;
     for (const auto& w : list) {
@@ -294,7 +375,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
         keys.push_back(hostile_key(held.back().get(), context));
         all_sided = all_sided && (!keys.back().unit || keys.back().side != 0);
     }
-    std::vector<uint32_t> order(list.size());
+    order.resize(list.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = uint32_t(i);
     live_origins_t live;
@@ -302,19 +383,44 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
         // The same answers as the step-by-step comparison, the first steps in one test.
         for (hostile_key_t& k : keys)
             k.lead = lead_key(k);
-        stable_insertion_sort(order, [&](uint32_t ia, uint32_t ib) {
+        const auto less = [&](uint32_t ia, uint32_t ib) {
             hostile_key_t& a = keys[ia];
             hostile_key_t& b = keys[ib];
             if (a.lead != b.lead)
                 return a.lead < b.lead;
             return a.unit && hostile_less_after_lead(a, b, context, live);
-        });
+        };
+        if (any_touching_in_a_lead(keys, s.by_key)) {
+            stable_insertion_sort(order, less);
+        } else {
+            // No touching step: two units of different leads or distance keys are ordered by
+            // them, so the insertion sort leaves the runs of one key in the keys' order, and
+            // each run in the order its own insertion sort gives: a sort of the keys, then the
+            // insertion sort within each run of equal keys.
+            std::vector<keyed_place_t>& by_key = s.by_key;
+            by_key.resize(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
+            std::sort(by_key.begin(), by_key.end(), keyed_place_less);
+            for (size_t i = 0; i < by_key.size(); ++i)
+                order[i] = by_key[i].place;
+            for (size_t first = 0; first < order.size();) {
+                size_t last = first + 1;
+                while (last < order.size() && by_key[last].lead == by_key[first].lead &&
+                       by_key[last].second == by_key[first].second)
+                    ++last;
+                if (last - first > 1)
+                    stable_insertion_sort(order.data() + first, last - first, less);
+                first = last;
+            }
+        }
     } else {
         stable_insertion_sort(order, [&](uint32_t a, uint32_t b) {
             return hostile_less_keyed(keys[a], keys[b], context, live);
         });
     }
-    unit_ref_list_t sorted;
+    unit_ref_list_t& sorted = s.sorted;
+    sorted.clear();
     sorted.reserve(list.size());
     for (const uint32_t i : order)
         sorted.push_back(std::move(list[i]));

@@ -3,6 +3,8 @@
 // watches whom or who stands ahead in a corridor, then by distance). The comparisons are not
 // strict weak orders for every pair, so the lists are sorted by a stable insertion sort that
 // stays inside the list for any comparison and always gives the same order for the same input.
+// The hostile sort gives that order with fewer comparisons when no two units of one side and
+// size touch: each unit's own numbers then order it, and only their ties ask the comparison.
 // Game thread only.
 #pragma once
 
@@ -22,21 +24,28 @@ struct unit_snapshot_t;
 
 using unit_ref_list_t = std::vector<std::weak_ptr<unit::unit_t>>;
 
-// Sorts in place, keeping equal elements in their order; any comparison is safe.
+// Sorts the run [first, first + count) in place, keeping equal elements in their order; any
+// comparison is safe.
 template <typename T, typename Less>
-void stable_insertion_sort(std::vector<T>& list, Less less)
+void stable_insertion_sort(T* first, size_t count, Less less)
 {
-    for (size_t i = 1; i < list.size(); ++i) {
+    for (size_t i = 1; i < count; ++i) {
         size_t j = i;
-        while (j > 0 && less(list[i], list[j - 1]))
+        while (j > 0 && less(first[i], first[j - 1]))
             --j;
         if (j == i)
             continue;
-        T moving = std::move(list[i]);
+        T moving = std::move(first[i]);
         for (size_t k = i; k > j; --k)
-            list[k] = std::move(list[k - 1]);
-        list[j] = std::move(moving);
+            first[k] = std::move(first[k - 1]);
+        first[j] = std::move(moving);
     }
+}
+
+template <typename T, typename Less>
+void stable_insertion_sort(std::vector<T>& list, Less less)
+{
+    stable_insertion_sort(list.data(), list.size(), less);
 }
 
 // {order, deferred}: the not-deferred unit first, else the smaller order.

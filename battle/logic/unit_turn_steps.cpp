@@ -30,6 +30,7 @@
 #include "data/battle_message.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
+#include "engine/node/block_pool.h"
 
 namespace tovel::battle::logic {
 
@@ -201,7 +202,9 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
 
 void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& viewer)
 {
-    auto announce = std::make_shared<act::on_enemy_t>();
+    // One announcement an enemy a turn: its block comes from the small-block pool, which the
+    // list's last holder gives it back to, so a turn takes no heap block for them.
+    auto announce = block_pool::make_shared<act::on_enemy_t>();
     act::set_subjects(*announce, uint32_t(unit.serial), 0);
     orders.push_back(announce);
     if (battle_decided())

@@ -243,6 +243,38 @@ TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
              dir = i % 8;
          },
          -1, {6, 2}, true},
+        {"spread, each its own distance", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // Row 1's and row 3's odd cells seen from far away: every distance differs. Two
+             // of size 2 at the ends, one of them touching a unit of size 1.
+             x = 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = i == 0 || i == 11 ? big_foe : near_foe;
+             side = i % 5 == 0 ? 0x0100 : 0x0200;
+             dir = i % 8;
+         },
+         -1, {100, 37}, false},
+        {"each its own distance, two of one kind touching", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // The same, with the fourth unit next to the third: the touching step may decide
+             // them (both face left in the corridor: the nearer one is behind), so the
+             // distances alone do not give the order.
+             x = i == 3 ? 6 : 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = i == 0 || i == 11 ? big_foe : near_foe;
+             side = i % 5 == 0 ? 0x0100 : 0x0200;
+             dir = i == 2 || i == 3 ? 6 : i % 8;
+         },
+         -1, {100, 37}, false},
+        {"each its own distance, some gone", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             x = 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = near_foe;
+             side = i % 3 == 0 ? 0x0100 : 0x0200;
+             dir = i % 8;
+         },
+         -1, {100, 37}, true},
         {"no second side", 30,
          [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
              x = 1 + (i * 3) % 11;
