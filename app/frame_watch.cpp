@@ -107,19 +107,23 @@ DWORD WINAPI watch_main(void*)
     unsigned long seen = g_beats.load();
     ULONGLONG since = GetTickCount64();
     bool stopped = false, sampled = false;
+    // The loop came round: a stop or a slow turn it ends is told as it ends.
+    auto came_round = [&](unsigned long now, ULONGLONG tick) {
+        if (stopped)
+            debug_printf("main window: the message loop came round again after %llu s",
+                         static_cast<unsigned long long>((tick - since) / 1000));
+        else if (sampled)
+            debug_printf("main window: a turn of the message loop took about %llu ms; at %u ms the main thread stood at%s",
+                         static_cast<unsigned long long>(tick - since), g_slow_ms, g_slow_where);
+        seen = now;
+        since = tick;
+        stopped = sampled = false;
+    };
     while (WaitForSingleObject(g_stop, std::min(250u, std::max(50u, g_still_ms / 4))) == WAIT_TIMEOUT) {
         const unsigned long now = g_beats.load();
         const ULONGLONG tick = GetTickCount64();
         if (now != seen || g_waiting.load()) {
-            if (stopped)
-                debug_printf("main window: the message loop came round again after %llu s",
-                             static_cast<unsigned long long>((tick - since) / 1000));
-            else if (sampled)
-                debug_printf("main window: a turn of the message loop took about %llu ms; at %u ms the main thread stood at%s",
-                             static_cast<unsigned long long>(tick - since), g_slow_ms, g_slow_where);
-            seen = now;
-            since = tick;
-            stopped = sampled = false;
+            came_round(now, tick);
             continue;
         }
         // A turn slower than a player bears: where it stood is told once the turn ends.
@@ -136,6 +140,10 @@ DWORD WINAPI watch_main(void*)
             g_report_due.store(true);
         }
     }
+    // The watch ends (the game's end): a stop or a slow turn the loop ended since the last look is
+    // still told, however late a loaded machine let this thread look.
+    if (g_beats.load() != seen)
+        came_round(g_beats.load(), GetTickCount64());
     return 0;
 }
 

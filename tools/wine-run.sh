@@ -33,7 +33,9 @@ if [ $mode = xvfb ]; then
 else
   export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 fi
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's own messages stay out of the programs' output, but for the loader's: a program whose DLLs
+# fail to load or start ends before it runs, and without them it would end without a word.
+export WINEDEBUG=${WINEDEBUG:--all,err+module}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 export WINEARCH=win64
 loader=/usr/lib/wine/wine64
@@ -91,6 +93,25 @@ if [ $mode = xvfb ]; then
 elif [ $mode = headless ]; then
   unset DISPLAY
 fi
+# A program that ends in failure without a word of its own says how it ended, so that one such end
+# names its cause: its status (the signal that ended it, by name), how long it ran, whether the
+# prefix's Wine server was up at its start and still is, the machine's load and the memory left.
+# The kernel's line about a process it ended for want of memory follows, where it can be read.
+#   ended_how NAME STATUS START_NS SERVER_AT_START
+ended_how() {
+  local name=$1 rc=$2 took how server_now load memory oom
+  took=$(( ($(date +%s%N) - $3) / 1000000 ))
+  how="ended with $rc"
+  [ "$rc" -gt 128 ] && how="was ended by signal $((rc - 128)) ($(kill -l "$((rc - 128))" 2>/dev/null))"
+  server_now=down; server_up && server_now=up
+  load=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null)
+  memory=$(awk '/^MemAvailable:/ {printf "%d MB", $2 / 1024}' /proc/meminfo 2>/dev/null)
+  echo "wine-run: $name $how after $((took / 1000)).$(printf '%03d' $((took % 1000))) s;" \
+    "the Wine server was $4 at its start and is $server_now; load $load; $memory available" >&2
+  oom=$(dmesg 2>/dev/null | grep -iE 'out of memory|oom-kill|killed process' | tail -3)
+  [ -z "$oom" ] || echo "wine-run: the kernel: $oom" >&2
+}
+
 # A new prefix as the tests want it: wineboot, the fonts, no crash dialog.
 make_prefix() {
   "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
@@ -184,8 +205,12 @@ elif [ $mode = xvfb ]; then
   marked() {
     grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null | sed 's|^/proc/\([0-9]*\)/environ$|\1|'
   }
+  server_at_start=down; server_up && server_at_start=up
+  started=$(date +%s%N)
   env "$mark" "${wrap[@]}" "$loader" "$exe" "$@" 8>&-
   rc=$?
+  # A window program's output goes straight on; one ended by a signal is named.
+  [ "$rc" -le 128 ] || ended_how "$(basename "$exe")" "$rc" "$started" "$server_at_start"
   "$wineserver" -k 2>/dev/null
   # The server's end takes its processes with it within a moment.
   for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -210,9 +235,17 @@ pass_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
 trap 'pass_on; exit 143' TERM
 trap 'pass_on; exit 130' INT
 run_once() {
+  local server_at_start=down started rc
+  server_up && server_at_start=up
+  started=$(date +%s%N)
   "${wrap[@]}" "$loader" "$exe" "$@" >"$out" 2>"$err"
-  local rc=$?
+  rc=$?
+  local silent=no
+  [ -s "$out" ] || [ -s "$err" ] || silent=yes
   pass_on
+  if [ $rc -ne 0 ] && { [ $rc -gt 128 ] || [ $silent = yes ]; }; then
+    ended_how "$(basename "$exe")" "$rc" "$started" "$server_at_start"
+  fi
   out=$(mktemp) err=$(mktemp)
   return $rc
 }

@@ -69,6 +69,23 @@ TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStandsAndWhatItWaitsOn
     EXPECT_NE(log.find(" " + name + "+0x"), std::string::npos) << log;
 }
 
+// The loop comes round and the watch ends at once (a game that ends right after a stop, or a
+// loaded machine that lets the watch's thread look only after the end): the stop's end is told.
+TEST(FrameWatch, AStopTheLoopEndsJustBeforeTheWatchEndsIsLoggedAsEnded)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\ended.log";
+    ResetDebugLog(log_path.c_str());
+    StartFrameWatch(200);
+    FrameWatchBeat(false);
+    stand_still(1500);
+    FrameWatchBeat(false);
+    StopFrameWatch();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    EXPECT_EQ(count_of(log, "main window: the message loop has not come round for "), 1u) << log;
+    EXPECT_EQ(count_of(log, "main window: the message loop came round again after "), 1u) << log;
+}
+
 TEST(FrameWatch, ASlowTurnIsLoggedOnceAsItEndsWithWhereItStood)
 {
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\slow.log";

@@ -98,4 +98,31 @@ for mode in headless --xvfb; do
     fail "the $mode run did not start the loader under the wrapper: $(cat "$work/wrapped.txt")"
   grep -q "CaseThatLeavesAProgramRunning" "$work/wrapped-out.txt" || fail "the $mode run's output did not pass through the wrapper"
 done
+# A program that ends before it runs names why. Its DLLs failing to load (msvcrt.dll turned off):
+# Wine's loader lines reach the caller and the status is the loader's (0xc0000135's low byte).
+# Where the caller has silenced all of Wine's lines, or where the loader is ended by a signal (here
+# the wrapper ends itself), wine-run says how it ended, how long it ran and how the Wine server
+# stood, in both modes.
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;msvcrt=d" timeout 180 "$src/tools/wine-run.sh" "$probe" \
+  --gtest_list_tests > "$work/no-dll.txt" 2>&1
+rc=$?
+[ "$rc" -eq 53 ] || fail "the run whose DLL is off ended with $rc, not 53"
+grep -q "err:module:.*msvcrt.dll" "$work/no-dll.txt" || fail "the loader did not name the DLL: $(tail -2 "$work/no-dll.txt")"
+WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;msvcrt=d" timeout 180 "$src/tools/wine-run.sh" \
+  "$probe" --gtest_list_tests > "$work/silenced.txt" 2>&1
+rc=$?
+[ "$rc" -eq 53 ] || fail "the silenced run whose DLL is off ended with $rc, not 53"
+grep -q "^wine-run: test_harness.exe ended with 53 after [0-9]*\.[0-9]* s; the Wine server was \(up\|down\) at its start and is \(up\|down\); load " \
+  "$work/silenced.txt" || fail "the silent end was not named: $(cat "$work/silenced.txt")"
+printf '#!/bin/sh\nkill -KILL $$\n' > "$work/killed"
+chmod +x "$work/killed"
+for mode in headless --xvfb; do
+  flag=(); [ "$mode" = headless ] || flag=("$mode")
+  MAROVEL_WINE_WRAP="$work/killed" timeout 180 "$src/tools/wine-run.sh" "${flag[@]}" "$probe" > "$work/killed.txt" 2>&1
+  rc=$?
+  [ "$rc" -eq 137 ] || fail "the $mode run whose loader was killed ended with $rc, not 137"
+  grep -q "^wine-run: test_harness.exe was ended by signal 9 (KILL) after " "$work/killed.txt" ||
+    fail "the $mode run did not name the signal: $(cat "$work/killed.txt")"
+done
+
 [ "$failures" -eq 0 ]
