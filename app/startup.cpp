@@ -389,6 +389,8 @@ const game_seam_t battle_view_seams[] = {
     {"battle load keeper", tovel::Interface::install_battle_load_keeper},
     // Battles make the effects they draw as they are made, and keep what those load.
     {"battle effects made early", tovel::Interface::install_battle_effects_early},
+    // Battles keep the operation guide's fonts, lines and backdrop.
+    {"battle guide keeper", tovel::Interface::install_battle_guide_keeper},
     {"footer text setting", [] { tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible; }},
 };
 // camp: a race's figure as the field actors picture it.

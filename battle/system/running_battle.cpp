@@ -1,5 +1,7 @@
 #include "battle/system/running_battle.h"
 
+#include <utility>
+
 #include "battle/act/motion_table.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
@@ -92,6 +94,16 @@ std::function<void(system_t&)>& battle_created_hook()
 {
     static std::function<void(system_t&)> hook;
     return hook;
+}
+
+void add_battle_created_step(std::function<void(system_t&)> step)
+{
+    auto& hook = battle_created_hook();
+    hook = [before = std::move(hook), step = std::move(step)](system_t& battle) {
+        if (before)
+            before(battle);
+        step(battle);
+    };
 }
 
 void end_battle()

@@ -33,6 +33,8 @@ system_t& begin_battle(bool first_flag, bool mp_restored);
 // What the field side adds to every new battle when it is made (the actors keep their shared model
 // loads in `kept_for_battle`); installed at start-up. Empty: nothing.
 std::function<void(system_t&)>& battle_created_hook();
+// Adds a step to the hook, after what it does already.
+void add_battle_created_step(std::function<void(system_t&)> step);
 // Ends the running battle, when there is one.
 void end_battle();
 // The data id of the running battle's player unit (the id of its unit record); 0 when there is no

@@ -151,12 +151,8 @@ std::shared_ptr<void> make_battle_effects_early()
 
 void install_battle_effects_early()
 {
-    auto& hook = battle::battle_created_hook();
-    hook = [before = hook](battle::system_t& battle) {
-        if (before)
-            before(battle);
-        battle.kept_for_battle.push_back(make_battle_effects_early());
-    };
+    battle::add_battle_created_step(
+        [](battle::system_t& battle) { battle.kept_for_battle.push_back(make_battle_effects_early()); });
 }
 
 } // namespace tovel::Interface

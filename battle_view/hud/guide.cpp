@@ -12,11 +12,14 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "battle_view/hud/guide_text.h"
 #include "engine/core/core.h"
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/guards.h"
 #include "engine/host/host.h"
+#include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "ui/menu2/bokeh.h"
 #include "ui/menu2/font_style.h"
@@ -146,19 +149,15 @@ guide_metrics_t current_metrics(double vertical)
 
 } // namespace
 
-// What needs the device: the two lines (they follow device resets), the fonts, the backdrop and
-// the measured cell texts.
-struct manual_draw_t::device_parts_t {
-    struct cell_t {
-        std::wstring text;
-        float width = 0, height = 0;
-    };
+// What needs the device: the two lines (they follow device resets), the fonts and the backdrop.
+// The fonts' styles may be shared by several guides: each draw sets their colour.
+struct guide_parts_t {
+    double scale;
     widget::aa_line_drawer_t thick, thin;
     std::shared_ptr<menu2::font_style_t> header, body;
     std::shared_ptr<menu2::CVirtual> backdrop;
-    std::map<std::tuple<int, std::int32_t, std::int32_t>, cell_t> cells;
 
-    explicit device_parts_t(double scale)
+    explicit guide_parts_t(double scale_) : scale(scale_)
     {
         for (bool is_header : {true, false}) {
             menu2::shared_font_request_t request;
@@ -176,6 +175,84 @@ struct manual_draw_t::device_parts_t {
         }
     }
 };
+
+namespace {
+
+// The parts a battle keeps, while it keeps them.
+std::weak_ptr<guide_parts_t>& kept_parts()
+{
+    static std::weak_ptr<guide_parts_t> kept;
+    return kept;
+}
+
+// A cell's draw flags: the font's without their low three bits, column 2 right-aligned.
+std::uint32_t cell_flags(const menu2::font_style_t& style, std::int32_t column)
+{
+    return (style.flags & ~7u) | (column == 2 ? right_aligned_column : 0u);
+}
+
+RECT pixel_rect(const guide_metrics_t& m) { return RECT{m.pixels[0], m.pixels[1], m.pixels[2], m.pixels[3]}; }
+
+std::wstring cell_text(std::int32_t row, std::int32_t column)
+{
+    return std::wstring(guide_key_text(row, column, 1, false).view());
+}
+
+// The font a table row is drawn with: the header's for the first.
+menu2::font_style_t* row_font(const guide_parts_t& parts, int table_row)
+{
+    return table_row == 0 ? parts.header.get() : parts.body.get();
+}
+
+} // namespace
+
+// A guide's parts (its own or the kept ones) and its measured cell texts.
+struct manual_draw_t::device_parts_t {
+    struct cell_t {
+        std::wstring text;
+        float width = 0, height = 0;
+    };
+    std::shared_ptr<guide_parts_t> shared;
+    std::map<std::tuple<int, std::int32_t, std::int32_t>, cell_t> cells;
+
+    explicit device_parts_t(double scale)
+    {
+        shared = kept_parts().lock();
+        if (!shared || shared->scale != scale)
+            shared = std::make_shared<guide_parts_t>(scale);
+    }
+};
+
+std::shared_ptr<void> keep_guide_parts()
+{
+    if (!graphic::current_device())
+        return nullptr;
+    const double start = GetClockSeconds();
+    const guide_metrics_t metrics = current_metrics(no_time);
+    auto parts = kept_parts().lock();
+    if (!parts || parts->scale != metrics.scale) {
+        parts = std::make_shared<guide_parts_t>(metrics.scale);
+        kept_parts() = parts;
+    }
+    menu2::prepare_bokeh(parts->backdrop, pixel_rect(metrics));
+    for (int i = 0; i < 12; ++i)
+        if (menu2::font_style_t* style = row_font(*parts, i))
+            for (std::int32_t column = 0; column < 4; ++column) {
+                const std::wstring text = cell_text(guide_rows[i], column);
+                style->measure(text.c_str(), int(text.size()), cell_flags(*style, column));
+            }
+    debug_printf("battle view: the operation guide's fonts made for the battle, %.1f ms",
+                 (GetClockSeconds() - start) * 1000.0);
+    return parts;
+}
+
+void install_battle_guide_keeper()
+{
+    battle::add_battle_created_step([](battle::system_t& battle) {
+        if (auto parts = keep_guide_parts())
+            battle.kept_for_battle.push_back(std::move(parts));
+    });
+}
 
 manual_draw_t::manual_draw_t(double vertical, double fade_time) : manual_draw_t(current_metrics(vertical), fade_time) {}
 
@@ -203,12 +280,6 @@ void manual_draw_t::update_colours()
         for (int i = 0; i < 4; ++i)
             geometry.fills[4 * r + i].colour = with_alpha(geometry.designed[r], alpha);
     draw_colour = (std::uint32_t(int(alpha * 255.0)) << 24) | 0xFFFFFFu;
-    if (parts_)
-        for (auto* style : {parts_->header.get(), parts_->body.get()})
-            if (style) {
-                style->colour = draw_colour;
-                style->shadow = 0;
-            }
 }
 
 void manual_draw_t::hide(double fade_time)
@@ -266,8 +337,8 @@ void manual_draw_t::draw_table()
     D3DVIEWPORT9 viewport{0, 0, DWORD(back_width), DWORD(back_height), 0.0f, 2000.0f};
     device->SetViewport(&viewport);
 
-    const RECT pixels{metrics.pixels[0], metrics.pixels[1], metrics.pixels[2], metrics.pixels[3]};
-    menu2::draw_bokeh(parts_->backdrop, pixels, float(alpha));
+    guide_parts_t& shared = *parts_->shared;
+    menu2::draw_bokeh(shared.backdrop, pixel_rect(metrics), float(alpha));
 
     {
         graphic::fvf_guard_t format{DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE)};
@@ -290,25 +361,27 @@ void manual_draw_t::draw_table()
         line->Draw(at.data(), DWORD(at.size()), draw_colour);
         line->End();
     };
-    polyline(parts_->thin.line(), metrics.thin_width, geometry.columns);
-    polyline(parts_->thin.line(), metrics.thin_width, geometry.rows);
-    polyline(parts_->thick.line(), metrics.thick_width, geometry.border);
+    polyline(shared.thin.line(), metrics.thin_width, geometry.columns);
+    polyline(shared.thin.line(), metrics.thin_width, geometry.rows);
+    polyline(shared.thick.line(), metrics.thick_width, geometry.border);
 
     const float h = float(metrics.row_height);
     auto draw_row = [&](std::int32_t row, float y, menu2::font_style_t* style, int font_index) {
         if (!style)
             return;
+        style->colour = draw_colour;
+        style->shadow = 0;
         for (std::int32_t column = 0; column < 4; ++column) {
             const float cell_x = column == 0 ? metrics.left
                                              : metrics.left + float(metrics.first_width) +
                                                    float((column - 1) * metrics.column_width);
             const float width = float(column == 0 ? metrics.first_width : metrics.column_width);
-            const std::uint32_t flags = (style->flags & ~7u) | (column == 2 ? right_aligned_column : 0u);
+            const std::uint32_t flags = cell_flags(*style, column);
             auto key = std::make_tuple(font_index, row, column);
             auto found = parts_->cells.find(key);
             if (found == parts_->cells.end()) {
                 device_parts_t::cell_t cell;
-                cell.text = std::wstring(guide_key_text(row, column, 1, false).view());
+                cell.text = cell_text(row, column);
                 const SIZE size = style->measure(cell.text.c_str(), int(cell.text.size()), flags);
                 cell.width = float(size.cx);
                 cell.height = float(size.cy);
@@ -328,9 +401,8 @@ void manual_draw_t::draw_table()
             style->scale_y = saved_y;
         }
     };
-    draw_row(guide_rows[0], metrics.top, parts_->header.get(), 0);
-    for (int i = 1; i < 12; ++i)
-        draw_row(guide_rows[i], metrics.top + float(i) * h, parts_->body.get(), 1);
+    for (int i = 0; i < 12; ++i)
+        draw_row(guide_rows[i], metrics.top + float(i) * h, row_font(shared, i), i == 0 ? 0 : 1);
 }
 
 manual_t::drawer_t::drawer_t() : manual_draw_t(no_time, 0.0)

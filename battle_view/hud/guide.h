@@ -53,6 +53,19 @@ struct guide_geometry_t {
 };
 guide_geometry_t build_guide_geometry(const guide_metrics_t& metrics);
 
+// What a guide draws with from the device for one display scale: the two lines, the header and
+// body fonts and the backdrop.
+struct guide_parts_t;
+
+// Makes the guide's parts for the display scale of the moment (each drawn cell's text measured in
+// its font once, so its glyphs are drawn, and the backdrop's copy texture made) and lends them to
+// every guide made at that scale while the result lives; a guide made at another scale, or when
+// none is kept, makes its own. Null without a device. A battle keeps one while it runs
+// (install_battle_guide_keeper): its first opening of the guide makes no font.
+std::shared_ptr<void> keep_guide_parts();
+// Chains keep_guide_parts onto the battle-made hook: the entry goes into the battle's kept list.
+void install_battle_guide_keeper();
+
 // The real-time clock and the skip input the scene guides read; tests replace them.
 std::function<double()>& guide_clock();
 std::function<bool()>& guide_skip_reader();

@@ -263,6 +263,9 @@ void play_basic(BattleRun& run)
     ASSERT_TRUE(entered_with_enemy(run, 0, first, L"--test-start"));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
     EXPECT_TRUE(battle_picture(run, "battle", true, true, &first, false, true));
+    // The battle made the guide's fonts as it was made: its opening makes none.
+    EXPECT_TRUE(log_has(L"battle view: the operation guide's fonts made for the battle"))
+        << "the battle did not make the operation guide's fonts";
     expect_guide(run);
     if (::testing::Test::HasFatalFailure())
         return;

@@ -60,6 +60,12 @@ template <class T> struct com_t {
     }
 };
 
+// The device's back buffer and its description; false without a device.
+bool get_back_buffer(IDirect3DDevice9* d, com_t<IDirect3DSurface9>& back, D3DSURFACE_DESC& desc)
+{
+    return d && SUCCEEDED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back.p)) && SUCCEEDED(back.p->GetDesc(&desc));
+}
+
 } // namespace
 
 void bokeh_taps(double s, bokeh_tap_t (&t)[9])
@@ -124,17 +130,16 @@ bokeh_t::bokeh_t()
 
 bokeh_t::~bokeh_t() = default;
 
-bool bokeh_t::draw(const RECT& rect, float opacity)
+bool bokeh_t::prepare(const RECT& rect)
 {
     IDirect3DDevice9* d = tovel::graphic::current_device();
-    if (!d)
-        return false;
     com_t<IDirect3DSurface9> back;
     D3DSURFACE_DESC bd{};
-    if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back.p)) || FAILED(back.p->GetDesc(&bd)))
-        return false;
-    const int W = int(bd.Width), H = int(bd.Height);
-    bokeh_plan_t plan = plan_bokeh(rect, W, H);
+    return get_back_buffer(d, back, bd) && make_texture(plan_bokeh(rect, int(bd.Width), int(bd.Height)), bd.Format);
+}
+
+bool bokeh_t::make_texture(const bokeh_plan_t& plan, D3DFORMAT format)
+{
     if (plan.half_width <= 0)
         return false;
     shared_t& s = *shared_;
@@ -154,7 +159,7 @@ bool bokeh_t::draw(const RECT& rect, float opacity)
             size *= 2;
         for (; size >= 32 && !s.texture; size /= 2) {
             D3DTexture* t = nullptr;
-            if (SUCCEEDED(D3D_CreateTexture(UINT(size), UINT(size), D3DUSAGE_RENDERTARGET, bd.Format, D3DPOOL_DEFAULT,
+            if (SUCCEEDED(D3D_CreateTexture(UINT(size), UINT(size), D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
                                             &t)) && t) {
                 t->SetName(L"Bokeh");
                 s.texture = ui::adopt_texture(t);
@@ -162,11 +167,21 @@ bool bokeh_t::draw(const RECT& rect, float opacity)
                 t->Release();
             }
         }
-        if (!s.texture)
-            return false;
     }
-    if (!s.texture || !s.texture->texture2d())
+    return s.texture && s.texture->texture2d();
+}
+
+bool bokeh_t::draw(const RECT& rect, float opacity)
+{
+    IDirect3DDevice9* d = tovel::graphic::current_device();
+    com_t<IDirect3DSurface9> back;
+    D3DSURFACE_DESC bd{};
+    if (!get_back_buffer(d, back, bd))
         return false;
+    const int W = int(bd.Width), H = int(bd.Height);
+    if (!make_texture(plan_bokeh(rect, W, H), bd.Format))
+        return false;
+    shared_t& s = *shared_;
     com_t<IDirect3DSurface9> level;
     D3DSURFACE_DESC td{};
     if (FAILED(s.texture->texture2d()->GetSurfaceLevel(0, &level.p)) || FAILED(level.p->GetDesc(&td)))
@@ -246,7 +261,9 @@ bool bokeh_t::draw(const RECT& rect, float opacity)
     return SUCCEEDED(hr);
 }
 
-bool draw_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect, float opacity)
+namespace {
+
+bokeh_t& slot_bokeh(std::shared_ptr<CVirtual>& slot)
 {
     auto* b = dynamic_cast<bokeh_t*>(slot.get());
     if (!b) {
@@ -254,7 +271,16 @@ bool draw_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect, float opacity
         b = made.get();
         slot = made;
     }
-    return b->draw(rect, opacity);
+    return *b;
 }
+
+} // namespace
+
+bool draw_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect, float opacity)
+{
+    return slot_bokeh(slot).draw(rect, opacity);
+}
+
+bool prepare_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect) { return slot_bokeh(slot).prepare(rect); }
 
 } // namespace menu2

@@ -15,6 +15,8 @@
 
 namespace menu2 {
 
+struct bokeh_plan_t;
+
 // Base of the objects kept in an owner's backdrop slot.
 class CVirtual {
 public:
@@ -31,8 +33,13 @@ public:
     // nothing could be drawn (no device, a rectangle off the screen or under 2 pixels, a texture
     // that cannot be made, a failed copy or draw).
     bool draw(const RECT& rect, float opacity);
+    // Makes the copy texture a draw over rect needs, as that draw would, and draws nothing: the
+    // draw finds it made. False when a draw would draw nothing for want of it.
+    bool prepare(const RECT& rect);
 
 private:
+    bool make_texture(const bokeh_plan_t& plan, D3DFORMAT format);
+
     std::shared_ptr<shared_t> shared_;
 };
 
@@ -49,6 +56,8 @@ public:
 
 // Draws through the backdrop in slot, making one first when the slot holds none.
 bool draw_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect, float opacity);
+// The same for bokeh_t::prepare.
+bool prepare_bokeh(std::shared_ptr<CVirtual>& slot, const RECT& rect);
 
 // What a draw would do with the rectangle on a back buffer of W x H: the half extents after
 // clamping (0 when nothing is drawn) and the copy texture's side for a fresh texture.
