@@ -20,6 +20,7 @@
 #include "app/online/screenshot_upload.h"
 #include "app/scene_hooks.h"
 #include "input_audio/input/input_state.h"
+#include "locale/language/localized_texts.h"
 #include "menus/save/save_slots.h"
 #include "menus/system_menus.h"
 #include "menus/toplevel/toplevel.h"

@@ -167,7 +167,3 @@ void ResetShellRequests()
     g_box_requests.clear();
 }
 
-const wchar_t* GetErrorCaption() { return shell::text_or_empty(235); }
-const wchar_t* GetWarningCaption() { return shell::text_or_empty(236); }
-const wchar_t* GetConfirmationCaption() { return shell::text_or_empty(237); }
-const wchar_t* GetInformationCaption() { return shell::text_or_empty(238); }

@@ -56,7 +56,3 @@ struct MessageBoxRequest {
 std::unique_ptr<MessageBoxRequest> TakeMessageBoxRequest(LPARAM address);
 void ResetShellRequests();
 
-const wchar_t* GetErrorCaption();
-const wchar_t* GetWarningCaption();
-const wchar_t* GetConfirmationCaption();
-const wchar_t* GetInformationCaption();

@@ -5,6 +5,7 @@
 #include "camp/menus/key_config_menus.h"
 #include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
+#include "locale/language/localized_texts.h"
 #include "locale/resource_ids.h"
 
 #include "app/battle_services.h"

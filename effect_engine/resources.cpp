@@ -55,7 +55,6 @@ bool is_full_path(const wchar_t* name)
 } // namespace
 
 void SetEffectTextureQuality(int setting) { g_textureQuality = setting; }
-int EffectTextureQuality() { return g_textureQuality; }
 
 unsigned EffectLoadDivisor(int setting)
 {
@@ -230,12 +229,6 @@ D3DTexture* EffectResources::AddTexture(const wchar_t* name)
         return nullptr;
     textures_.push_back(texture);
     return texture;
-}
-
-void EffectResources::AdoptTexture(D3DTexture* texture)
-{
-    if (texture)
-        textures_.push_back(texture);
 }
 
 void EffectResources::AdoptObject(D3DObject* object)

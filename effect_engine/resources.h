@@ -46,7 +46,6 @@ std::uint32_t MapTextureFormat(std::uint32_t displayFormat, std::uint32_t imageF
 // The texture-quality setting ("FieldReduce"): effects load textures at 1 / 2^setting of their
 // size (a setting of 0 or below loads them whole).
 void SetEffectTextureQuality(int setting);
-int EffectTextureQuality();
 // 2^setting truncated, at least 1, at most 2^16.
 unsigned EffectLoadDivisor(int setting);
 
@@ -62,7 +61,6 @@ public:
     // Loads a texture and keeps it; null when it fails (the effect then skips it).
     D3DTexture* AddTexture(const wchar_t* name);
     // Keeps a reference the caller already took.
-    void AdoptTexture(D3DTexture* texture);
     void AdoptObject(D3DObject* object);
     // Takes a reference of its own to a texture or object it does not hold yet.
     void KeepTexture(D3DTexture* texture);

@@ -21,7 +21,6 @@ std::uint32_t g_batchVertexCount = 0;
 // Two triangles a quad in strip order: (0, 1, 2) and (2, 1, 3). The first entry is 0xFFFF
 // until the list is built.
 std::uint16_t g_quadIndices[kBatchVertexCapacity / 4 * 6] = {0xFFFF};
-std::uint32_t g_drawCalls = 0;
 // What the batches of the draw under way have set on the device. Batches follow one another
 // with nothing else drawn between them, so a batch sets only what differs from the one before
 // it; the first batch of a draw sets all three.
@@ -199,7 +198,6 @@ void CVertexMgr::Flush()
         device->SetRenderState(D3DRS_ZENABLE, m_batchZEnable ? 1 : 0);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, g_quadIndices, D3DFMT_INDEX16,
                                    g_batchVertices, m_batchStride);
-    ++g_drawCalls;
 }
 
 CBillboard* register_effect(CBillboard* billboard)
@@ -268,8 +266,6 @@ void LeaveVertexMgr(CBillboard* billboard)
     }
 }
 
-std::uint32_t EffectBatchDrawCount() { return g_drawCalls; }
-void ResetEffectBatchDrawCount() { g_drawCalls = 0; }
 
 namespace effect_internal {
 
@@ -279,7 +275,6 @@ void ResetBatching()
         manager = nullptr;
     g_batchVertexCount = 0;
     g_batchDevice = {};
-    g_drawCalls = 0;
 }
 
 } // namespace effect_internal

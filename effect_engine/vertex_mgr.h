@@ -61,6 +61,3 @@ CBillboard* register_effect_with_texture(const wchar_t* textureName, CBillboard*
 // Takes a registered billboard out of its manager's array (its destructor calls this).
 void LeaveVertexMgr(CBillboard* billboard);
 
-// Draw calls the batches made since the last reset (tests and the benchmark).
-std::uint32_t EffectBatchDrawCount();
-void ResetEffectBatchDrawCount();

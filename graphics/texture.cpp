@@ -177,11 +177,6 @@ IDirect3DTexture9* D3DTexture::texture2d() const
     return (flags & D3DTEX_CUBE) ? nullptr : static_cast<IDirect3DTexture9*>(texture.get());
 }
 
-IDirect3DCubeTexture9* D3DTexture::cube() const
-{
-    return (flags & D3DTEX_CUBE) ? static_cast<IDirect3DCubeTexture9*>(texture.get()) : nullptr;
-}
-
 HRESULT D3DTexture::SetName(const wchar_t* new_name)
 {
     name.clear();

@@ -55,7 +55,6 @@ struct D3DTexture {
 
     // The 2D texture, or null for a cube texture or none.
     IDirect3DTexture9* texture2d() const;
-    IDirect3DCubeTexture9* cube() const;
 
     HRESULT SetName(const wchar_t* new_name);
     bool SetPath(const wchar_t* new_path);

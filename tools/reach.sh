@@ -8,22 +8,19 @@
 #                             a line whose reason does not hold (the README's reach section)
 #   tools/reach.sh --new      lines for the unreached functions the list lacks (reason to fill in)
 #   tools/reach.sh --prune    drops the list's lines whose function is reached now or gone
-#   --unused-left N           the check allows exactly N "no caller" lines (the work left; 0 unless given)
 # MAROVEL_BUILD_ROOT moves the build as for tools/build.sh; --build DIR names the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 mode=report
-extra=()
 while [ $# -gt 0 ]; do
   case $1 in
     --check) mode=check ;;
     --new) mode=new ;;
     --prune) mode=prune ;;
     --build) build=$2; shift ;;
-    --unused-left) extra=(--unused-left "$2"); shift ;;
-    *) echo "usage: tools/reach.sh [--check|--new|--prune] [--build DIR] [--unused-left N]" >&2; exit 2 ;;
+    *) echo "usage: tools/reach.sh [--check|--new|--prune] [--build DIR]" >&2; exit 2 ;;
   esac
   shift
 done
-exec python3 "$root/tools/reach/reach.py" --build "$build" --allowed "$root/tools/reach/allowed.txt" "${extra[@]}" "$mode"
+exec python3 "$root/tools/reach/reach.py" --build "$build" --allowed "$root/tools/reach/allowed.txt" "$mode"

@@ -2,6 +2,7 @@
 #include "app/dialogs/dialog_services_local.h"
 
 #include "app/dialog_utils.h"
+#include "locale/language/localized_texts.h"
 
 namespace dialogs_local {
 namespace {
@@ -13,7 +14,7 @@ bool confirm_reset(HWND page)
     if (g_confirm_override)
         return g_confirm_override(page);
     const wchar_t* question = text(146, L"Do you want to reset all settings on this page to their defaults?");
-    const wchar_t* caption = text(237, L"Confirmation");
+    const wchar_t* caption = GetConfirmationCaption();
     return MessageBoxW(page, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 

@@ -11,6 +11,7 @@
 #include "app/shell_text.h"
 #include "foundation/files/pak.h"
 #include "foundation/platform/current_language.h"
+#include "locale/language/localized_texts.h"
 #include "locale/resource_ids.h"
 
 #include <commctrl.h>

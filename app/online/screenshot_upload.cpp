@@ -6,6 +6,7 @@
 #include "app/online/http_client.h"
 #include "app/online/info_server.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/language/localized_texts.h"
 #include "locale/resource_ids.h"
 
 #include <cctype>
@@ -87,14 +88,14 @@ void on_upload(HWND dialog)
     wchar_t title[141] = L"";
     GetDlgItemTextW(dialog, IDC_UPLOAD_TITLE, title, 141);
     if (!title[0]) {
-        message_box(dialog, text(176, L"Please enter a title."), text(238, L"Information"), MB_ICONINFORMATION);
+        message_box(dialog, text(176, L"Please enter a title."), GetInformationCaption(), MB_ICONINFORMATION);
         return;
     }
     const bool spoiler = IsDlgButtonChecked(dialog, IDC_UPLOAD_SPOILER) == BST_CHECKED;
     const std::wstring confirmation = std::wstring(title) + L"\r\n" +
                                       text(177, L"Is it okay to upload this content?") + L"\r\n" +
                                       (spoiler ? text(179, L"Contains Spoilers: Yes") : text(178, L"Contains Spoilers: No"));
-    if (message_box(dialog, confirmation.c_str(), text(237, L"Confirmation"),
+    if (message_box(dialog, confirmation.c_str(), GetConfirmationCaption(),
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     EnableWindow(GetDlgItem(dialog, IDC_UPLOAD_TITLE_LABEL), FALSE);
@@ -104,13 +105,13 @@ void on_upload(HWND dialog)
     const UploadAnswer answer = ParseUploadAnswer(upload(to_code_page(title, CP_ACP), spoiler));
     const std::wstring message = from_code_page(answer.message, 932);
     if (answer.code < 0)
-        end_with_box(dialog, L"Error", text(235, L"Error"), MB_ICONERROR);
+        end_with_box(dialog, L"Error", GetErrorCaption(), MB_ICONERROR);
     else if (answer.code == 100)
-        end_with_box(dialog, message, text(238, L"Information"), MB_ICONINFORMATION);
+        end_with_box(dialog, message, GetInformationCaption(), MB_ICONINFORMATION);
     else if (answer.code > 100)
-        end_with_box(dialog, message, text(235, L"Error"), MB_ICONERROR);
+        end_with_box(dialog, message, GetErrorCaption(), MB_ICONERROR);
     else
-        end_with_box(dialog, text(167, L"Could not connect to the server."), text(235, L"Error"), MB_ICONERROR);
+        end_with_box(dialog, text(167, L"Could not connect to the server."), GetErrorCaption(), MB_ICONERROR);
 }
 
 } // namespace
@@ -150,11 +151,11 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
         dialogs_local::localize_dialog(dialog, "142");
         std::string rules;
         if (!request_rules(rules)) {
-            end_with_box(dialog, text(167, L"Could not connect to the server."), text(235, L"Error"), MB_ICONERROR);
+            end_with_box(dialog, text(167, L"Could not connect to the server."), GetErrorCaption(), MB_ICONERROR);
             return TRUE;
         }
         if (rules.empty() || rules[0] != '*') {
-            end_with_box(dialog, from_code_page(rules, 932), text(235, L"Error"), MB_ICONERROR);
+            end_with_box(dialog, from_code_page(rules, 932), GetErrorCaption(), MB_ICONERROR);
             return TRUE;
         }
         SetDlgItemTextW(dialog, IDC_UPLOAD_RULES, from_code_page(rules, CP_ACP).c_str());

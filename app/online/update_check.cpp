@@ -11,6 +11,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/language/localized_texts.h"
 #include "locale/resource_ids.h"
 
 #include <commctrl.h>
@@ -196,7 +197,7 @@ int run_downloads(HWND dialog)
     }
     if (!failure.empty()) {
         log_wline(format(L"%ls", failure.c_str()).c_str());
-        message_box(dialog, failure.c_str(), text(235, L"Error"), MB_ICONERROR);
+        message_box(dialog, failure.c_str(), GetErrorCaption(), MB_ICONERROR);
         return 3;
     }
     if (g_download.cancel.load()) {
@@ -357,10 +358,10 @@ INT_PTR CALLBACK UpdateDownloadProc(HWND dialog, UINT message, WPARAM wp, LPARAM
         if (LOWORD(wp) == IDOK || LOWORD(wp) == 3) {
             EndDialog(dialog, LOWORD(wp));
         } else if (LOWORD(wp) == IDCANCEL) {
-            if (message_box(dialog, text(153, L"Do you want to stop the update?"), text(237, L"Confirmation"),
+            if (message_box(dialog, text(153, L"Do you want to stop the update?"), GetConfirmationCaption(),
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
                 message_box(dialog, text(151, L"You can disable update checks in the settings."),
-                            text(238, L"Information"), MB_ICONINFORMATION);
+                            GetInformationCaption(), MB_ICONINFORMATION);
                 g_download.cancel = 1;
             }
         }
@@ -419,8 +420,8 @@ int CheckForUpdate(HWND owner)
     const wchar_t letter = UpdateRevisionLetter(answer.revision);
     const std::wstring question = format_text(150, L"%ls ver.%d.%02d%lc was found.\nWould you like to update?",
                                          name.c_str(), answer.major, answer.minor, letter);
-    if (message_box(owner, question.c_str(), text(237, L"Confirmation"), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        message_box(owner, text(151, L"You can disable update checks in the settings."), text(238, L"Information"),
+    if (message_box(owner, question.c_str(), GetConfirmationCaption(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        message_box(owner, text(151, L"You can disable update checks in the settings."), GetInformationCaption(),
                     MB_ICONINFORMATION);
         return 0;
     }
@@ -443,7 +444,7 @@ int CheckForUpdate(HWND owner)
         const std::wstring refusal =
             format_text(-1, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started.",
                    updater_name.c_str(), publisher.c_str());
-        message_box(owner, refusal.c_str(), text(235, L"Error"), MB_ICONERROR);
+        message_box(owner, refusal.c_str(), GetErrorCaption(), MB_ICONERROR);
         return 0;
     }
     const HINSTANCE started = ShellExecuteW(nullptr, L"open", updater.c_str(), nullptr, GetUpdateCacheFolder().c_str(),

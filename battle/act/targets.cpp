@@ -50,12 +50,6 @@ void detail::pre_unit_t::print_pre_unit(order_printer_t& p) const
     p("controller_flag", controller_flag)("own_flag", own_flag)("unlinked", unlinked);
 }
 
-void detail::pre_unit_t::print(order_printer_t& p) const
-{
-    p.begin("pre_unit");
-    print_pre_unit(p);
-}
-
 void displacement_t::print(order_printer_t& p) const
 {
     p.begin("displacement")("unit", unit)("flags", flags)("rect_before", rect_before)("rect_after", rect_after);

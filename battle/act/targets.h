@@ -57,7 +57,6 @@ struct pre_unit_t : printable_t {
     bool unlinked = false; // own or controller flag, and the linked reference missing
 
     bool is_player() const { return unit::is_player_type(flags); }
-    void print(order_printer_t& p) const override;
 
 protected:
     void print_pre_unit(order_printer_t& p) const;

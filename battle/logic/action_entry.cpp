@@ -17,6 +17,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "data/battle_record.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "data/passives.h"
@@ -98,13 +99,11 @@ int32_t broken_item_count(int32_t n)
 
 namespace {
 
+// The planned moves of the last action are forgotten: both plan counters rise (a companion that
+// answered the old plan sees a new one), the player's plan stops waiting and the others' empty.
 void reset_plans()
 {
-    rules_state_t& rs = rules_state();
-    rs.player_plan_pending = false;
-    ++rs.player_plan;
-    ++rs.unit_plans;
-    rs.unit_plan_moves.clear();
+    data::battle_record().begin_action();
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
 #include "data/passives.h"
 
 namespace tovel::battle::logic {
@@ -225,18 +226,14 @@ int32_t action_run_local::finish_run(run_t& r)
         if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&r.user))
             charge_companion_satiety(r.order, *valet, r.context.record ? *r.context.record : *r.display);
     if (r.context.record && r.context.record->aims_at_foes() && r.context.record->plans_move()) {
-        rules_state_t& rs = rules_state();
+        data::battle_record_t& plans = data::battle_record();
         const int32_t cell = r.battle && r.battle->floor_view.cells
                                  ? r.battle->floor_view.cells->index_of({r.user.x, r.user.z})
                                  : -1;
-        if (r.is_player) {
-            rs.player_plan_cell = cell;
-            rs.player_plan_facing = r.user.dir;
-            rs.player_plan_pending = true;
-            ++rs.player_plan;
-        } else if (r.is_companion) {
-            rs.unit_plan_moves[r.user.data_id()] = {cell, r.user.dir};
-        }
+        if (r.is_player)
+            data::record_choice(plans, uint32_t(cell), r.user.dir);
+        else if (r.is_companion)
+            data::set_choice_entry(plans.choices, r.user.data_id(), uint32_t(cell), r.user.dir);
     }
     if (r.is_player && charged && !is_first_of_two(r.flags)) {
         if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
@@ -271,9 +268,9 @@ int32_t action_run_local::finish_run(run_t& r)
             if (auto located = r.options.warping->located()) {
                 ai_t& ai = get_ai(*npc);
                 if (located->is_player())
-                    ai.session_stamp_a = rules_state().player_plan;
+                    ai.session_stamp_a = data::battle_record().step_counter;
                 else if (first_flag_byte(*located) & 2)
-                    ai.session_stamp_b = rules_state().unit_plans;
+                    ai.session_stamp_b = data::battle_record().action_counter;
             }
     }
     if (r.options.on_entries) {

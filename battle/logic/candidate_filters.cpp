@@ -15,6 +15,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
+#include "data/battle_record.h"
 
 namespace tovel::battle::logic {
 
@@ -158,7 +159,7 @@ passive_bans_t gather_passive_bans(unit::unit_t& unit)
     if (unit.hostile_side() & 0x02) {
         const double ratio = unit.hp() / unit.max_hp();
         unit.any_passive(info::passive::hp_skill_ban, ratio_visitor(ratio, bans.always));
-        const std::map<int32_t, std::pair<int32_t, int32_t>>& plans = rules_state().unit_plan_moves;
+        const std::map<int32_t, data::choice_pair_t>& plans = data::battle_record().choices;
         unit.any_passive(info::passive::plan_skill_ban, [&](const info::passiveinf_t& r) {
             const bool found = plans.count(r.param2) != 0;
             if (r.param3 != 0 ? !found : found)

@@ -20,6 +20,7 @@
 #include "battle/unit/unit_class.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
 #include "data/info_records.h"
 #include "data/party_ops.h"
 
@@ -37,8 +38,9 @@ ai_t::ai_t(const unit::unit_t& unit)
     // A companion starts one plan behind, so that its first comparison sees a plan it has not
     // answered yet.
     if (unit.friendly_side() & 0x02) {
-        session_stamp_a = rules_state().player_plan - 1;
-        session_stamp_b = rules_state().unit_plans - 1;
+        const data::battle_record_t& plans = data::battle_record();
+        session_stamp_a = plans.step_counter - 1;
+        session_stamp_b = plans.action_counter - 1;
     }
     invalid = false;
 }

@@ -42,16 +42,6 @@ struct rules_state_t {
     std::map<int32_t, xorshift64_t> step_generators;
     // The relation contexts pushed by the running rules, newest last (relations.h).
     std::vector<std::weak_ptr<relation_context_t>> relation_contexts;
-    // Counters of the planned moves of the current action, raised at every action start; a
-    // companion's controller remembers the ones it answered.
-    int32_t player_plan = 0;
-    int32_t unit_plans = 0;
-    // The player's planned move (cell index and facing, -1 none) and whether it waits to be
-    // answered; the other units' planned moves by their data id.
-    int32_t player_plan_cell = -1;
-    int32_t player_plan_facing = -1;
-    bool player_plan_pending = false;
-    std::map<int32_t, std::pair<int32_t, int32_t>> unit_plan_moves;
     // How deep run_action is nested through hand-overs and follow-ups.
     int32_t action_depth = 0;
     // Prepares the throw of the player's knocked-away weapon from its bag entry: fills the user

@@ -27,6 +27,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
 
 namespace tovel::battle::logic {
 
@@ -117,8 +118,9 @@ struct valet_call_t {
     bool can_step(int32_t d, int32_t occ) { return unit_can_step(unit, d, occ); }
     void set_stamps()
     {
-        ai.session_stamp_a = rules_state().player_plan;
-        ai.session_stamp_b = rules_state().unit_plans;
+        const data::battle_record_t& plans = data::battle_record();
+        ai.session_stamp_a = plans.step_counter;
+        ai.session_stamp_b = plans.action_counter;
     }
     int32_t try_skill(warpable_t& link, const evaluation_options_t& options)
     {
@@ -319,17 +321,17 @@ using step_verdict_t = std::optional<int32_t>;
 bool choose_plan(valet_turn_t& t)
 {
     valet_call_t& c = t.c;
-    rules_state_t& plans = rules_state();
+    const data::battle_record_t& plans = data::battle_record();
     if (c.pass == 3) {
         const unit_ptr p = t.may_evaluate && !t.first_decider ? c.before(c.unit) : nullptr;
-        if (!p || !(p->friendly_side() & 2) || plans.unit_plans == c.ai.session_stamp_b || !p->data ||
-            !plans.unit_plan_moves.count(p->data->id))
+        if (!p || !(p->friendly_side() & 2) || plans.action_counter == c.ai.session_stamp_b || !p->data ||
+            !plans.choices.count(p->data->id))
             return false;
         t.answer_plan = true;
         t.plan_leader = p;
         t.may_step = t.roaming = false;
     } else {
-        t.answer_plan = !t.first_decider && plans.player_plan_pending && plans.player_plan != c.ai.session_stamp_a;
+        t.answer_plan = !t.first_decider && plans.recorded && plans.step_counter != c.ai.session_stamp_a;
     }
     if (t.held)
         t.answer_plan = false;

@@ -5,12 +5,12 @@
 
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
-#include "battle/logic/rules_state.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
+#include "data/battle_record.h"
 #include "data/level.h"
 
 namespace tovel::battle::logic {
@@ -47,10 +47,10 @@ stratum::grid_point_t planned_cell_point(const unit::unit_t& unit, int32_t cell)
     return {cell % floor.width(), cell / floor.width()};
 }
 
-warpable_t::warpable_t() : session(&rules_state()) {}
+warpable_t::warpable_t() : session(&data::battle_record()) {}
 
 warpable_t::warpable_t(const std::shared_ptr<unit::unit_t>& followed_unit, const std::shared_ptr<unit::unit_t>& moving)
-    : session(&rules_state()), followed(followed_unit), mover(moving), any_skill(false),
+    : session(&data::battle_record()), followed(followed_unit), mover(moving), any_skill(false),
       warp_follow(true)
 {
     if (moving)
@@ -58,26 +58,26 @@ warpable_t::warpable_t(const std::shared_ptr<unit::unit_t>& followed_unit, const
     if (!followed_unit)
         return;
     const int32_t id = followed_unit->data ? followed_unit->data->id : 0;
-    const auto it = session->unit_plan_moves.find(id);
-    if (it == session->unit_plan_moves.end()) {
+    const data::choice_pair_t* plan = data::find_choice_entry(session->choices, id);
+    if (!plan) {
         second = current_edge(*followed_unit);
         return;
     }
-    const stratum::grid_point_t p = planned_cell_point(*followed_unit, it->second.first);
-    second = {p.x, p.y, it->second.second};
+    const stratum::grid_point_t p = planned_cell_point(*followed_unit, int32_t(plan->first));
+    second = {p.x, p.y, plan->second};
 }
 
 warpable_t::warpable_t(player_plan_tag, const std::shared_ptr<unit::unit_t>& player,
                        const std::shared_ptr<unit::unit_t>& moving)
-    : session(&rules_state()), followed(player), mover(moving), any_skill(false), warp_follow(true)
+    : session(&data::battle_record()), followed(player), mover(moving), any_skill(false), warp_follow(true)
 {
     if (moving)
         first = current_edge(*moving);
     const unit::unit_t* on_floor = player ? player.get() : moving.get();
     if (!on_floor)
         return;
-    const stratum::grid_point_t p = planned_cell_point(*on_floor, session->player_plan_cell);
-    second = {p.x, p.y, session->player_plan_facing};
+    const stratum::grid_point_t p = planned_cell_point(*on_floor, int32_t(session->last_id));
+    second = {p.x, p.y, session->last_value};
 }
 
 warpable_t::~warpable_t() = default;
@@ -100,19 +100,19 @@ bool link_allows_action(const warpable_t& link, unit::unit_t& unit)
     const std::shared_ptr<unit::unit_t> followed = link.followed.lock();
     if (!followed)
         return false;
-    const rules_state_t& session = link.session ? *link.session : rules_state();
+    const data::battle_record_t& session = link.session ? *link.session : data::battle_record();
     auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
     const ai_t* ai = npc ? npc->ai.get() : nullptr;
     if (followed->is_player()) {
-        if (!session.player_plan_pending)
+        if (!session.recorded)
             return false;
-        if (ai && session.player_plan == ai->session_stamp_a)
+        if (ai && session.step_counter == ai->session_stamp_a)
             return false;
     } else {
         const int32_t id = followed->data ? followed->data->id : 0;
-        if (!session.unit_plan_moves.count(id))
+        if (!session.choices.count(id))
             return false;
-        if (ai && session.unit_plans == ai->session_stamp_b)
+        if (ai && session.action_counter == ai->session_stamp_b)
             return false;
     }
     const int32_t distance = std::max(std::abs(followed->x - unit.x), std::abs(followed->z - unit.z));

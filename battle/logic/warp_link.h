@@ -20,12 +20,12 @@ namespace tovel::info {
 struct skillinf_t;
 }
 namespace tovel::data {
+struct battle_record_t;
 struct skill_list_element_t;
 }
 
 namespace tovel::battle::logic {
 
-struct rules_state_t;
 
 class _warpable_t {
 public:
@@ -47,7 +47,7 @@ public:
     warpable_t(const warpable_t&) = default;
     warpable_t& operator=(const warpable_t&) = default;
 
-    rules_state_t* session = nullptr;
+    data::battle_record_t* session = nullptr;
     std::weak_ptr<unit::unit_t> followed;
     std::weak_ptr<unit::unit_t> mover;
     std::weak_ptr<warping_t> warp_cache;

@@ -36,7 +36,6 @@ bool wanted() { return bool(view_services().trace); }
 void append(std::string& out, bool v) { out += v ? "1" : "0"; }
 void append(std::string& out, std::int32_t v) { printed(out, "%" PRId32, v); }
 void append(std::string& out, std::uint32_t v) { printed(out, "%" PRIu32, v); }
-void append(std::string& out, std::int64_t v) { printed(out, "%" PRId64, v); }
 void append(std::string& out, std::uint64_t v) { printed(out, "%" PRIu64, v); }
 void append(std::string& out, double v) { printed(out, "%.6f", v); }
 void append(std::string& out, unit_arg_t v) { printed(out, "0x%08X", unsigned(v.unit)); }

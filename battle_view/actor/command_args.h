@@ -37,7 +37,6 @@ namespace command_args_detail {
 void append(std::string& out, bool v);
 void append(std::string& out, std::int32_t v);
 void append(std::string& out, std::uint32_t v);
-void append(std::string& out, std::int64_t v);
 void append(std::string& out, std::uint64_t v);
 void append(std::string& out, double v);
 void append(std::string& out, const char* v);

@@ -141,11 +141,6 @@ node_ptr interface_t::play_motion(UNIT_ID unit, u8string_t name, bool marker, st
 {
     return make_motion_command(view, unit, std::move(name), face, forced, marker, min_length, std::move(keep));
 }
-node_ptr interface_t::play_motion_forced(UNIT_ID unit, u8string_t name, std::int32_t face, bool marker,
-                                         double min_length, std::shared_ptr<void> keep)
-{
-    return make_motion_command(view, unit, std::move(name), face, true, marker, min_length, std::move(keep));
-}
 node_ptr interface_t::play_motion(UNIT_ID unit, std::uint32_t state, double min_length, std::shared_ptr<void> keep)
 {
     const actor_state_motion_t entry = actor_state_motion_name(state);

@@ -136,8 +136,6 @@ public:
     node_ptr move_to_cell(UNIT_ID unit, std::int32_t x, std::int32_t y);
     node_ptr play_motion(UNIT_ID unit, u8string_t name, bool marker, std::shared_ptr<void> keep, std::int32_t face,
                          bool forced, double min_length);
-    node_ptr play_motion_forced(UNIT_ID unit, u8string_t name, std::int32_t face, bool marker, double min_length,
-                                std::shared_ptr<void> keep);
     node_ptr play_motion(UNIT_ID unit, std::uint32_t state, double min_length, std::shared_ptr<void> keep);
     node_ptr play_state_motion(UNIT_ID unit, std::uint32_t state, std::weak_ptr<void> owner, std::shared_ptr<void> keep,
                                bool allow_duplicate);

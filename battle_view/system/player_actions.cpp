@@ -235,7 +235,9 @@ void main_t::run_player_action(inputter::state_t& record)
             logic::run_turn_with_context(orders, player, player_keep_flag(*player), context);
             turn_ran(*system);
         } else {
-            logic::execute_action(orders, *player, context, nullptr, nullptr, false);
+            // An action of its own without a turn: it starts as every action does, with the last
+            // action's plans forgotten.
+            logic::start_action(orders, *player, context, nullptr, false);
         }
     }
     if (batch)

@@ -44,11 +44,6 @@ struct WorkBufferW {
     size_t capacity; // in characters
 };
 WorkBufferW work_buffer_w(size_t characters);
-struct WorkBufferA {
-    char* text;
-    size_t capacity; // in bytes
-};
-WorkBufferA work_buffer_a(size_t bytes);
 
 // Folds "." and ".." components of a backslash path (any length; the root is never left).
 std::wstring canonicalize_path(const std::wstring& path);

@@ -81,10 +81,4 @@ WorkBufferW work_buffer_w(size_t characters)
     return {work.data, work.capacity};
 }
 
-WorkBufferA work_buffer_a(size_t bytes)
-{
-    WorkBuffer<char> work = GetWorkBufferA(bytes);
-    return {work.data, work.capacity};
-}
-
 } // namespace files_local

@@ -689,5 +689,4 @@ value_result_t<value_wstring_t> packed_value_to_wstring(const packed_value_t& va
     return {value_wstring_t(wide.data(), static_cast<int>(wide.size())), text.ok};
 }
 
-value_key_t packed_value_string(const packed_value_t& value) { return packed_value_to_string(value).value; }
 value_wstring_t packed_value_wstring(const packed_value_t& value) { return packed_value_to_wstring(value).value; }

@@ -115,5 +115,4 @@ double packed_value_to_double(const packed_value_t& value);
 // The element's text in the thread code page or in UTF-16; {null, false} for a non-scalar.
 value_result_t<value_key_t> packed_value_to_string(const packed_value_t& value);
 value_result_t<value_wstring_t> packed_value_to_wstring(const packed_value_t& value);
-value_key_t packed_value_string(const packed_value_t& value);
 value_wstring_t packed_value_wstring(const packed_value_t& value);

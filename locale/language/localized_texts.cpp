@@ -101,6 +101,19 @@ const wchar_t* get_localized_text(const LocalizedTextTable& table, std::uint32_t
     return nullptr;
 }
 
+namespace {
+const wchar_t* system_text_or_empty(std::uint32_t index)
+{
+    const wchar_t* text = get_localized_text(LocalizedTextSystem, index);
+    return text ? text : L"";
+}
+} // namespace
+
+const wchar_t* GetErrorCaption() { return system_text_or_empty(235); }
+const wchar_t* GetWarningCaption() { return system_text_or_empty(236); }
+const wchar_t* GetConfirmationCaption() { return system_text_or_empty(237); }
+const wchar_t* GetInformationCaption() { return system_text_or_empty(238); }
+
 const wchar_t* get_key_name_text(std::string_view key)
 {
     flush_waiting_log();

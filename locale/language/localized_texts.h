@@ -30,6 +30,12 @@ extern const LocalizedTextTable LocalizedTextPadXinput; // "pad_xinput", 11
 
 const wchar_t* get_localized_text(const LocalizedTextTable& table, std::uint32_t index);
 
+// The captions of the game's message boxes (system texts 235 to 238), an empty text when missing.
+const wchar_t* GetErrorCaption();
+const wchar_t* GetWarningCaption();
+const wchar_t* GetConfirmationCaption();
+const wchar_t* GetInformationCaption();
+
 // The display name of a key ("_Vk13", "Yen") from the "keyboard" table, else the compiled-in
 // list; null when neither has it.
 const wchar_t* get_key_name_text(std::string_view key);

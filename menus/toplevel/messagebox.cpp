@@ -115,7 +115,7 @@ messagebox_t::messagebox_t(std::uint8_t layer, const wchar_t* text, const wchar_
         if (host.enable_dialog_box)
             host.enable_dialog_box(true);
         HWND window = D3D_GetMainWindow();
-        const wchar_t* shown_caption = caption ? caption : text_or_empty(238);
+        const wchar_t* shown_caption = caption ? caption : GetInformationCaption();
         const UINT native_style = style & ~kMessageBoxSilent;
         native_result_ = host.message_box ? host.message_box(window, text ? text : L"", shown_caption, native_style)
                                           : MessageBoxW(window, text ? text : L"", shown_caption, native_style);

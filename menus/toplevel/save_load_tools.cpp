@@ -451,10 +451,9 @@ void save_load_menu_t::switch_mode()
 {
     const std::uint32_t target = mode_ == 1 ? 0u : 1u;
     if (SystemFlag(target == 1 ? kSaveEnable : kLoadEnable) == 0) {
-        const wchar_t* caption = get_localized_text(LocalizedTextSystem, 238);
         const wchar_t* text = get_localized_text(LocalizedTextSaveload, target == 1 ? 50 : 51);
-        push_toplevel_menu(std::make_shared<messagebox_t>(layer_, text ? text : L"", caption ? caption : L"", MB_OK,
-                                                          nullptr));
+        push_toplevel_menu(
+            std::make_shared<messagebox_t>(layer_, text ? text : L"", GetInformationCaption(), MB_OK, nullptr));
         return;
     }
     options_t options;

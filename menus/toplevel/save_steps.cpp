@@ -47,12 +47,10 @@ std::wstring caption_of(const wchar_t* field, std::size_t size)
     return std::wstring(field, n);
 }
 
-void show_notice(std::uint8_t layer, const wchar_t* text, std::uint32_t caption_index,
+void show_notice(std::uint8_t layer, const wchar_t* text, const wchar_t* caption,
                  messagebox_t::callback_t callback = nullptr)
 {
-    const wchar_t* caption = get_localized_text(LocalizedTextSystem, caption_index);
-    push_toplevel_menu(std::make_shared<messagebox_t>(layer, text ? text : L"", caption ? caption : L"", MB_OK,
-                                                      std::move(callback)));
+    push_toplevel_menu(std::make_shared<messagebox_t>(layer, text ? text : L"", caption, MB_OK, std::move(callback)));
 }
 
 HWND main_window() { return D3D_GetMainWindow(); }
@@ -209,11 +207,11 @@ void post_save(const saveload_process_t& record, std::int32_t answer)
     if (result == 0) {
         PlaySystemVoice("post_save", L"se001");
         if (record.notify >= 0)
-            show_notice(record.layer, table_text(LocalizedTextSaveload, 2), 238);
+            show_notice(record.layer, table_text(LocalizedTextSaveload, 2), GetInformationCaption());
         return;
     }
     PlayToplevelSound(L"se003");
-    show_notice(record.layer, table_text(LocalizedTextSaveload, 3), 236);
+    show_notice(record.layer, table_text(LocalizedTextSaveload, 3), GetWarningCaption());
 }
 
 void LoadAndNotify(std::int32_t slot, std::int32_t command_id, std::uint8_t layer, std::int32_t ask,
@@ -256,7 +254,7 @@ void post_load(const saveload_process_t& record, std::int32_t answer)
     if (result == 0) {
         PlaySystemVoice("post_load", nullptr);
         if (record.notify >= 1)
-            show_notice(record.layer, table_text(LocalizedTextSaveload, 32), 238);
+            show_notice(record.layer, table_text(LocalizedTextSaveload, 32), GetInformationCaption());
         return;
     }
     PlayToplevelSound(L"se003");
@@ -268,7 +266,7 @@ void post_load(const saveload_process_t& record, std::int32_t answer)
             if (HWND window = main_window())
                 PostMessageW(window, WM_COMMAND, kRestartScriptCommand, 0);
         };
-    show_notice(record.layer, table_text(LocalizedTextSaveload, 33), 236, std::move(back_to_title));
+    show_notice(record.layer, table_text(LocalizedTextSaveload, 33), GetWarningCaption(), std::move(back_to_title));
 }
 
 bool handle_slot_command(std::int32_t command_id, std::int32_t ask, std::int32_t notify)

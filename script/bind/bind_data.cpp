@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_names.h"
@@ -277,6 +278,14 @@ int bind_BTL_ResetGameData(lua_State* L)
     CheckScriptArgs(L, "BTL_ResetGameData", {});
     lua_pushboolean(L, reset_run_data());
     return 1;
+}
+
+// Forgets which item kinds the run has met and identified: new items of every kind come unknown.
+int bind_BTL_ResetItem(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_ResetItem", {});
+    reset_dungeon_kind_states();
+    return 0;
 }
 
 int bind__BTL_TestStatus(lua_State* L)
@@ -550,6 +559,7 @@ const ScriptFunction kDataFunctions[] = {
     {"_DAT_GetEquipName", bind__DAT_GetEquipName},
     {"_BTL_ResetStatus", bind__BTL_ResetStatus},
     {"BTL_ResetGameData", bind_BTL_ResetGameData},
+    {"BTL_ResetItem", bind_BTL_ResetItem},
     {"_BTL_TestStatus", bind__BTL_TestStatus},
     {"BTL_IsExistPlayer", bind_BTL_IsExistPlayer},
     {"BTL_AddExistPlayer", bind_BTL_AddExistPlayer},
@@ -575,7 +585,7 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_ComputeSetYoukonCost", bind_BTL_ComputeSetYoukonCost},
     {"BTL_ComputeAddYoukonCost", bind_BTL_ComputeAddYoukonCost},
 };
-static_assert(std::size(kDataFunctions) == 58, "one entry a script function of the game data");
+static_assert(std::size(kDataFunctions) == 59, "one entry a script function of the game data");
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "data/battle_record.h"
 #include "tests/battle/rules_test_support.h"
 #include "tests/battle/unit_test_support.h"
 
@@ -100,10 +101,12 @@ protected:
     {
         UnitTest::SetUp();
         tovel::battle::logic::reset_rules_state();
+        tovel::data::destroy_battle_record();
     }
     void TearDown() override
     {
         tovel::battle::logic::reset_rules_state();
+        tovel::data::destroy_battle_record();
         UnitTest::TearDown();
     }
 };

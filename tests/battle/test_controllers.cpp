@@ -10,6 +10,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/unit_save.h"
+#include "data/battle_record.h"
 #include "data/values.h"
 #include "tests/battle/battle_test_support.h"
 #include "tests/battle/plain_unit.h"
@@ -100,8 +101,8 @@ TEST_F(Controllers, AiGeneratorsStartZeroToThreeStepsApartOnTheUnitsSequence)
 
 TEST_F(Controllers, ACompanionStartsOnePlanBehind)
 {
-    rules_state().player_plan = 7;
-    rules_state().unit_plans = 3;
+    tovel::data::battle_record().step_counter = 7;
+    tovel::data::battle_record().action_counter = 3;
     auto companion = make_unit(5, 0x02);
     ai_t ai(*companion);
     EXPECT_EQ(ai.session_stamp_a, 6);

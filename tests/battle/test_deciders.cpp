@@ -209,7 +209,7 @@ TEST_F(Deciders, OnTheThirdPassACompanionBehindThePlayerAnswersNoPlan)
 {
     auto v = place(make_valet(pal, 11, 2));
     battle_->register_unit(v, 1);
-    rules_state().unit_plans = 3;
+    tovel::data::battle_record().action_counter = 3;
     EXPECT_EQ(decide(orders, context, *v, 0, *player, 3, true, true, false), 0);
     EXPECT_EQ(v->x, 11);
     EXPECT_TRUE(orders.empty());

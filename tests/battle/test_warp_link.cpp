@@ -12,6 +12,9 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
+#include "foundation/tlib/value_encoder.h"
+#include "foundation/tlib/value_reader.h"
 #include "tests/battle/rules_test_support.h"
 
 using namespace effect_test;
@@ -48,11 +51,7 @@ protected:
     }
     void plan_player(int32_t cell, int32_t facing)
     {
-        rules_state_t& s = rules_state();
-        ++s.player_plan;
-        s.player_plan_cell = cell;
-        s.player_plan_facing = facing;
-        s.player_plan_pending = true;
+        tovel::data::record_choice(tovel::data::battle_record(), uint32_t(cell), facing);
     }
 
     std::unique_ptr<rules_test::grid_floor_t> floor;
@@ -90,13 +89,13 @@ TEST_F(WarpLink, GoalEdgeOfTheFollowLinks)
     EXPECT_EQ(unplanned.second.y, 2);
     EXPECT_EQ(unplanned.second.facing, 6);
     // A planned cell (x + y * 10) and its facing.
-    rules_state().unit_plan_moves[pal] = {3 * 10 + 5, 2};
+    tovel::data::set_choice_entry(tovel::data::battle_record().choices, pal, 3 * 10 + 5, 2);
     warpable_t planned(other, follower);
     EXPECT_EQ(planned.second.x, 5);
     EXPECT_EQ(planned.second.y, 3);
     EXPECT_EQ(planned.second.facing, 2);
     // A cell beyond the floor is unset.
-    rules_state().unit_plan_moves[pal] = {50, 2};
+    tovel::data::set_choice_entry(tovel::data::battle_record().choices, pal, 50, 2);
     warpable_t beyond(other, follower);
     EXPECT_EQ(beyond.second.x, INT_MIN);
     EXPECT_EQ(beyond.second.y, INT_MIN);
@@ -119,13 +118,13 @@ TEST_F(WarpLink, ActionAllowedOnlyForANewNearPlanOfItsOwnMover)
     EXPECT_FALSE(link_allows_action(link, *other));
     // A plan the follower answered already.
     ai_t& ai = get_ai(*follower);
-    ai.session_stamp_a = rules_state().player_plan;
+    ai.session_stamp_a = tovel::data::battle_record().step_counter;
     EXPECT_FALSE(link_allows_action(link, *follower));
-    ai.session_stamp_a = rules_state().player_plan - 1;
+    ai.session_stamp_a = tovel::data::battle_record().step_counter - 1;
     // A plan that is not pending.
-    rules_state().player_plan_pending = false;
+    tovel::data::battle_record().recorded = false;
     EXPECT_FALSE(link_allows_action(link, *follower));
-    rules_state().player_plan_pending = true;
+    tovel::data::battle_record().recorded = true;
     // Two living companions: three cells away is too far, two is near enough.
     struct case_t {
         int32_t x;
@@ -142,14 +141,44 @@ TEST_F(WarpLink, ActionAllowedOnlyForANewNearPlanOfItsOwnMover)
     EXPECT_FALSE(link_allows_action(gone, *follower));
 }
 
+// The plans live in the battle record the game data saves: after a save and a load (a fresh
+// program) a companion still follows the planned moves and does not answer one twice.
+TEST_F(WarpLink, PlansAndTheirAnswersOutliveASaveAndLoad)
+{
+    plan_player(1 * 10 + 2, 2);
+    tovel::data::set_choice_entry(tovel::data::battle_record().choices, pal, 3 * 10 + 5, 4);
+    ai_t& ai = get_ai(*follower);
+    ai.session_stamp_b = tovel::data::battle_record().action_counter;
+    ai.session_stamp_a = tovel::data::battle_record().step_counter - 1;
+
+    encoder_t root = encoder_create_array(true);
+    tovel::data::write_battle_record(root, tovel::data::battle_record());
+    const std::vector<uint8_t> bytes = encoder_finish(root);
+    reset_rules_state();
+    tovel::data::destroy_battle_record();
+    const uint8_t* cursor = bytes.data();
+    const packed_value_t tree = decode_value(cursor, bytes.data() + bytes.size(), false);
+    tovel::data::install_battle_record(tovel::data::read_battle_record((*tree.array())[0]));
+
+    warpable_t by_player(warpable_t::player_plan_tag{}, player, follower);
+    EXPECT_EQ(by_player.second.x, 2);
+    EXPECT_EQ(by_player.second.y, 1);
+    EXPECT_EQ(by_player.second.facing, 2);
+    EXPECT_TRUE(link_allows_action(by_player, *follower)) << "the player's plan still waits";
+    warpable_t by_other(other, follower);
+    EXPECT_EQ(by_other.second.x, 5);
+    EXPECT_EQ(by_other.second.y, 3);
+    EXPECT_FALSE(link_allows_action(by_other, *follower)) << "the other's plan was answered before the save";
+}
+
 TEST_F(WarpLink, OtherUnitsPlanMustBeEnteredAndNew)
 {
     warpable_t link(other, follower);
     EXPECT_FALSE(link_allows_action(link, *follower)); // no entry for the followed unit
-    rules_state().unit_plan_moves[pal] = {2 * 10 + 3, 4};
-    ++rules_state().unit_plans;
+    tovel::data::set_choice_entry(tovel::data::battle_record().choices, pal, 2 * 10 + 3, 4);
+    ++tovel::data::battle_record().action_counter;
     EXPECT_TRUE(link_allows_action(link, *follower));
-    get_ai(*follower).session_stamp_b = rules_state().unit_plans;
+    get_ai(*follower).session_stamp_b = tovel::data::battle_record().action_counter;
     EXPECT_FALSE(link_allows_action(link, *follower));
 }
 
@@ -176,7 +205,7 @@ TEST_F(WarpLink, FollowLinkSkills)
 
 TEST_F(WarpLink, WarpingIsMadeOnceWhileHeld)
 {
-    rules_state().unit_plan_moves[pal] = {3 * 10 + 6, 1};
+    tovel::data::set_choice_entry(tovel::data::battle_record().choices, pal, 3 * 10 + 6, 1);
     warpable_t link(other, follower);
     std::shared_ptr<warping_t> first = warp_object(link);
     ASSERT_NE(first, nullptr);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "data/dungeon_record.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -79,7 +80,7 @@ TEST_F(DataBindings, WrongArgumentTypesAreScriptErrors)
         "BTL_ResetGameData(1)",      "_BTL_TestStatus(1, 2, 3)",   "BTL_IsExistPlayer()",
         "BTL_ResetActiveValets(1)",  "_BTL_SetShortcut(0, 1)",     "DAT_GetSelectItemGroup(1)",
         "BTL_AddExistPlayer()",      "BTL_AddExistPlayer('ten')",  "BTL_SetValetActive(1)",
-        "BTL_SetValetActive(1, 1)",  "BTL_SetValetActive('a', true)",
+        "BTL_SetValetActive(1, 1)",  "BTL_SetValetActive('a', true)", "BTL_ResetItem(1)",
     };
     for (const char* c : cases) {
         ClearLog();
@@ -147,6 +148,22 @@ TEST_F(DataBindings, EquipmentRerollTakesTheScenariosDifficulty)
     EXPECT_EQ(selected_container_entry()->appends[0], 3) << "the nightmare table's row";
     Expect("assert(DAT_SetSelectEquopmentAutoLF(0x41) == false, 'no such floor')");
     EXPECT_EQ(selected_container_entry()->appends[0], 3) << "a refused re-roll changes nothing";
+}
+
+// The run forgets the item kinds it met and identified: a kind identified before comes unknown
+// again, and a save made after it keeps the forgetting.
+TEST_F(DataBindings, ResetItemForgetsTheRunsItemKinds)
+{
+    ASSERT_TRUE(dungeon_kind_allows(0x21000010));
+    ASSERT_EQ(dungeon_kind_state(0x21000010).state, 2);
+    ASSERT_FALSE(dungeon_record().blob().empty()) << "a save before it";
+    Expect("BTL_ResetItem()");
+    EXPECT_EQ(dungeon_kind_state(0x21000010).state, 0);
+    EXPECT_EQ(dungeon_kind_state(0x21000010).forced, 0);
+    const std::vector<uint8_t> saved = dungeon_record().blob();
+    dungeon_record_t loaded;
+    loaded.set_blob(saved.data(), saved.data() + saved.size());
+    EXPECT_TRUE(loaded.ensure_decoded().kind_states.get().empty()) << "the save after it is encoded again";
 }
 
 TEST_F(DataBindings, PartyOperationsFromLua)

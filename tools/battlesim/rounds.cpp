@@ -13,6 +13,7 @@
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "data/battle_record.h"
 
 namespace battlesim {
 
@@ -60,13 +61,11 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
         const int32_t facing = optional_int(*plan, "facing", -1, at);
         if (facing < -1 || facing > 7)
             throw scenario_error(at + ".facing: -1 to 7 expected");
-        logic::rules_state_t& rs = logic::rules_state();
-        rs.player_plan_cell = floor.index_of(p);
-        rs.player_plan_facing = facing;
-        rs.player_plan_pending = true;
-        ++rs.player_plan;
+        tovel::data::battle_record_t& plans = tovel::data::battle_record();
+        tovel::data::record_choice(plans, uint32_t(floor.index_of(p)), facing);
         nobody_decided = false;
-        out << "move_plan cell=(" << p.x << "," << p.y << ") facing=" << facing << " counter=" << rs.player_plan << "\n";
+        out << "move_plan cell=(" << p.x << "," << p.y << ") facing=" << facing << " counter=" << plans.step_counter
+            << "\n";
     }
 
     logic::unit_ref_list_t companions, hostiles;

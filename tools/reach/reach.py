@@ -515,8 +515,6 @@ def main(argv=None):
     ap.add_argument('--layers', help='the game libraries, one a line (default: BUILD/reach/layers.txt)')
     ap.add_argument('--cache', help='the objects read before (default: BUILD/reach/objects.cache)')
     ap.add_argument('--fuzz-build', help='the fuzz tree, whose driver counts as a test (default: BUILD-fuzz)')
-    ap.add_argument('--unused-left', type=int, default=0,
-                    help='how many "no caller" lines the list still holds, the work left (default 0)')
     ap.add_argument('mode', nargs='?', default='report', choices=['report', 'check', 'prune', 'new'])
     args = ap.parse_args(argv)
     report = Report(args.build, args.layers, args.cache, args.fuzz_build)
@@ -563,14 +561,6 @@ def main(argv=None):
     uncalled = list(no_caller)
     for key in uncalled:
         print(f'listed in {args.allowed} as called by nothing (delete the function): {key} # {allowed[key]}')
-    # The lines still to delete or wire, while there are some, are a number the test names: one
-    # more fails (a function newly left uncalled), and so does one fewer (the number goes down).
-    if uncalled and len(uncalled) == args.unused_left:
-        print(f'reach: {len(uncalled)} "no caller" lines are work left, as --unused-left says; no more may come')
-        uncalled = []
-    elif len(uncalled) != args.unused_left:
-        print(f'reach: {len(uncalled)} "no caller" lines where --unused-left says {args.unused_left}')
-        uncalled = uncalled or ['--unused-left']
     # Every line that stays gives one of the reasons the README lists; "wire" is work left, and
     # an "api" function or a test's hook is held by a test.
     unreasoned = [key for key in held if key not in no_caller and not REASON.match(allowed[key])]

@@ -34,6 +34,7 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
+#include "data/battle_record.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -659,6 +660,30 @@ TEST_F(MainObject, ASkillKeyStartsOnlyASkillTheMenuAllows)
     EXPECT_EQ(record.accept_input, 1) << "the click stays";
     EXPECT_TRUE(main->use_skill_by_key(record, 0x10000051));
     EXPECT_EQ(record.accept_input, 0);
+}
+
+// Queued follow-ups run one after another, the last with the turn; each one before it is an
+// action of its own and starts as every action does, forgetting the plans of the one before.
+TEST_F(MainObject, EachQueuedFollowUpStartsAnActionOfItsOwn)
+{
+    tovel::info::skillinf_t usable{};
+    usable.id = 0x10000051;
+    end_battle();
+    write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{usable});
+    start_battle();
+    ASSERT_NE(battle, nullptr);
+    auto player = add_player();
+    make_main();
+    acknowledge();
+    const tovel::info::skillinf_t* record = tovel::tables::btSkill.find(0x10000051);
+    ASSERT_NE(record, nullptr);
+    const int32_t before = tovel::data::battle_record().action_counter;
+    for (int i = 0; i < 3; ++i)
+        battle->follow_ups.push_back({record, uint8_t(i == 0)});
+    frame();
+    EXPECT_TRUE(battle->follow_ups.empty());
+    EXPECT_EQ(tovel::data::battle_record().action_counter - before, 4)
+        << "the command's start, the two follow-ups without the turn and the last one's step";
 }
 
 // Held skip speeds the battle up only while it plays something: at the command wait it runs at

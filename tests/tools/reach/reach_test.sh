@@ -84,10 +84,6 @@ done
 printf '%sgame/lib.cpp: planted(int) # no caller: unused\n' "$base" > "$work/allowed.txt"
 if out=$(run check); then fail "the check passes with a no caller line"; fi
 grep -qF 'as called by nothing (delete the function): game/lib.cpp: planted(int)' <<<"$out" || fail "the check does not name the no caller line"
-# While such lines are work left the check takes exactly as many as it is told: not one more, not
-# one fewer.
-run --unused-left 1 check >/dev/null || fail "the check fails with the one no caller line it is told of"
-if run --unused-left 2 check >/dev/null; then fail "the check passes with fewer no caller lines than it is told"; fi
 # A reason names a program that calls the function: one that does not, or no program at all, fails.
 for case in 'used_by_tool(int) # only test_game calls it|naming test_game, which does not call it: game/lib.cpp: used_by_tool(int)' \
             'used_by_tool(int) # only the tool calls it|naming the tool, which is no program of the build: game/lib.cpp: used_by_tool(int)' \
