@@ -24,6 +24,20 @@ inline bool wait_for(const std::function<bool()>& condition, int seconds = 60)
     return false;
 }
 
+// What the tests have read of the game's log so far (game_start.h reads it): a game that starts
+// writes a new log, so each start forgets it.
+struct kept_log_t {
+    std::wstring path;
+    std::wstring text;
+    std::string head, tail; // the log's first bytes, and the last ones before `bytes`
+    unsigned long long bytes = 0;
+};
+inline kept_log_t& kept_game_log()
+{
+    static kept_log_t kept;
+    return kept;
+}
+
 struct GameProcess {
     PROCESS_INFORMATION pi{};
 
@@ -32,6 +46,7 @@ struct GameProcess {
     // program's name on its command line.
     bool start(const std::wstring& folder, const std::wstring& arguments = L"", const std::wstring& working = L"")
     {
+        kept_game_log() = {};
         std::wstring exe = folder + L"\\marovel_4.exe";
         std::wstring command = L"\"" + exe + L"\"";
         if (!arguments.empty())

@@ -190,7 +190,7 @@ inline bool file_starts_with(const std::wstring& path, const std::string& start)
     return got == head.size() && head == start;
 }
 
-inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
+inline std::wstring game_log() { return read_game_log_file(GetLogFilePath()); }
 
 inline bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }
 

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
@@ -76,6 +77,52 @@ inline std::wstring read_utf16_file(const std::wstring& path)
     std::wstring text(bytes.size() / 2, L'\0');
     memcpy(text.data(), bytes.data(), text.size() * 2);
     return text;
+}
+
+// The game's log, read again and again while the game plays (a long run of battles writes
+// megabytes): the text read before is kept and only the bytes the game appended since are read.
+// A log shorter than before, or whose first bytes or whose bytes before the kept end differ, is
+// another log (a new start's) and is read whole.
+inline std::wstring read_game_log_file(const std::wstring& path)
+{
+    kept_log_t& kept = kept_game_log();
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) {
+        kept = {};
+        return {};
+    }
+    in.seekg(0, std::ios::end);
+    const unsigned long long size = static_cast<unsigned long long>(in.tellg());
+    auto bytes_at = [&](unsigned long long at, unsigned long long count) {
+        std::string bytes(static_cast<size_t>(count), '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(bytes.data(), static_cast<std::streamsize>(count));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        return bytes;
+    };
+    const bool same = !kept.path.empty() && kept.path == path && size >= kept.bytes &&
+                      bytes_at(0, kept.head.size()) == kept.head &&
+                      bytes_at(kept.bytes - kept.tail.size(), kept.tail.size()) == kept.tail;
+    if (!same) {
+        kept = {};
+        kept.path = path;
+    }
+    const unsigned long long even = (size - kept.bytes) / 2 * 2;
+    if (even > 0) {
+        const std::string added = bytes_at(kept.bytes, even);
+        const size_t read = added.size() / 2 * 2;
+        const size_t before = kept.text.size();
+        kept.text.resize(before + read / 2);
+        memcpy(kept.text.data() + before, added.data(), read);
+        kept.bytes += read;
+        const unsigned long long head = std::min<unsigned long long>(kept.bytes, 4096);
+        if (kept.head.size() < head)
+            kept.head = bytes_at(0, head);
+        const unsigned long long tail = std::min<unsigned long long>(kept.bytes, 256);
+        kept.tail = bytes_at(kept.bytes - tail, tail);
+    }
+    return kept.text;
 }
 
 // The log lines in which the game says it did not find something it asked for ("File not
