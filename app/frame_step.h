@@ -4,8 +4,6 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
-
 // The clock the frame step reads and how it waits; tests inject their own.
 struct FrameClock {
     double (*now)() = nullptr;
