@@ -55,10 +55,8 @@ void reset_shared_passive_set()
     program_shared_set().reset();
 }
 
-const shared_passive_set_t& unit_t::shared_passive_set() const
+const shared_passive_set_t& unit_t::find_shared_passive_set() const
 {
-    if (shared_passives_)
-        return *shared_passives_;
     if (data && data->inert()) {
         // Units with a fixed empty condition set receive nothing.
         static const shared_passive_set_t fixed;
