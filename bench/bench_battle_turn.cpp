@@ -35,7 +35,13 @@
 // order), and the walks go along the sorted set of the units that acted and trust the unit set
 // while it has not changed: 341,798 and 180,230 (426,690 and 214,885 before). What is left: the
 // enemy turn step's own passive and condition checks, which the baseline does not run, and the
-// phases' walks over every unit.
+// phases' walks over every unit. Those checks' calls then read an enemy's state record, a computer
+// unit's controller and the shared passives in place once made, a passive query looks for one
+// entry of its kind instead of counting them, the phases' walk hands the wait counter the
+// controller it found, and a tie of equal distances stops measuring its second unit once another
+// unit is as near to it: 298,065 and 158,831 (342,707 and 180,392 before); the baseline's turn
+// ends make the same queries and went down with it (119,787 and 70,048, from 138,664 and 79,605).
+// A turn is now about 19,600 fixed and 4,640 a unit, the baseline 20,300 and 1,660.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -226,9 +226,10 @@ void decode_condition_map(condition_map_t& map, const packed_value_t& ids, const
 
 bool has_passive_kind(int32_t kind, const passive_map_t& map, const condition_map_t* conditions)
 {
-    if (map.count(kind))
+    // Whether there is one entry of the kind: a search, not a count of them.
+    if (map.find(kind) != map.end())
         return true;
-    return conditions && conditions->count(kind);
+    return conditions && conditions->find(kind) != conditions->end();
 }
 
 bool test_unit_passives(int32_t kind, const passive_map_t& map, const condition_map_t* conditions,

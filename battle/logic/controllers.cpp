@@ -102,10 +102,9 @@ pc_t& get_pc(unit::player_unit_t& unit)
     return *unit.pc;
 }
 
-ai_t& get_ai(unit::npc_unit_t& unit)
+ai_t& make_ai(unit::npc_unit_t& unit)
 {
-    if (!unit.ai)
-        unit.ai = std::make_shared<ai_t>(unit);
+    unit.ai = std::make_shared<ai_t>(unit);
     return *unit.ai;
 }
 

@@ -21,6 +21,7 @@
 
 #include "battle/logic/random.h"
 #include "battle/logic/step_behaviours.h"
+#include "battle/unit/npc.h"
 #include "foundation/memory/pre_shared.h"
 
 class encoder_t;
@@ -207,7 +208,13 @@ controllers_t load_controllers(const packed_value_t& saved);
 
 // The controllers of a unit, made on first use and then kept by the unit.
 pc_t& get_pc(unit::player_unit_t& unit);
-ai_t& get_ai(unit::npc_unit_t& unit);
+// Makes the ai_t of a unit that has none yet.
+ai_t& make_ai(unit::npc_unit_t& unit);
+// A turn asks a computer unit's controller many times: the kept one is read in place.
+inline ai_t& get_ai(unit::npc_unit_t& unit)
+{
+    return unit.ai ? *unit.ai : make_ai(unit);
+}
 // The ai_t of an npc unit, the pc_t of the player, else the plain controller.
 log_t& get_controller(unit::unit_t& unit);
 

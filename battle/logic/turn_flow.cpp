@@ -324,7 +324,8 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, std::vector
             if (ai->held_mark && u->hostile_side() != 0)
                 continue;
         }
-        if (!(u->friendly_side() & 2) && unit_wait_counter(*u) < 0)
+        // A computer unit's controller is its ai_t, found above.
+        if (!(u->friendly_side() & 2) && unit_wait_counter(*u, ai) < 0)
             continue;
         out.push_back(u);
     }

@@ -209,9 +209,9 @@ bool pick_up_items_at_turn(act::order_list_t& orders, unit::unit_t& unit)
     return under.blocked;
 }
 
-int32_t unit_wait_counter(unit::unit_t& unit)
+int32_t unit_wait_counter(unit::unit_t& unit, log_t* held)
 {
-    log_t& controller = get_controller(unit);
+    log_t& controller = held ? *held : get_controller(unit);
     if (controller.wait_counter != 0 && !unit.has_passive(info::passive::slowness))
         controller.wait_counter = 0;
     return controller.wait_counter;

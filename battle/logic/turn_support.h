@@ -75,9 +75,10 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
 // leaves that cell to the battle's phase steps).
 bool pick_up_items_at_turn(act::order_list_t& orders, unit::unit_t& unit);
 
+class log_t;
 // The unit controller's wait counter; a unit without a kind-28 passive keeps none (a non-zero
-// counter reads 0 from then on).
-int32_t unit_wait_counter(unit::unit_t& unit);
+// counter reads 0 from then on). A caller that holds the unit's controller passes it.
+int32_t unit_wait_counter(unit::unit_t& unit, log_t* controller = nullptr);
 
 // One turn end of a floor modifier: true when it ran out now (its slot is emptied and the end is
 // shown for the acting unit, or for no unit when it has gone).

@@ -233,13 +233,21 @@ bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const host
                 live.units.emplace_back(&other, origin(other));
         });
     }
-    int64_t best_a = INT_MAX, best_b = INT_MAX;
+    // a's nearest distance first; b is not further from the others once one unit is as near
+    // to b, so its walk ends there.
+    int64_t best_a = INT_MAX;
+    for (const auto& [u, at] : live.units)
+        if (u != a.unit && u != b.unit)
+            best_a = std::min(best_a, squared(a.at, at));
+    bool any_other = false;
     for (const auto& [u, at] : live.units)
         if (u != a.unit && u != b.unit) {
-            best_a = std::min(best_a, squared(a.at, at));
-            best_b = std::min(best_b, squared(b.at, at));
+            if (std::min<int64_t>(INT_MAX, squared(b.at, at)) <= best_a)
+                return false;
+            any_other = true;
         }
-    return best_a < best_b;
+    // No other unit as near to b: b's nearest is further, unless there is none (both unmeasured).
+    return any_other;
 }
 
 // What is left of the comparison after its first steps, for two live units of one side bit and

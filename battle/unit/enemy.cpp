@@ -201,14 +201,12 @@ enemy_unit_t::enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy) :
 
 enemy_unit_t::~enemy_unit_t() = default;
 
-enemy_state_t& enemy_unit_t::state_record() const
+enemy_state_t& enemy_unit_t::build_state_record() const
 {
-    if (!state_.built) {
-        state_ = default_enemy_state();
-        if (!encoded_.empty() && encoded_valid_ == 1)
-            decode_enemy_state(state_, encoded_.data(), encoded_.data() + encoded_.size());
-        state_.built = 1;
-    }
+    state_ = default_enemy_state();
+    if (!encoded_.empty() && encoded_valid_ == 1)
+        decode_enemy_state(state_, encoded_.data(), encoded_.data() + encoded_.size());
+    state_.built = 1;
     return state_;
 }
 

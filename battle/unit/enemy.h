@@ -95,8 +95,8 @@ public:
     const data::condition_map_t* condition_map() const override;
     void invalidate_cache() override;
 
-    // The state, built on first use.
-    enemy_state_t& state_record() const;
+    // The state, built on first use (a turn reads it many times a unit).
+    enemy_state_t& state_record() const { return state_.built ? state_ : build_state_record(); }
 
     // Carried items.
     data::item_t add_item(const data::item_t& item);
@@ -114,6 +114,7 @@ public:
 private:
     void changed() const { encoded_valid_ = 0; }
     bool carries(int32_t condition_id) const;
+    enemy_state_t& build_state_record() const;
 
     mutable enemy_state_t state_;
     mutable std::vector<uint8_t> encoded_;

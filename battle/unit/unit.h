@@ -280,7 +280,12 @@ public:
     // Whether the unit carries the condition id.
     bool has_passive_id(int32_t condition_id) const;
     std::vector<data::condition_entry_t> copy_condition_list() const;
-    const shared_passive_set_t& shared_passive_set() const;
+    // The battle's shared passives as this unit receives them, kept once found (a turn asks for
+    // them in every passive query of every unit).
+    const shared_passive_set_t& shared_passive_set() const
+    {
+        return shared_passives_ ? *shared_passives_ : find_shared_passive_set();
+    }
     int32_t check_kind27() const;
     int32_t check_kind28() const;
     passive_counts_t kind86_passives(const info::skillinf_t* skill) const;
@@ -360,6 +365,7 @@ private:
     mutable int32_t has_attack_passive_ = 0;
     mutable std::unique_ptr<attack_record_t> attack_record_;
     mutable std::shared_ptr<const shared_passive_set_t> shared_passives_;
+    const shared_passive_set_t& find_shared_passive_set() const;
     mutable uint32_t stats_key_type_ = 0;
     mutable int32_t stats_key_level_ = INT32_MIN;
     mutable double base_stats_[4] = {0, 0, 0, 0};

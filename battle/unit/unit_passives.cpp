@@ -55,10 +55,8 @@ void reset_shared_passive_set()
     program_shared_set().reset();
 }
 
-const shared_passive_set_t& unit_t::shared_passive_set() const
+const shared_passive_set_t& unit_t::find_shared_passive_set() const
 {
-    if (shared_passives_)
-        return *shared_passives_;
     if (data && data->inert()) {
         // Units with a fixed empty condition set receive nothing.
         static const shared_passive_set_t fixed;
@@ -87,9 +85,10 @@ bool unit_t::has_passive(info::passive passive_kind) const
     const data::condition_map_t* conditions = condition_map();
     if (map && data::has_passive_kind(kind, *map, conditions))
         return true;
-    if (!map && conditions && conditions->count(kind))
+    if (!map && conditions && conditions->find(kind) != conditions->end())
         return true;
-    return shared_passive_set().count(kind) != 0;
+    const shared_passive_set_t& shared = shared_passive_set();
+    return shared.find(kind) != shared.end();
 }
 
 passive_counts_t unit_t::collect_passives(info::passive passive_kind) const
