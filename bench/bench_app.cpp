@@ -385,6 +385,11 @@ void close_trial_page()
     files_local::set_program_folder_override(L"");
 }
 
+// Frames drawn before either side of the message frame's pair is timed: the driver compiles the
+// shaders of the page's first frames as they are drawn, and those compiles fell in the first timed
+// frame (under callgrind, whose least run was that one frame, some four times a later frame).
+constexpr int kTrialWarmFrames = 5;
+
 // What the first page of "trial" puts on the device, collected from the scene: the picture
 // layers in their draw order, then for each message window its back plane, face and the three
 // text planes, and the sprites (frame, buttons, enter cursor).
@@ -431,7 +436,7 @@ void BM_TrialMessageFrame_Baseline(benchmark::State& state)
     }
     const PageDrawList list = collect_page_draws();
     IDirect3DDevice9Ex* d = D3D_GetDevice();
-    for (auto _ : state) {
+    auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -451,7 +456,11 @@ void BM_TrialMessageFrame_Baseline(benchmark::State& state)
             s->Draw(true);
         d->EndScene();
         d->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
-    }
+    };
+    for (int i = 0; i < kTrialWarmFrames; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     state.counters["draws"] = double(list.planes.size() + list.sprites.size());
     close_trial_page();
 }
@@ -467,10 +476,14 @@ void BM_TrialMessageFrame(benchmark::State& state)
         close_trial_page();
         return;
     }
-    for (auto _ : state) {
+    auto frame = [] {
         pump();
         FrameStep(true);
-    }
+    };
+    for (int i = 0; i < kTrialWarmFrames; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     close_trial_page();
 }
 BENCHMARK(BM_TrialMessageFrame)->Unit(benchmark::kMicrosecond);

@@ -606,13 +606,13 @@ void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
 
 // The live tubes and the managers' quads of the frame as it stands, captured once and drawn
 // straight on the device, frame after frame.
-void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
+void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int warm_draws)
 {
     EffectDrawContext().Begin();
     const std::vector<raw_batch_t> batches = capture_raw_batches();
     const std::vector<tube_draw_t> tubes = capture_tubes();
     const std::vector<std::uint16_t> indices = quad_indices();
-    for (auto _ : state) {
+    auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
         d->BeginScene();
         set_states(d);
@@ -620,7 +620,11 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
         issue_raw_batches(d, batches, indices);
         d->EndScene();
         d->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    };
+    for (int i = 0; i < warm_draws; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     state.counters["tubes"] = static_cast<double>(tubes.size());
 }
 
@@ -629,6 +633,11 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
 // a tube every 0.05 s and a streak every 0.005 s). Every nine frames the star is cast again and
 // brought back to 0.25 s outside the timing, so every measured frame is a peak frame.
 int g_pentagramFrames = 0;
+
+// Frames each side of the pair draws before it is timed (the game's side casts the star again
+// after them): the driver compiles the shaders of the first frames drawn, and neither side drew
+// a frame before its timed loop, so those compiles fell in the first timed frame.
+constexpr int kPentagramWarmDraws = 5;
 
 void cast_pentagram(IDirect3DDevice9Ex* d)
 {
@@ -656,6 +665,9 @@ void BM_EffectPentagram(benchmark::State& state)
         return;
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm_pentagram(d);
+    for (int i = 0; i < kPentagramWarmDraws; ++i)
+        effect_frame(d, true, nullptr);
+    cast_pentagram(d);
     std::uint32_t pieces = 0;
     for (auto _ : state) {
         if (++g_pentagramFrames > 9) {
@@ -680,7 +692,7 @@ void BM_EffectPentagram_Baseline(benchmark::State& state)
     warm_pentagram(d);
     for (int i = 0; i < 4; ++i)
         effect_frame(d, false, nullptr);
-    draw_tubes_and_batches(state, d);
+    draw_tubes_and_batches(state, d, kPentagramWarmDraws);
     ResetEffectEngine();
 }
 

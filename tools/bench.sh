@@ -70,11 +70,13 @@ if [ "${1:-}" = --callgrind ]; then
       # long enough) leaves a dump with its count. An iteration costs what the last run added over
       # the run before it, per iteration it added: a loop's first pass (caches warmed, what it
       # keeps made) is left out as the timed table's long runs leave it out. One run alone gives
-      # its mean.
+      # its mean. The count is a dump's "totals", the sum of the costs its functions hold: in a
+      # program that draws, its "summary" holds a further sum that no function holds, the same in
+      # each of the program's dumps, which a count from one run took for the loop's.
       counted=$(for f in "$out"/cg.*.*; do
                   [ -f "$f" ] || continue
                   awk -v seq="${f##*.}" '/^desc: Trigger: Client Request: marovel-loop iterations=/ { split($0, p, "="); n = p[2] }
-                                         /^summary:/ { if (n != "") { print seq "\t" n "\t" $2; exit } }' "$f"
+                                         /^totals:/ { if (n != "") { print seq "\t" n "\t" $2; exit } }' "$f"
                 done | sort -n | tail -n 2 |
                 awk -F'\t' '{ n[NR] = $2; ir[NR] = $3 }
                              END {
