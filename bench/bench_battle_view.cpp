@@ -23,9 +23,12 @@
 // even pace and its boost time make no library call (the power, the next double down), the
 // polls' repeat stamps go eight buttons at a time, the actor table's recent pair moves down
 // instead of copying, and a finished node knows from its attach whether it is among the
-// drivers (no cast). What is left is spread over the command's life, 1,800 instructions a move:
-// made (its block, its motion token and its list entry), attached (the casts to the node kinds,
-// the actor's lookup), stepped within its puppet, boosted, finished and let go.
+// drivers (no cast). Then 73,000 against 30,400 (2.40x): a move counts itself on its actor
+// instead of making a shared token and a weak entry for it, an attached node's kinds come from one
+// look at its class (four before), and the small blocks are taken and given back inline. What is
+// left is spread over the command's life, 1,400 instructions a move: made (its block and its list
+// entry), attached (its kinds, the actor's lookup), stepped within its puppet, boosted, finished
+// and let go.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

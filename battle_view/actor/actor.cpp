@@ -442,14 +442,6 @@ graphic::matrix_holder_t make_scale_matrix(float sx, float sy)
     return m;
 }
 
-bool actor_is_moving(actor_t& actor)
-{
-    while (!actor.move_tokens.empty() && actor.move_tokens.back().expired())
-        actor.move_tokens.pop_back();
-    for (const auto& t : actor.move_tokens)
-        if (!t.expired())
-            return true;
-    return false;
-}
+bool actor_is_moving(actor_t& actor) { return actor.move_tokens > 0; }
 
 } // namespace tovel::Interface

@@ -189,7 +189,9 @@ public:
     std::int32_t size_cells = 1;
     marker_t marker;
     std::vector<std::shared_ptr<void>> kept;
-    std::vector<std::weak_ptr<int>> move_tokens;
+    // The horizontal moves running on the actor that hold their token (each counts itself once,
+    // from its start until its end or its end of life).
+    std::int32_t move_tokens = 0;
     bool prerun = false;
     double carry_time = 0.0;
     std::vector<std::shared_ptr<void>> pending_motions;

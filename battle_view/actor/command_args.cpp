@@ -76,14 +76,10 @@ void name(std::string& out, const char*& names)
 
 namespace tovel::Interface {
 
-std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args)
+void write_args(driver::node_t& node, const command_args_t& args)
 {
-    // Nothing is written while no trace is on: the common case costs no cast.
-    if (args.text.empty())
-        return node;
-    if (auto* command = driver::remembered_cast<command_t>(node.get()))
+    if (auto* command = driver::remembered_cast<command_t>(&node))
         command->args += args.text;
-    return node;
 }
 
 } // namespace tovel::Interface

@@ -112,7 +112,15 @@ template <class N> std::shared_ptr<N> with_args(std::shared_ptr<N> command, cons
     command->args += args.text;
     return command;
 }
-// Writes the arguments into the node when it is a command; returns the node.
-std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args);
+// Writes the arguments into a node that is a command.
+void write_args(driver::node_t& node, const command_args_t& args);
+// Writes the arguments into the node when it is a command; returns the node. Without a trace
+// there is nothing to write, and this is the caller's own test.
+inline std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args)
+{
+    if (!args.text.empty() && node)
+        write_args(*node, args);
+    return node;
+}
 
 } // namespace tovel::Interface

@@ -9,7 +9,6 @@
 #include "battle_view/hud/view_services.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
-#include "engine/driver/remembered_cast.h"
 #include "puppet/puppet.h"
 
 namespace tovel::Interface {
@@ -55,7 +54,8 @@ void sustained_actor_command_t::on_attach()
         return;
     }
     const auto self = shared_from_this();
-    if (auto as_advancer = driver::remembered_pointer_cast<advancer::node_t>(self)) {
+    if (advancer_part) {
+        const std::shared_ptr<advancer::node_t> as_advancer(self, advancer_part);
         puppet::puppet_t* body = found->puppet();
         if (advance_with_puppet && body && *body) {
             auto& holder = *body->get()->body;
@@ -70,10 +70,10 @@ void sustained_actor_command_t::on_attach()
         }
     }
     if (view && view->core) {
-        if (auto as_draw = driver::remembered_pointer_cast<draw::node_t>(self))
-            view->core->draw_nodes().push(as_draw);
-        if (auto as_render = driver::remembered_pointer_cast<render::node_t>(self); as_render && view->layer3d)
-            view->layer3d->implementation().render_nodes.push(as_render);
+        if (draw_part)
+            view->core->draw_nodes().push(std::shared_ptr<draw::node_t>(self, draw_part));
+        if (render_part && view->layer3d)
+            view->layer3d->implementation().render_nodes.push(std::shared_ptr<render::node_t>(self, render_part));
     }
     actor = found;
     started = true;
@@ -82,13 +82,8 @@ void sustained_actor_command_t::on_attach()
 
 void sustained_actor_command_t::on_finish()
 {
-    std::shared_ptr<actor_t> target = started ? actor.lock() : find_actor_by_unit(view, unit);
+    const std::shared_ptr<actor_t> target = current_actor();
     on_end(target.get());
-}
-
-std::shared_ptr<actor_t> sustained_actor_command_t::current_actor()
-{
-    return started ? actor.lock() : find_actor_by_unit(view, unit);
 }
 
 bool is_actor_t::operator()(const driver::node_t& node) const

@@ -108,7 +108,7 @@ public:
     virtual void on_start(actor_t&) {}
     virtual void on_end(actor_t*) {}
     // The started actor (locked), else the actor of the unit when the node has not started.
-    std::shared_ptr<actor_t> current_actor();
+    std::shared_ptr<actor_t> current_actor() { return started ? actor.lock() : find_actor_by_unit(view, unit); }
 
     std::weak_ptr<actor_t> actor;
     bool advance_with_puppet;

@@ -109,12 +109,30 @@ template <class Base> bool advancing_t<Base>::advance(advancer::state_t& record)
 template class advancing_t<sustained_actor_command_t>;
 template class advancing_t<sustained_move_actor_command_t>;
 
+// The token is the node's count in its actor's moves, made at the start and dropped at the end
+// (or as the node goes): a move a frame made and freed a shared block and a weak entry for it.
+sustained_move_actor_command_t::~sustained_move_actor_command_t()
+{
+    if (token)
+        drop_token(actor.lock().get());
+}
+
 void sustained_move_actor_command_t::take_token(actor_t& a)
 {
-    token = block_pool::make_shared<int>(0);
-    while (!a.move_tokens.empty() && a.move_tokens.back().expired())
-        a.move_tokens.pop_back();
-    a.move_tokens.push_back(token);
+    if (token)
+        return;
+    token = true;
+    ++a.move_tokens;
+}
+
+// `ended` is the started actor (null when it is gone).
+void sustained_move_actor_command_t::drop_token(actor_t* ended)
+{
+    if (!token)
+        return;
+    token = false;
+    if (ended && ended->move_tokens > 0)
+        --ended->move_tokens;
 }
 
 // ---- horizontal moves
@@ -170,7 +188,7 @@ void horizontal_move_t::step(actor_t& actor, double dt)
     }
 }
 
-void horizontal_move_t::on_end(actor_t*) { token.reset(); }
+void horizontal_move_t::on_end(actor_t* ended) { drop_token(ended); }
 
 fly_t::fly_t(implement_t* view, UNIT_ID unit, std::int32_t cell_x, std::int32_t cell_y, double d)
     : horizontal_move_t(view, unit, cell_x, cell_y, std::max(d, 0.0), 1.0)

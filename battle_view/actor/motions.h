@@ -34,9 +34,12 @@ void dust_puff(const vec3& position, float size);
 class sustained_move_actor_command_t : public sustained_actor_command_t {
 public:
     using sustained_actor_command_t::sustained_actor_command_t;
-    // A new token replaces the node's; the actor lists it weakly while it lives.
+    ~sustained_move_actor_command_t() override;
+    // The node holds one token at most: taking it counts the node among the started actor's
+    // moves; dropping it (at the end, or as the node goes) counts it out again.
     void take_token(actor_t& actor);
-    std::shared_ptr<int> token;
+    void drop_token(actor_t* ended);
+    bool token = false;
 };
 
 // A node that finds its actor while it runs: the started actor, or the unit's actor before.

@@ -155,9 +155,10 @@ void node_t::finish_impl(bool drive_now)
         }
         on_finish();
     }
-    for (;;) {
+    // Most nodes have no follow-ups: their container is not looked up again for them.
+    while (!follow_ups.empty()) {
         auto c = container.lock();
-        if (!c || follow_ups.empty())
+        if (!c)
             break;
         auto ups = std::move(follow_ups);
         follow_ups.clear();
@@ -265,9 +266,14 @@ void container_t::attach(const node_ptr& node)
         return;
     node->attached = 1;
     node->container = weak_from_this();
-    if (auto driven = remembered_pointer_cast<has_on_drive_t>(node)) {
+    const auto [driven, advancer_part, draw_part, render_part] =
+        remembered_casts<has_on_drive_t, advancer::node_t, draw::node_t, render::node_t>(node.get());
+    node->advancer_part = advancer_part;
+    node->draw_part = draw_part;
+    node->render_part = render_part;
+    if (driven) {
         node->driven = 1;
-        drivers.append(driven);
+        drivers.append(std::shared_ptr<has_on_drive_t>(node, driven));
     }
     nodes.append(node);
     if (handle && handle->on_start)

@@ -68,6 +68,11 @@ public:
     std::uint8_t finished = 0;
     // Set as the node is attached when it is a driven node (one entry in its container's drivers).
     std::uint8_t driven = 0;
+    // The node's parts of the core's node kinds, found with its driven part as it is attached
+    // (null for a kind it is not of): a command that joins those containers needs no cast of its own.
+    advancer::node_t* advancer_part = nullptr;
+    draw::node_t* draw_part = nullptr;
+    render::node_t* render_part = nullptr;
 };
 
 // Finishes at its first drive.

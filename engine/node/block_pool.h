@@ -1,5 +1,5 @@
-// Small blocks for the objects a battle makes and drops every frame: the actor commands and their
-// motion tokens, and the entries of the node containers and the driver lists. This platform's heap
+// Small blocks for the objects a battle makes and drops every frame: the actor commands, and the
+// entries of the node containers and the driver lists. This platform's heap
 // spends several hundred instructions to hand out and take back one small block (a lock, a search
 // of its free lists, the split and the merge of free space), and a frame of thirty moves made a
 // hundred of them. Here a block of a size class comes off that class's free list and goes back
@@ -13,6 +13,7 @@
 // spin lock guards the lists (the game thread is the only one that takes it in practice).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -26,11 +27,71 @@ inline constexpr std::size_t largest = 512;
 // The alignment of every block.
 inline constexpr std::size_t alignment = 16;
 
+namespace detail {
+
+inline constexpr std::size_t class_count = largest / alignment;
+
+struct free_block_t {
+    free_block_t* next;
+};
+
+// Trivially destructible, so it lasts until the process ends: blocks given back by static owners
+// destroyed after the pool's statics still find their lists.
+struct pools_t {
+    std::atomic_flag lock; // clear from the start
+    free_block_t* free[class_count] = {};
+    char* chunk = nullptr;
+    std::size_t left = 0;
+};
+
+extern pools_t pools;
+
+inline std::size_t class_of(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / alignment; }
+// Spins until the lock is free, then holds it.
+void wait_for_lock();
+inline void lock()
+{
+    if (pools.lock.test_and_set(std::memory_order_acquire))
+        wait_for_lock();
+}
+inline void unlock() { pools.lock.clear(std::memory_order_release); }
+// A new block of class `c` carved from the kept chunk, taken with the lock held; lets it go.
+void* carve(std::size_t c);
+
+} // namespace detail
+
 // A block of at least `bytes` (1 for 0); from the ordinary heap above `largest`. Throws
-// std::bad_alloc when memory runs out.
-void* take(std::size_t bytes);
+// std::bad_alloc when memory runs out. A block that its class's list holds costs a few
+// instructions in the caller's own code.
+inline void* take(std::size_t bytes)
+{
+    if (bytes > largest)
+        return ::operator new(bytes, std::align_val_t(alignment));
+    const std::size_t c = detail::class_of(bytes);
+    detail::lock();
+    if (detail::free_block_t* block = detail::pools.free[c]) {
+        detail::pools.free[c] = block->next;
+        detail::unlock();
+        return block;
+    }
+    return detail::carve(c);
+}
 // Gives back a block that `take` made for the same `bytes`.
-void give_back(void* block, std::size_t bytes) noexcept;
+inline void give_back(void* block, std::size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    if (bytes > largest) {
+        ::operator delete(block, std::align_val_t(alignment));
+        return;
+    }
+    const std::size_t c = detail::class_of(bytes);
+    auto* freed = static_cast<detail::free_block_t*>(block);
+    detail::lock();
+    freed->next = detail::pools.free[c];
+    detail::pools.free[c] = freed;
+    detail::unlock();
+}
 
 // A standard allocator over the classes (std::allocate_shared, the containers' lists). All
 // instances are equal: any one gives back what another took.

@@ -225,8 +225,8 @@ TEST_F(ActorTest, AMoveInHeightOnlyKeepsTheLead)
     layer.scene.env.camera.x = 50.0f;
     view_->set_look_target(10);
     ASSERT_EQ(view_->look_state, -1);
-    auto token = std::make_shared<int>(0);
-    a->move_tokens.push_back(token);
+    // A horizontal move running on the actor.
+    a->move_tokens = 1;
     struct move_t {
         const char* name;
         float dx, dy;

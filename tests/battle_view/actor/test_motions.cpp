@@ -89,6 +89,34 @@ TEST_F(ActorTest, MovingActorHoldsAToken)
     EXPECT_EQ(a->marker.cell[0], 4);
 }
 
+// Two moves on one actor keep it moving until the later one ends, and a move let go before its
+// end (its sequence dropped) no longer counts.
+TEST_F(ActorTest, AnActorMovesWhileAnyOfItsMovesLives)
+{
+    auto a = add(10, 2, 2, 2);
+    auto shorter = run(facade_->fly(10, 4, 2, 0.25));
+    auto longer = run(facade_->fly(10, 4, 3, 0.5));
+    EXPECT_TRUE(actor_is_moving(*a));
+    steps(17, tick);
+    EXPECT_TRUE(shorter->is_finished());
+    EXPECT_FALSE(longer->is_finished());
+    EXPECT_TRUE(actor_is_moving(*a));
+    steps(17, tick);
+    EXPECT_TRUE(longer->is_finished());
+    EXPECT_FALSE(actor_is_moving(*a));
+
+    auto dropped = run(facade_->fly(10, 2, 2, 1.0));
+    step(tick);
+    EXPECT_TRUE(actor_is_moving(*a));
+    std::weak_ptr<tovel::driver::node_t> gone = dropped;
+    dropped.reset();
+    view_->drivers[0]->implementation()->nodes.drop_all();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_FALSE(actor_is_moving(*a));
+    step(tick);
+    EXPECT_FALSE(actor_is_moving(*a));
+}
+
 TEST_F(ActorTest, LaunchEndsByItsSpeed)
 {
     auto a = add(10, 2);
