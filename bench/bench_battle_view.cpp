@@ -28,7 +28,10 @@
 // look at its class (four before), and the small blocks are taken and given back inline. What is
 // left is spread over the command's life, 1,400 instructions a move: made (its block and its list
 // entry), attached (its kinds, the actor's lookup), stepped within its puppet, boosted, finished
-// and let go.
+// and let go. Then 70,300 against 30,400 (2.31x): a finish locks its container once and drops its
+// own entry at once, a move's end reads its started actor without locking it, a step holds no
+// extra count of its node (its walk holds it), the attach hands the node's count on to its last
+// entry, and a live booster is stretched without a lock.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

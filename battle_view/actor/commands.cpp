@@ -53,9 +53,17 @@ void sustained_actor_command_t::on_attach()
         finish();
         return;
     }
-    const auto self = shared_from_this();
+    // The node's own count goes to its last entry: the draw and render lists first (when it is
+    // of those kinds), then the advancing one, which takes the count itself.
+    std::shared_ptr<driver::node_t> self = shared_from_this();
+    if (view && view->core) {
+        if (draw_part)
+            view->core->draw_nodes().push(std::shared_ptr<draw::node_t>(self, draw_part));
+        if (render_part && view->layer3d)
+            view->layer3d->implementation().render_nodes.push(std::shared_ptr<render::node_t>(self, render_part));
+    }
     if (advancer_part) {
-        const std::shared_ptr<advancer::node_t> as_advancer(self, advancer_part);
+        std::shared_ptr<advancer::node_t> as_advancer(std::move(self), advancer_part);
         puppet::puppet_t* body = found->puppet();
         if (advance_with_puppet && body && *body) {
             auto& holder = *body->get()->body;
@@ -66,24 +74,25 @@ void sustained_actor_command_t::on_attach()
             }
             holder.attached_nodes->nodes.push_back(as_advancer);
         } else if (view && view->core) {
-            view->core->advance_nodes().push(as_advancer);
+            view->core->advance_nodes().push(std::move(as_advancer));
         }
     }
-    if (view && view->core) {
-        if (draw_part)
-            view->core->draw_nodes().push(std::shared_ptr<draw::node_t>(self, draw_part));
-        if (render_part && view->layer3d)
-            view->layer3d->implementation().render_nodes.push(std::shared_ptr<render::node_t>(self, render_part));
-    }
     actor = found;
+    started_actor = found.get();
     started = true;
     on_start(*found);
 }
 
 void sustained_actor_command_t::on_finish()
 {
-    const std::shared_ptr<actor_t> target = current_actor();
-    on_end(target.get());
+    if (!started) {
+        const std::shared_ptr<actor_t> target = find_actor_by_unit(view, unit);
+        on_end(target.get());
+        return;
+    }
+    // The started actor while it lives. A node's end runs before any step queued behind it, and
+    // no end lets its actor go, so the actor needs no hold of its own here.
+    on_end(actor.expired() ? nullptr : started_actor);
 }
 
 bool is_actor_t::operator()(const driver::node_t& node) const

@@ -111,6 +111,8 @@ public:
     std::shared_ptr<actor_t> current_actor() { return started ? actor.lock() : find_actor_by_unit(view, unit); }
 
     std::weak_ptr<actor_t> actor;
+    // The same actor, for the node's end while `actor` has not expired.
+    actor_t* started_actor = nullptr;
     bool advance_with_puppet;
     bool started = false;
 };

@@ -96,7 +96,9 @@ template <class Base> bool advancing_t<Base>::advance(advancer::state_t& record)
         return true;
     if (!always() && !record.running)
         return true;
-    const auto keep = this->shared_from_this();
+    // The walks that advance a node hold it while it advances (the core's list and the puppet's
+    // attached nodes both lock their entry first), and a step that finishes the node holds it
+    // through its own finish: the node needs no hold of its own here.
     auto actor = this->current_actor();
     if (!actor) {
         this->finish();

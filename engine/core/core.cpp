@@ -211,12 +211,14 @@ void core_t::boost_advance(double seconds)
 {
     // One booster a core: a live one (running, or finished but held until the next frame) is
     // stretched to the longer time, so a shorter request never cuts a longer boost short.
-    if (auto current = booster_.lock()) {
-        current->extend_to(seconds);
+    // Each one-frame move of a frame asks for its boost: the live booster is stretched in place.
+    if (!booster_.expired()) {
+        booster_live_->extend_to(seconds);
         return;
     }
     auto booster = std::make_shared<advance_booster_t>(*this, seconds);
     booster_ = booster;
+    booster_live_ = booster.get();
     advance_->push(booster);
     own(*owned_, booster);
 }

@@ -153,6 +153,8 @@ private:
     std::weak_ptr<inputter::node_t> press_owner_;
     std::shared_ptr<debugdraw::debug_t> debug_;
     std::weak_ptr<advance_booster_t> booster_;
+    // The booster itself while booster_ has not expired: a live one is stretched without a lock.
+    advance_booster_t* booster_live_ = nullptr;
     double created_ = 0.0;
     std::uint8_t vsync_off_ = 0;
     state_maker_t* shared_state_ = nullptr;

@@ -125,9 +125,19 @@ void node_t::finish()
 
 void node_t::finish_impl(bool drive_now)
 {
+    // The container is locked once for the whole finish. What the node's own finish calls may
+    // let the container's other holders go: held here alone, it goes as it would have gone.
+    std::shared_ptr<detail::container_t> c = container.lock();
+    const auto live_container = [&]() -> detail::container_t* {
+        if (c && c.use_count() == 1)
+            c.reset();
+        if (!c)
+            c = container.lock();
+        return c.get();
+    };
     if (!finished) {
         finished = 1;
-        if (auto c = container.lock()) {
+        if (c) {
             if (driven) {
                 auto& entries = c->drivers.entries();
                 for (auto it = entries.begin(); it != entries.end();) {
@@ -145,35 +155,40 @@ void node_t::finish_impl(bool drive_now)
                 }
             }
             // The one entry of this node; nodes finish mostly in the order they started, so it
-            // is found near the front (emptied entries there are dropped below).
-            for (auto& entry : c->nodes.entries()) {
-                if (entry.get() == this) {
-                    entry.reset();
+            // is found near the front. It goes at once while no walk of the list runs (emptied
+            // entries are dropped below).
+            auto& entries = c->nodes.entries();
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (it->get() == this) {
+                    if (c->nodes.nesting() == 0)
+                        entries.erase(it);
+                    else
+                        it->reset();
                     break;
                 }
             }
         }
         on_finish();
     }
-    // Most nodes have no follow-ups: their container is not looked up again for them.
+    // Most nodes have no follow-ups.
     while (!follow_ups.empty()) {
-        auto c = container.lock();
-        if (!c)
+        detail::container_t* held = live_container();
+        if (!held)
             break;
         auto ups = std::move(follow_ups);
         follow_ups.clear();
         for (const auto& up : ups) {
             if (!up)
                 continue;
-            c->attach(up);
+            held->attach(up);
             if (drive_now) {
                 if (auto* driven = remembered_cast<has_on_drive_t>(up.get()))
                     driven->on_drive();
             }
         }
     }
-    if (auto c = container.lock(); c && c->empty())
-        c->became_empty = 1;
+    if (detail::container_t* held = live_container(); held && held->empty())
+        held->became_empty = 1;
 }
 
 bool dummy_t::on_drive()

@@ -60,6 +60,34 @@ TEST_F(Driver, FinishRunsOnFinishOnceAndStartsFollowUps)
     EXPECT_EQ(b->drives, 1);
 }
 
+// A step whose finish lets its sequence go (the sequence's owner drops it at the step's end): the
+// steps queued behind it start nowhere, while a sequence that lives on starts them.
+TEST_F(Driver, AFinishThatLetsItsContainerGoStartsNoFollowUps)
+{
+    struct dropper_t : step_t {
+        std::unique_ptr<tovel::driver::container_t>* owner = nullptr;
+        void on_finish() override
+        {
+            step_t::on_finish();
+            if (owner)
+                owner->reset();
+        }
+    };
+    for (const bool drops : {false, true}) {
+        auto c = std::make_unique<tovel::driver::container_t>();
+        auto a = std::make_shared<dropper_t>();
+        auto b = std::make_shared<step_t>();
+        if (drops)
+            a->owner = &c;
+        c->push(a);
+        a->push(b);
+        a->finish();
+        EXPECT_EQ(a->finishes, 1) << drops;
+        EXPECT_EQ(c == nullptr, drops);
+        EXPECT_EQ(b->is_attached(), !drops) << drops;
+    }
+}
+
 TEST_F(Driver, PushIntoAFinishedNodeAttachesAtOnce)
 {
     tovel::driver::container_t c;

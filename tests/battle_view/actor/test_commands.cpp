@@ -62,6 +62,28 @@ TEST_F(ActorTest, SustainedCommandFinishedUnstartedLooksItsActorUp)
     EXPECT_EQ(probe->ended_with, a.get());
 }
 
+// A started command ends with the actor it started on while that actor lives, and with none once
+// the actor is gone, even when another actor has the unit by then.
+TEST_F(ActorTest, AStartedCommandEndsWithItsOwnActorOrNone)
+{
+    for (const bool replaced : {false, true}) {
+        auto a = add(10, 2);
+        auto probe = std::make_shared<probe_t>(view_.get(), 10, false);
+        run(probe);
+        ASSERT_EQ(probe->starts, 1) << replaced;
+        std::shared_ptr<actor_t> other;
+        if (replaced) {
+            view_->erase_actor(10);
+            a.reset();
+            other = add(10, 2);
+        }
+        probe->finish();
+        EXPECT_EQ(probe->ends, 1) << replaced;
+        EXPECT_EQ(probe->ended_with, replaced ? nullptr : a.get()) << replaced;
+        view_->erase_actor(10);
+    }
+}
+
 TEST_F(ActorTest, PredicatesFindTheCommandsOfUnits)
 {
     auto a = std::make_shared<probe_t>(view_.get(), 10, false);
