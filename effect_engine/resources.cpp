@@ -71,19 +71,26 @@ const wchar_t* EffectTexturePath(const wchar_t* name)
     return is_full_path(name) ? name : CreateFileName(ReadFolderTable, kReadEffectBitmap, name);
 }
 
+bool ShareEffectTexture(D3DTexture*& slot, D3DTexture* texture)
+{
+    ReleaseEffectTexture(slot);
+    if (!texture)
+        return false;
+    texture->AddRef();
+    slot = texture;
+    if (g_keeper)
+        g_keeper->KeepTexture(texture);
+    return true;
+}
+
 bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
 {
     ReleaseEffectTexture(slot);
     if (!name || !*name)
         return false;
     const std::wstring path = EffectTexturePath(name);
-    if (D3DTexture* cached = D3D_FindTexture(path.c_str(), false, D3DFMT_UNKNOWN)) {
-        cached->AddRef();
-        slot = cached;
-        if (g_keeper)
-            g_keeper->KeepTexture(cached);
-        return true;
-    }
+    if (D3DTexture* cached = D3D_FindTexture(path.c_str(), false, D3DFMT_UNKNOWN))
+        return ShareEffectTexture(slot, cached);
     const std::wstring key = path_key(path);
     if (missing_textures().count(key))
         return false;

@@ -25,6 +25,11 @@ void ForgetMissingEffectTextures();
 const wchar_t* EffectTexturePath(const wchar_t* name);
 // Gives back a slot's reference and empties it.
 void ReleaseEffectTexture(D3DTexture*& slot);
+// Gives a slot a reference of its own to a texture its caller holds, as LoadEffectTexture hands
+// out a shared one (the keeper keeps it too): for an effect that gives one picture to piece after
+// piece and looks its name up once. A slot that held a texture loses that reference first; false
+// (the slot empty) for a null texture.
+bool ShareEffectTexture(D3DTexture*& slot, D3DTexture* texture);
 
 // How many effect textures and models were loaded from their files (not shared from what was
 // loaded already) since the program started.

@@ -19,7 +19,7 @@ std::uint64_t TruncatedCount(double quotient)
     return static_cast<std::uint64_t>(quotient);
 }
 
-std::uint64_t EveryCount(double period, double elapsed, double dt)
+std::uint64_t EveryCountOutside(double period, double elapsed, double dt)
 {
     if (!(period > 0))
         return 0;

@@ -14,10 +14,25 @@
 #include <cstdint>
 
 bool OnceAt(double time, double elapsed, double dt);
-// Whole periods of `period` seconds in (elapsed - dt, elapsed]; 0 for a period that is not above 0.
-std::uint64_t EveryCount(double period, double elapsed, double dt);
 // trunc(q) as an unsigned count; 0 for a negative or non-finite q, capped at 2^63.
 std::uint64_t TruncatedCount(double quotient);
+// EveryCount for any quotients (below).
+std::uint64_t EveryCountOutside(double period, double elapsed, double dt);
+// Whole periods of `period` seconds in (elapsed - dt, elapsed]; 0 for a period that is not above 0.
+// Inline: an emitting effect asks it every step, mostly to hear 0. The quotients of an effect's
+// clock lie in [0, 2^31), where a 32-bit truncation is TruncatedCount's and both builds make it in
+// one step; any others go out of line.
+inline std::uint64_t EveryCount(double period, double elapsed, double dt)
+{
+    if (period > 0.0) {
+        const double now = elapsed / period, before = (elapsed - dt) / period;
+        if (now >= 0.0 && now < 2147483648.0 && before >= 0.0 && before < 2147483648.0) {
+            const std::int32_t n = static_cast<std::int32_t>(now), b = static_cast<std::int32_t>(before);
+            return n > b ? static_cast<std::uint64_t>(n - b) : 0;
+        }
+    }
+    return EveryCountOutside(period, elapsed, dt);
+}
 
 // A count from a request float: `fallback` when it is not finite, else truncated and held to
 // 0..cap.

@@ -41,17 +41,6 @@ float abs_sin(double x) { return static_cast<float>(std::fabs(std::sin(x))); }
 
 } // namespace
 
-void TweenSlot::Set(TweenInvoker invoker, EaseFn easing, const float* first, int firstCount, const float* second,
-                    int secondCount)
-{
-    invoke = invoker ? invoker : TweenNone;
-    ease = easing;
-    for (int i = 0; i < 4; ++i) {
-        p1[i] = first && i < firstCount ? first[i] : 0.0f;
-        p2[i] = second && i < secondCount ? second[i] : 0.0f;
-    }
-}
-
 bool TweenNone(float*, const float*, double, double, const TweenSlot&) { return true; }
 
 bool InvokeTween(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot)

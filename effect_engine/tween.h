@@ -26,9 +26,18 @@ struct TweenSlot {
     std::int32_t number = 0;
 
     bool active() const { return invoke != TweenNone; }
-    // Sets the invoker, easing and the first floats of the blocks.
+    // Sets the invoker, easing and the first floats of the blocks (the rest of each block 0).
+    // Inline: recipes set a few slots on every piece they make, with counts the compiler knows.
     void Set(TweenInvoker invoker, EaseFn easing, const float* first = nullptr, int firstCount = 0,
-             const float* second = nullptr, int secondCount = 0);
+             const float* second = nullptr, int secondCount = 0)
+    {
+        invoke = invoker ? invoker : TweenNone;
+        ease = easing;
+        for (int i = 0; i < 4; ++i) {
+            p1[i] = first && i < firstCount ? first[i] : 0.0f;
+            p2[i] = second && i < secondCount ? second[i] : 0.0f;
+        }
+    }
 };
 
 bool InvokeTween(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);

@@ -108,11 +108,17 @@ void CGroundFire::SetAlpha(int alpha)
 
 bool CGroundFire::Update(double dt)
 {
+    if (const std::uint64_t n = Every(0.06, dt))
+        Puffs(n);
+    return !m_stopped;
+}
+
+void CGroundFire::Puffs(std::uint64_t n)
+{
     const int kind = m_small ? 5 : 2;
-    for (std::uint64_t n = Every(0.06, dt); n > 0; --n)
+    for (; n > 0; --n)
         SpawnFirePuff(m_position, m_colour, m_puffSize, m_rise, PuffLifetime(), static_cast<double>(PrewarmOffset()),
                       kind);
-    return !m_stopped;
 }
 
 } // namespace efEffect

@@ -36,7 +36,7 @@ public:
     std::uint32_t m_webColour = 0xC86464C8u;   // the others
 };
 
-class CGroundFire : public CFrameEffect {
+class CGroundFire final : public CFrameEffect {
 public:
     CGroundFire(const float* position, std::uint32_t colour, bool small, float puffSize, float rise);
     // A colour whose alpha byte is 0 stops the fire.
@@ -57,6 +57,10 @@ public:
     std::uint32_t m_colour;
     bool m_small;
     bool m_stopped = false;
+
+private:
+    // Sends up n puffs: apart from Update, most of whose steps send none.
+    void Puffs(std::uint64_t n);
 };
 
 } // namespace efEffect

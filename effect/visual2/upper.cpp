@@ -3,6 +3,7 @@
 
 #include "effect_engine/effect_model.h"
 #include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 
@@ -45,6 +46,8 @@ CUpper::CUpper(const float* position, float radius, std::uint32_t colour, float 
         PlaySounds({L"ef064", L"ef109", L"ef802"});
 }
 
+CUpper::~CUpper() { ReleaseEffectTexture(m_streakTexture); }
+
 void CUpper::SetPosition(const float* position) { std::memcpy(m_position, position, sizeof m_position); }
 
 void CUpper::Tube()
@@ -75,9 +78,12 @@ void CUpper::Streak()
     const float start[3] = {m_position[0] + q * r * c, m_position[1], m_position[2] + q * r * s};
     const std::uint32_t colour = palette_colour(m_colour, m_kind, g_upperStreakPaletteIndex);
     const BillboardParams p = Params(start, 0.6f * d, 2.0f * d, colour);
-    auto* streak = static_cast<CPrimitive*>(AdoptChild(new CPrimitive(&p, m_kind, false, kUp, 0, 0.3), L"ball_02"));
+    auto* streak = static_cast<CPrimitive*>(AdoptChild(new CPrimitive(&p, m_kind, false, kUp, 0, 0.3), nullptr));
     if (!streak)
         return;
+    if (!m_streakTexture)
+        LoadEffectTexture(m_streakTexture, L"ball_02");
+    ShareEffectTexture(streak->m_texture, m_streakTexture);
     const float m = 1.25f * q * r;
     const float mx = m_position[0] + m * c, mz = m_position[2] + m * s;
     const float y = m_position[1] + (1.0f + 0.5f * DrawUnit()) * r * m_heightFactor;

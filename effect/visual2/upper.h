@@ -13,6 +13,8 @@
 
 #include "effect/visual2/effect_frame.h"
 
+struct D3DTexture;
+
 namespace efEffect {
 
 class CUpper : public CFrameEffect {
@@ -20,6 +22,7 @@ public:
     // kind: the billboard kind of the streaks and the render group of the tubes (5 or 2). A height
     // factor of 0 is stored as 1. With the sound flag it plays "ef064", "ef109" and "ef802".
     CUpper(const float* position, float radius, std::uint32_t colour, float heightFactor, bool sound, int kind);
+    ~CUpper() override;
     void SetPosition(const float* position) override;
     bool Update(double dt) override;
 
@@ -29,6 +32,9 @@ public:
     std::int32_t m_streaks = 0;
     float m_heightFactor;
     std::int32_t m_kind;
+    // The streaks' "ball_02", looked up by name for the first streak and shared with the later
+    // ones (a streak makes it every 0.005 s); a lookup that failed is made again by the next.
+    D3DTexture* m_streakTexture = nullptr;
 
 private:
     void Tube();

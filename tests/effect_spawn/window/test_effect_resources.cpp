@@ -7,13 +7,17 @@
 #include "effect_engine/effect.h"
 #include "effect_engine/resources.h"
 #include "effect_engine/vertex_mgr.h"
+#include "effect/visual2/upper.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/image_cache.h"
 #include "graphics/mesh/d3d_object.h"
 #include "graphics/texture.h"
+#include "tests/effect_spawn/visual_counts.h"
 #include "tests/support/test_paths.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +47,36 @@ TEST_F(EffectResourcesOnDevice, TexturesAreSharedByPathAndGivenBackAtSceneEnd)
     ReleaseAllEffects();
     EXPECT_EQ(D3D_LiveTextureCount(), before);
     EXPECT_EQ(LiveEffectCount(), 0u);
+}
+
+// A pillar gives its one picture to streak after streak: each holds a reference of its own,
+// the battle's keeper keeps it once, and once the pillar and its streaks are gone only the
+// references held before are left.
+TEST_F(EffectResourcesOnDevice, APillarsStreaksEachHoldTheBallPicture)
+{
+    ASSERT_TRUE(device_ok);
+    EffectResources keeper;
+    SetEffectResourceKeeper(&keeper);
+    D3DTexture* ball = nullptr;
+    ASSERT_TRUE(LoadEffectTexture(ball, L"ball_02"));
+    const int held = ball->refcount;  // this test's and the keeper's
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    new efEffect::CUpper(at, 1.0f, 0xC8FFFFFFu, 1.0f, false, 5);
+    UpdateEffects(0.0);
+    UpdateEffects(0.1);
+    const std::vector<CBillboard*> streaks = effect_test::live_billboard_list(5);
+    ASSERT_EQ(streaks.size(), 20u);
+    for (CBillboard* streak : streaks)
+        EXPECT_EQ(streak->m_texture, ball);
+    EXPECT_GE(ball->refcount, held + 20);
+    EXPECT_EQ(std::count(keeper.textures().begin(), keeper.textures().end(), ball), 1);
+    for (int i = 0; i < 60 && LiveEffectCount() > 0; ++i)
+        UpdateEffects(0.05);
+    EXPECT_EQ(LiveEffectCount(), 0u);
+    EXPECT_EQ(effect_test::live_billboards(5), 0u);
+    EXPECT_EQ(ball->refcount, held);
+    SetEffectResourceKeeper(nullptr);
+    ReleaseEffectTexture(ball);
 }
 
 TEST_F(EffectResourcesOnDevice, TextureQualityDividesTheLoadedSize)
