@@ -41,7 +41,12 @@
 // controller it found, and a tie of equal distances stops measuring its second unit once another
 // unit is as near to it: 298,065 and 158,831 (342,707 and 180,392 before); the baseline's turn
 // ends make the same queries and went down with it (119,787 and 70,048, from 138,664 and 79,605).
-// A turn is now about 19,600 fixed and 4,640 a unit, the baseline 20,300 and 1,660.
+// A side's rows then walk no unit when the battle holds none of the side (the turn counts its
+// companions and enemies, again once its unit set changed), the phases' walk passes over a unit
+// that acted before asking its side, and the ties gather the live units in one walk into storage
+// the sort keeps: 286,843 and 143,651 (298,474 and 156,551 before). A block of Wine's heap costs
+// some 340 to 470 instructions from one run to the next, which moves the 30-unit reading by some
+// 9,000 (152,493 in one run); the program's own functions have some 2,000 fixed and grow 1.98x.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -244,14 +244,6 @@ first_effect_reaching_any_source(const std::vector<std::unique_ptr<action_t>>& e
                         [](const std::unique_ptr<action_t>& e) { return !e->effect->stopped_by_unaffectable_source(); });
 }
 
-void visit_others(system_t& battle, const unit::unit_t& a, const unit::unit_t& b,
-                  const std::function<void(unit::unit_t&)>& visit)
-{
-    for (const auto& [serial, u] : battle.units)
-        if (u && u.get() != &a && u.get() != &b)
-            visit(*u);
-}
-
 void group_units_by_room(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
                          room_range_t range, const std::function<bool(const unit::unit_t&)>& accept,
                          units_by_room_t& out)

@@ -79,9 +79,6 @@ bool collect_units_in_view(system_t& battle, const unit::unit_t& viewer,
                            std::vector<std::shared_ptr<unit::unit_t>>& out);
 // The data id of every unit with at least 1 HP.
 void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out);
-// Passes every unit but a and b to visit.
-void visit_others(system_t& battle, const unit::unit_t& a, const unit::unit_t& b,
-                  const std::function<void(unit::unit_t&)>& visit);
 // Units by the room of their cell (room_index_at).
 using units_by_room_t = std::multimap<int32_t, std::shared_ptr<unit::unit_t>>;
 // One walk over the units (the walk protocol of unit_walks.h): every unit that accept admits and

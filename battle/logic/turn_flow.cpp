@@ -130,12 +130,43 @@ bool still_in_battle(const system_t& battle, const unit_set_mark_t& mark, const 
     return battle.units.count(uint32_t(u.serial)) != 0;
 }
 
+// How many companions and enemies the battle's unit set holds, counted when the set was last
+// seen to change: a side without a unit has nothing to walk for in its rows. A unit's class is
+// its own for good, so only a unit that comes or goes changes the counts.
+struct side_counts_t {
+    unit_set_mark_t mark;
+    bool made = false;
+    size_t companions = 0;
+    size_t enemies = 0;
+};
+
+// Whether the battle holds a unit of the side (of_side), counting again once its unit set changed.
+bool side_has_units(const system_t& battle, side_counts_t& counts, int32_t side)
+{
+    if (!counts.made || counts.mark.revision != battle.units_revision || counts.mark.size != battle.units.size()) {
+        counts.made = true;
+        counts.mark = mark_unit_set(battle);
+        counts.companions = 0;
+        counts.enemies = 0;
+        for (const auto& [serial, u] : battle.units) {
+            if (!u)
+                continue;
+            if (is_valet(*u))
+                ++counts.companions;
+            else if (is_enemy(*u))
+                ++counts.enemies;
+        }
+    }
+    return (side <= 1 ? counts.companions : counts.enemies) != 0;
+}
+
 // The lists a turn's phases fill again at every pass, kept for the turn so that their storage
 // is made once. A pass leaves no unit held in them.
 struct phase_lists_t {
     std::vector<std::shared_ptr<unit::unit_t>> collected;
     std::vector<std::shared_ptr<unit::unit_t>> held_back;
     std::vector<std::weak_ptr<unit::unit_t>> candidates;
+    side_counts_t sides;
 };
 
 // The latest action order a callback or a decision left in the list.
@@ -208,9 +239,11 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
 }
 
 // Operation 4: prepares the hasty units of the side; false when none was.
-bool prepare_hasty(turn_captures_t& c, int32_t side)
+bool prepare_hasty(turn_captures_t& c, int32_t side, side_counts_t& sides)
 {
     system_t& battle = *c.battle;
+    if (!side_has_units(battle, sides, side))
+        return false;
     bool any = false;
     for (const auto& [serial, u] : battle.units) {
         if (!u || !of_side(*u, side))
@@ -243,6 +276,8 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped, p
     std::vector<std::shared_ptr<unit::unit_t>>& held_back = lists.held_back;
     collected.clear();
     held_back.clear();
+    if (!side_has_units(battle, lists.sides, row.side))
+        return;
     collected.reserve(battle.units.size());
     for (const auto& [serial, u] : battle.units) {
         if (!u || !of_side(*u, row.side))
@@ -304,9 +339,12 @@ void room_check_step(turn_captures_t& c, bool closing)
     }
 }
 
-void phase_candidates(turn_captures_t& c, int32_t side, bool resume, std::vector<std::weak_ptr<unit::unit_t>>& out)
+void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists_t& lists)
 {
+    std::vector<std::weak_ptr<unit::unit_t>>& out = lists.candidates;
     out.clear();
+    if (!side_has_units(*c.battle, lists.sides, side))
+        return;
     out.reserve(c.battle->units.size());
     // The walk goes by serial, as the set of the units that acted keeps them: one pass over both.
     const std::vector<uint32_t>& acted = c.acted_set.sorted();
@@ -315,7 +353,8 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, std::vector
         while (next_acted != acted.end() && *next_acted < serial)
             ++next_acted;
         const bool has_acted = next_acted != acted.end() && *next_acted == serial;
-        if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || has_acted)
+        // A unit that acted is passed over first: its side and flags need not be asked.
+        if (has_acted || !u || !of_side(*u, side) || (unit_flags(*u) & 0x02))
             continue;
         ai_t* ai = ai_of(*u);
         if (!u->is_player() && ai) {
@@ -525,7 +564,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                 break;
             }
             if (row.operation == 4) {
-                if (prepare_hasty(c, row.side)) {
+                if (prepare_hasty(c, row.side, lists.sides)) {
                     ++i;
                 } else if (row.side == 1) {
                     while (i < phase_row_count && phase_rows[i].side == 1)
@@ -536,7 +575,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                 continue;
             }
             side_start(c, row, time_stopped, lists);
-            phase_candidates(c, row.side, resume, candidates);
+            phase_candidates(c, row.side, resume, lists);
             const unit_set_mark_t taken = mark_unit_set(battle);
             order_phase_candidates(candidates, row.side, battle, acting);
             const size_t acted_before = c.acted_set.size();

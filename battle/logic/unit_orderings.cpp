@@ -208,30 +208,28 @@ int touching_order(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
 
 // The live units of the battle with their origins, for the ties of equal distances. One sort
 // changes no unit, so the units are gathered once, at its first tie, and each tie then walks
-// this list instead of the battle's map.
+// this list instead of the battle's map. The list's storage is the sort's, kept from one sort to
+// the next.
+using live_list_t = std::vector<std::pair<const unit::unit_t*, stratum::grid_point_t>>;
+
 struct live_origins_t {
-    std::vector<std::pair<const unit::unit_t*, stratum::grid_point_t>> units;
+    live_list_t& units;
     bool made = false;
 };
 
 // Units as far from the reference point: the one nearer to another unit first. The battle's live
-// units are gathered on the first call: the others of that pair, then the pair's own.
+// units are gathered on the first call, in one walk of its map: each tie leaves out its own pair.
 bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c, live_origins_t& live)
 {
     if (!c.battle)
         return false;
     if (!live.made) {
         live.made = true;
+        live.units.clear();
         live.units.reserve(c.battle->units.size());
-        for (const unit::unit_t* u : {a.unit, b.unit}) {
-            const auto it = c.battle->units.find(uint32_t(u->serial));
-            if (it != c.battle->units.end() && it->second.get() == u && unit_alive(*u))
-                live.units.emplace_back(u, origin(*u));
-        }
-        visit_others(*c.battle, *a.unit, *b.unit, [&](unit::unit_t& other) {
-            if (unit_alive(other))
-                live.units.emplace_back(&other, origin(other));
-        });
+        for (const auto& [serial, u] : c.battle->units)
+            if (u && unit_alive(*u))
+                live.units.emplace_back(u.get(), origin(*u));
     }
     // a's nearest distance first; b is not further from the others once one unit is as near
     // to b, so its walk ends there.
@@ -284,7 +282,8 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
     const std::shared_ptr<unit::unit_t> ub = wb.lock();
     hostile_key_t a = hostile_key(ua.get(), c);
     hostile_key_t b = hostile_key(ub.get(), c);
-    live_origins_t live;
+    live_list_t units;
+    live_origins_t live{units};
     return hostile_less_keyed(a, b, c, live);
 }
 
@@ -321,6 +320,7 @@ struct hostile_sort_storage_t {
     std::vector<hostile_key_t> keys;
     std::vector<uint32_t> order;
     std::vector<keyed_place_t> by_key;
+    live_list_t live;
     unit_ref_list_t sorted;
     bool busy = false;
 };
@@ -365,6 +365,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             s.sorted.clear();
             s.held.clear();
             s.keys.clear();
+            s.live.clear();
             s.busy = false;
         }
     } release(s);
@@ -386,7 +387,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     order.resize(list.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = uint32_t(i);
-    live_origins_t live;
+    live_origins_t live{s.live};
     if (all_sided) {
         // The same answers as the step-by-step comparison, the first steps in one test.
         for (hostile_key_t& k : keys)

@@ -230,7 +230,7 @@ TEST_F(Filters, TargetAreaSearches)
     EXPECT_TRUE(largest_target_area(none) == none.end());
 }
 
-TEST_F(Filters, UnitSearchesVisitOthersAndGroupByRoom)
+TEST_F(Filters, UnitSearchesGroupByRoom)
 {
     lay_floor({"#########",
                "#aaa.bbb#",
@@ -244,9 +244,6 @@ TEST_F(Filters, UnitSearchesVisitOthersAndGroupByRoom)
     auto passage = place(make_enemy(foe, 1, 0x0100));
     passage->move_to(4, 1);
 
-    std::vector<const tovel::battle::unit::unit_t*> seen;
-    visit_others(*battle_, *viewer, *close_by, [&](tovel::battle::unit::unit_t& u) { seen.push_back(&u); });
-    EXPECT_EQ(seen, (std::vector<const tovel::battle::unit::unit_t*>{other_room.get(), passage.get()})) << "in serial order";
 
     unit_map_t<tovel::battle::unit::unit_t> units{{1, close_by}, {2, other_room}, {3, passage}, {4, {}}};
     int32_t depth = 0;

@@ -165,6 +165,26 @@ TEST_F(TurnFlow, EveryUnitActsOnceAlthoughRowsRepeat)
         EXPECT_NE(a.mode, 2);
 }
 
+// A battle without enemies at the turn's start: one that comes during the companions' phase (a
+// companion's decision brings it) still has its turn in the enemies' phase.
+TEST_F(TurnFlow, AnEnemyThatComesDuringTheCompanionsPhaseActsInTheEnemiesPhase)
+{
+    auto companion = place(make_valet(friend_id));
+    std::shared_ptr<unit::unit_t> enemy;
+    npc_decider() = [&](const npc_decision_t& d) {
+        asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+        if (!enemy)
+            enemy = place(make_enemy(foe));
+        return 1;
+    };
+    turn();
+    ASSERT_TRUE(enemy);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].serial, uint32_t(companion->serial));
+    EXPECT_EQ(asked[1].serial, uint32_t(enemy->serial));
+    EXPECT_EQ(asked[1].operation, 1) << "the enemies' first row";
+}
+
 TEST_F(TurnFlow, TheFirstUnitToActTakesTheCompanionCallOutOfTheRecord)
 {
     place(make_enemy(foe));

@@ -360,6 +360,28 @@ TEST_F(UnitOrderings, AtEqualDistancesTheUnitNearerAnotherGoesFirst)
     }
 }
 
+// One sort with two ties of equal distances: each tie measures against every live unit of the
+// battle but its own pair, the pair of the other tie included, whichever tie comes first.
+TEST_F(UnitOrderings, EachTieOfOneSortMeasuresAgainstTheOtherTiesUnits)
+{
+    hostile_order_t c;
+    c.battle = battle_;
+    c.reference_point = {5, 1};
+    // a and b 1 from the reference point, d and e 3 from it; b is nearer to e than a is to d
+    // (4 against 10), and e nearer to b than d is to a or b (4 against 10).
+    auto a = enemy(near_foe, 4, 1);
+    auto b = enemy(near_foe, 6, 1);
+    auto d = enemy(near_foe, 5, 4);
+    auto e = enemy(near_foe, 8, 1);
+    // Given in either order, the same answer.
+    for (unit_ref_list_t list : {unit_ref_list_t{a, b, d, e}, unit_ref_list_t{e, d, b, a}}) {
+        sort_hostiles(list, c);
+        EXPECT_EQ(order_of(list), (std::vector<unit_t*>{b.get(), a.get(), e.get(), d.get()}));
+    }
+    EXPECT_TRUE(hostile_less(e, d, c));
+    EXPECT_FALSE(hostile_less(d, e, c));
+}
+
 TEST_F(UnitOrderings, CategoryOneTiesWithNoOtherUnitAreEqual)
 {
     hostile_order_t c;
