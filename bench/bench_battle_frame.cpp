@@ -250,10 +250,9 @@ void BM_BattleFrame_Baseline(benchmark::State& state)
         state.SkipWithError(("the battle did not play: " + broken).c_str());
         return;
     }
-    // Five replays before the timing, as the game's side draws its second of frames first: the
-    // first replay after the battle's run is no measure of one (under callgrind, whose least run
-    // at one second was that replay alone, it counted 1.18 billion instructions against some
-    // 0.77 billion of a later game frame).
+    // Five replays before the timing, as the game's side draws a second of frames before its own:
+    // counted from a single run, the baseline's one timed iteration was the first replay after the
+    // recording (1.18 billion instructions against 0.77 billion for the game's frame).
     for (int i = 0; i < 5; ++i)
         for (const call_recording_t& calls : recorded)
             calls.replay(bench::battle_device().recorder->real());
