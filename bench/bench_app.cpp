@@ -20,8 +20,10 @@
 #include "script_scene/message/message_local.h"
 #include "script_scene/message/message_window.h"
 #include "script_scene/message/reading_modes.h"
+#include "script_scene/objects/scene_draw.h"
 #include "script_scene/objects/script_objects.h"
 #include "app/process/scene.h"
+#include "engine/host/host.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
@@ -32,6 +34,8 @@
 #include <ddraw.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -395,6 +399,7 @@ constexpr int kTrialWarmFrames = 5;
 // text planes, and the sprites (frame, buttons, enter cursor).
 struct PageDrawList {
     std::vector<D3DPlane*> planes;
+    size_t picture_planes = 0; // the first ones: the scene's picture layers, the rest the windows'
     std::vector<ISprite*> sprites;
 };
 
@@ -404,6 +409,7 @@ PageDrawList collect_page_draws()
     for (const ScriptObjectPtr& o : ScriptObjects())
         if (o->layer)
             list.planes.push_back(o->layer);
+    list.picture_planes = list.planes.size();
     for (const MessageWindow& w : MessageWindows()) {
         if (!w.text_texture)
             continue;
@@ -422,11 +428,17 @@ PageDrawList collect_page_draws()
 }
 
 // The frame of the first page of "trial" without the scene layer: the same planes' vertex buffers
-// and textures drawn straight on the device in the scene's order with its blend state, the same
-// sprites drawn by the sprite layer, cleared and presented. The sprites are the sprite layer's
-// own cost in both (it has no lower form to compare with here); the ratio is the cost of the
-// script process's frame: input, reading modes, waits, the object and voice passes, the scene
-// draw's state keeping, the message windows' fades, placement and plane updates.
+// and textures drawn straight on the device in the scene's order with the device states the page's
+// draws must have (the picture layers: texture times vertex colour, in colour and alpha, for the
+// fades, no z test; the message windows: the windows' own state, z test less or equal without z
+// writes, point filtering, each text plane with its own blend pair), the same sprites drawn by the
+// sprite layer, and the two copies of the finished picture that every quiet frame of the game
+// makes before its present: the save thumbnail's (the display area into a 256 x 144 target, no
+// filter) and the kept backdrop's (the back buffer into a target of half its size, linear), then
+// presented. The sprites are the sprite layer's own cost in both (it has no lower form to compare
+// with here); the ratio is the cost of the script process's frame: input, reading modes, waits,
+// the object and voice passes, the scene draw's state keeping, the message windows' fades,
+// placement and plane updates.
 void BM_TrialMessageFrame_Baseline(benchmark::State& state)
 {
     if (!open_trial_page()) {
@@ -436,24 +448,69 @@ void BM_TrialMessageFrame_Baseline(benchmark::State& state)
     }
     const PageDrawList list = collect_page_draws();
     IDirect3DDevice9Ex* d = D3D_GetDevice();
+    IDirect3DSurface9* back = nullptr;
+    D3DSURFACE_DESC back_desc{};
+    if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || FAILED(back->GetDesc(&back_desc))) {
+        state.SkipWithError("no back buffer");
+        if (back)
+            back->Release();
+        close_trial_page();
+        return;
+    }
+    IDirect3DTexture9* thumbnail = nullptr;
+    IDirect3DTexture9* backdrop = nullptr;
+    IDirect3DSurface9* thumbnail_surface = nullptr;
+    IDirect3DSurface9* backdrop_surface = nullptr;
+    if (FAILED(d->CreateTexture(256, 144, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X1R5G5B5, D3DPOOL_DEFAULT, &thumbnail,
+                                nullptr)))
+        d->CreateTexture(256, 144, 1, D3DUSAGE_RENDERTARGET, back_desc.Format, D3DPOOL_DEFAULT, &thumbnail, nullptr);
+    d->CreateTexture(std::max<UINT>(1, back_desc.Width / 2), std::max<UINT>(1, back_desc.Height / 2), 1,
+                     D3DUSAGE_RENDERTARGET, back_desc.Format, D3DPOOL_DEFAULT, &backdrop, nullptr);
+    if (thumbnail)
+        thumbnail->GetSurfaceLevel(0, &thumbnail_surface);
+    if (backdrop)
+        backdrop->GetSurfaceLevel(0, &backdrop_surface);
+    const auto& area = tovel::host::record.game_area;
+    const RECT picture{std::max<LONG>(0, LONG(area.left)), std::max<LONG>(0, LONG(area.top)),
+                       std::min<LONG>(LONG(area.right), LONG(back_desc.Width)),
+                       std::min<LONG>(LONG(area.bottom), LONG(back_desc.Height))};
+    const RECT small{0, 0, 256, 144};
     auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
+        SetModulateStage(d);
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
         d->SetRenderState(D3DRS_LIGHTING, FALSE);
-        for (D3DPlane* p : list.planes) {
+        for (size_t i = 0; i < list.planes.size(); ++i) {
+            const D3DPlane* p = list.planes[i];
+            if (i == list.picture_planes) {
+                d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+                d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+                d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+                d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+                d->SetRenderState(D3DRS_ZENABLE, TRUE);
+                d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+            }
             if (!p->vertex_buffer || p->vertex_count < 3)
                 continue;
+            d->SetRenderState(D3DRS_SRCBLEND, p->src_blend);
+            d->SetRenderState(D3DRS_DESTBLEND, p->dest_blend);
             d->SetStreamSource(0, p->vertex_buffer.get(), 0, p->stride);
             d->SetFVF(p->fvf);
             d->SetTexture(0, p->texture ? p->texture->texture.get() : nullptr);
             d->DrawPrimitive(p->primitive, 0, p->vertex_count - 2);
         }
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         for (ISprite* s : list.sprites)
             s->Draw(true);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        if (thumbnail_surface)
+            d->StretchRect(back, &picture, thumbnail_surface, &small, D3DTEXF_NONE);
+        if (backdrop_surface)
+            d->StretchRect(back, nullptr, backdrop_surface, nullptr, D3DTEXF_LINEAR);
         d->EndScene();
         d->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
     };
@@ -462,6 +519,9 @@ void BM_TrialMessageFrame_Baseline(benchmark::State& state)
     for (auto _ : state)
         frame();
     state.counters["draws"] = double(list.planes.size() + list.sprites.size());
+    for (IUnknown* u : std::initializer_list<IUnknown*>{thumbnail_surface, backdrop_surface, thumbnail, backdrop, back})
+        if (u)
+            u->Release();
     close_trial_page();
 }
 BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);

@@ -250,6 +250,12 @@ void BM_BattleFrame_Baseline(benchmark::State& state)
         state.SkipWithError(("the battle did not play: " + broken).c_str());
         return;
     }
+    // Five replays before the timing, as the game's side draws a second of frames before its own:
+    // counted from a single run, the baseline's one timed iteration was the first replay after the
+    // recording (1.18 billion instructions against 0.77 billion for the game's frame).
+    for (int i = 0; i < 5; ++i)
+        for (const call_recording_t& calls : recorded)
+            calls.replay(bench::battle_device().recorder->real());
     bench::replay_frames(state, recorded);
 }
 BENCHMARK(BM_BattleFrame_Baseline)->Arg(0)->Unit(benchmark::kMillisecond);

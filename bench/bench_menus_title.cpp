@@ -6,6 +6,7 @@
 #include "graphics/texture.h"
 #include "menus/title/title_draw.h"
 #include "menus/title/title_state.h"
+#include "script_scene/objects/scene_draw.h"
 
 #include <cstring>
 #include <vector>
@@ -137,7 +138,9 @@ void quad(IDirect3DDevice9Ex* d, float l, float t, float r, float btm, D3DCOLOR 
 }
 
 // The same shadow strips, quads and glow, layer by layer, without the item list, the animation
-// pose or the layer walk.
+// pose or the layer walk, drawn with the device states the title's draws must have: texture times
+// vertex colour in colour and alpha (the items' fades and colours), clamped point sampling, no
+// fog, lighting, specular, culling, z test or alpha test.
 void BM_TitleFrame64Items_Baseline(benchmark::State& state)
 {
     TitleBench& b = title_bench();
@@ -146,6 +149,18 @@ void BM_TitleFrame64Items_Baseline(benchmark::State& state)
     const auto& items = TitleState()->items;
     auto frame = [&] {
         begin(d);
+        d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        SetModulateStage(d);
+        d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
         for (size_t i = 0; i < items.size(); ++i) {
