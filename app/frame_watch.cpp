@@ -127,14 +127,19 @@ DWORD WINAPI watch_main(void*)
             continue;
         }
         // A turn slower than a player bears: where it stood is told once the turn ends.
+        bool sampled_now = false;
         if (!sampled && tick - since >= g_slow_ms) {
-            sampled = true;
+            sampled = sampled_now = true;
             where_main_stands(g_slow_where, sizeof g_slow_where);
         }
         if (!stopped && tick - since >= g_still_ms) {
             stopped = true;
+            // A stop seen at the same look as the slow mark stands where that mark just read.
             char where[2048];
-            where_main_stands(where, sizeof where);
+            if (sampled_now)
+                std::memcpy(where, g_slow_where, sizeof where);
+            else
+                where_main_stands(where, sizeof where);
             debug_printf("main window: the message loop has not come round for %u s; the main thread stands at%s",
                          unsigned((tick - since) / 1000), where);
             g_report_due.store(true);
@@ -145,6 +150,22 @@ DWORD WINAPI watch_main(void*)
     if (g_beats.load() != seen)
         came_round(g_beats.load(), GetTickCount64());
     return 0;
+}
+
+// What the game waits on after a logged stop, told once, on the main thread, where reading it is
+// safe: the watch's own thread only reads the stack of a thread it holds.
+void tell_due_report()
+{
+    if (!g_report_due.load(std::memory_order_relaxed) || !g_report_due.exchange(false) || !g_report)
+        return;
+    try {
+        const std::string report = g_report();
+        if (!report.empty())
+            debug_printf("main window: as the message loop came round after its stop, the game waits on:\n%s",
+                         report.c_str());
+    } catch (const std::exception& e) {
+        debug_printf("main window: what the game waits on could not be told (%s)", e.what());
+    }
 }
 
 } // namespace
@@ -158,18 +179,7 @@ void FrameWatchBeat(bool waiting)
     g_last_beat = tick;
     g_waiting.store(waiting);
     g_beats.fetch_add(1);
-    // What the game waited on is read here, on the main thread, where reading it is safe: the
-    // watch's own thread only reads the stack of a thread it holds.
-    if (g_report_due.load(std::memory_order_relaxed) && g_report_due.exchange(false) && g_report) {
-        try {
-            const std::string report = g_report();
-            if (!report.empty())
-                debug_printf("main window: as the message loop came round after its stop, the game waits on:\n%s",
-                             report.c_str());
-        } catch (const std::exception& e) {
-            debug_printf("main window: what the game waits on could not be told (%s)", e.what());
-        }
-    }
+    tell_due_report();
 }
 
 unsigned long long TakeLongestFrameMs()
@@ -221,6 +231,9 @@ void StopFrameWatch()
         return;
     SetEvent(g_stop);
     WaitForSingleObject(g_thread, INFINITE);
+    // A stop the watch logged after the loop's last beat (a loaded machine lets the watch look
+    // late) still has what the game waits on told.
+    tell_due_report();
     CloseHandle(g_thread);
     CloseHandle(g_stop);
     CloseHandle(g_main);

@@ -12,7 +12,8 @@ constexpr unsigned kFrameWatchStill = 15000;
 // when it ends, with its length and where the main thread stood at this mark.
 constexpr unsigned kFrameWatchSlow = 3000;
 
-// From the main thread, before its message loop; the watch ends with StopFrameWatch.
+// From the main thread, before its message loop; the watch ends with StopFrameWatch, on the main
+// thread too, which still tells what the game waits on when a stop was logged after the last beat.
 void StartFrameWatch(unsigned still_ms = kFrameWatchStill, unsigned slow_ms = kFrameWatchSlow);
 void StopFrameWatch();
 // The loop's beat; `waiting` is true while the loop is about to wait for the next message (a

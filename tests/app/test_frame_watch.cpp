@@ -86,6 +86,28 @@ TEST(FrameWatch, AStopTheLoopEndsJustBeforeTheWatchEndsIsLoggedAsEnded)
     EXPECT_EQ(count_of(log, "main window: the message loop came round again after "), 1u) << log;
 }
 
+// The watch logs a stop after the loop's last beat (a loaded machine lets the watch look late, or
+// the game ends while it stands still): what the game waits on is still told, once, as the watch
+// ends on the main thread.
+TEST(FrameWatch, AStopLoggedAfterTheLastBeatStillTellsWhatTheGameWaitsOn)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\late.log";
+    ResetDebugLog(log_path.c_str());
+    SetFrameWatchReport(&waits_report);
+    StartFrameWatch(200);
+    FrameWatchBeat(false);
+    stand_still(1500);
+    StopFrameWatch();
+    SetFrameWatchReport(nullptr);
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    EXPECT_EQ(count_of(log, "main window: the message loop has not come round for "), 1u) << log;
+    EXPECT_EQ(count_of(log, "main window: as the message loop came round after its stop, the game waits on:\n"
+                            "the steps it waits on\n"),
+              1u)
+        << log;
+}
+
 TEST(FrameWatch, ASlowTurnIsLoggedOnceAsItEndsWithWhereItStood)
 {
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\slow.log";
