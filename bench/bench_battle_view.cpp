@@ -31,7 +31,11 @@
 // and let go. Then 70,300 against 30,400 (2.31x): a finish locks its container once and drops its
 // own entry at once, a move's end reads its started actor without locking it, a step holds no
 // extra count of its node (its walk holds it), the attach hands the node's count on to its last
-// entry, and a live booster is stretched without a lock.
+// entry, and a live booster is stretched without a lock. Then 66,600 against 30,400 (2.19x): a
+// command's maker fills the node's driven part and its parts of the core's node kinds from its own
+// class (its attach looks at no class), a command made without a tester's trace writes no
+// arguments out of line, and a finish asks its container's emptiness inline while the first
+// entry lives.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

@@ -92,17 +92,24 @@ template <class T> void append(std::string& out, const std::vector<T>& v)
 // True while a tester's trace of the view is on.
 bool wanted();
 
+// The text of a command's arguments, written only under a trace: kept out of line, so that making
+// a command without one tests the trace in the maker's own code and writes nothing.
+template <class... T> [[gnu::noinline]] void write_list(std::string& out, const char* maker, const char* names,
+                                                        const T&... values)
+{
+    out = std::string(" ") + maker;
+    (void)names;
+    ((name(out, names), append(out, values)), ...);
+}
+
 } // namespace command_args_detail
 
 // The arguments of a command made by `maker`: `names` lists the values' names, space-separated.
 template <class... T> command_args_t arg_list(const char* maker, const char* names, const T&... values)
 {
     command_args_t a;
-    if (!command_args_detail::wanted())
-        return a;
-    a.text = std::string(" ") + maker;
-    (void)names;
-    ((command_args_detail::name(a.text, names), command_args_detail::append(a.text, values)), ...);
+    if (command_args_detail::wanted())
+        command_args_detail::write_list(a.text, maker, names, values...);
     return a;
 }
 

@@ -17,7 +17,6 @@
 #include "battle_view/actor/command_args.h"
 #include "battle_view/hud/view.h"
 #include "engine/driver/driver.h"
-#include "engine/node/block_pool.h"
 
 namespace tovel::Interface {
 
@@ -81,11 +80,11 @@ public:
 // A command that runs `action` on the unit's actor, and one that runs it on the field.
 inline std::shared_ptr<driver::node_t> on_actor(implement_t* view, UNIT_ID unit, std::function<void(actor_t&)> action)
 {
-    return block_pool::make_shared<actor_callback_t>(view, unit, std::move(action));
+    return driver::make_node<actor_callback_t>(view, unit, std::move(action));
 }
 inline std::shared_ptr<driver::node_t> on_field(implement_t* view, std::function<void()> action)
 {
-    return block_pool::make_shared<callback_t>(view, std::move(action));
+    return driver::make_node<callback_t>(view, std::move(action));
 }
 // The same, with the command's own arguments written down (command_args.h).
 std::shared_ptr<driver::node_t> on_actor(implement_t* view, UNIT_ID unit, const command_args_t& args,

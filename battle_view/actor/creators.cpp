@@ -144,7 +144,7 @@ node_ptr make_swap_command(implement_t* view, UNIT_ID unit, bool appear, const f
                         const float centre[2] = {px, py - 0.2f};
                         const float end[2] = {px, py};
                         auto node =
-                            block_pool::make_shared<swap_t>(view, unit, appear, centre, end, wait_for, duration);
+                            driver::make_node<swap_t>(view, unit, appear, centre, end, wait_for, duration);
                         if (view && view->drivers[1])
                             view->drivers[1]->push(node);
                     });
@@ -264,7 +264,7 @@ node_ptr make_warp_command(implement_t* view, UNIT_ID unit, std::shared_ptr<warp
                         auto executor = warp->execute(actor);
                         if (!executor || !view->drivers[1])
                             return;
-                        auto waiting = view->drivers[1]->push(block_pool::make_shared<wait_finish_t>(view, wait_for));
+                        auto waiting = view->drivers[1]->push(driver::make_node<wait_finish_t>(view, wait_for));
                         waiting->push(view->callback(std::shared_ptr<void>(executor)));
                     });
 }
@@ -273,7 +273,7 @@ node_ptr make_deferred_actor_command(implement_t* view, UNIT_ID unit, actor_node
                                      std::weak_ptr<void> token)
 {
     if (!producer)
-        return block_pool::make_shared<driver::dummy_t>();
+        return driver::make_node<driver::dummy_t>();
     return on_actor(view, unit, [view, producer = std::move(producer), token](actor_t& actor) {
         if (!view || !view->get_shared_state())
             return;
@@ -373,7 +373,7 @@ node_ptr make_state_motion_command(implement_t* view, UNIT_ID unit, std::int32_t
         if (keep)
             actor.pending_motions.push_back(keep);
     };
-    auto command = block_pool::make_shared<actor_callback_t>(view, unit, std::move(run));
+    auto command = driver::make_node<actor_callback_t>(view, unit, std::move(run));
     command->trace_line = "state_motion " + std::to_string(unit) + " " + std::to_string(state);
     command->args =
         arg_list("state_motion", "state owner keep allow_duplicate", state, owner, keep, allow_duplicate).text;
@@ -398,47 +398,47 @@ node_ptr make_face_command(implement_t* view, UNIT_ID unit, std::int32_t face)
 
 node_ptr make_fly_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, double duration)
 {
-    return described(block_pool::make_shared<fly_t>(view, unit, x, y, duration),
+    return described(driver::make_node<fly_t>(view, unit, x, y, duration),
                      arg_list("fly", "x y duration", x, y, duration));
 }
 
 node_ptr make_run_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, double seconds_per_cell)
 {
-    return described(block_pool::make_shared<run_t>(view, unit, x, y, seconds_per_cell),
+    return described(driver::make_node<run_t>(view, unit, x, y, seconds_per_cell),
                      arg_list("run", "x y seconds_per_cell", x, y, seconds_per_cell));
 }
 
 node_ptr make_blur_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner)
 {
-    return described(block_pool::make_shared<blur_t>(view, unit, owner), arg_list("blur", "owner", owner));
+    return described(driver::make_node<blur_t>(view, unit, owner), arg_list("blur", "owner", owner));
 }
 
 node_ptr make_toss_command(implement_t* view, UNIT_ID unit, float h, double stretch, double duration)
 {
-    return described(block_pool::make_shared<toss_t>(view, unit, h, stretch, duration),
+    return described(driver::make_node<toss_t>(view, unit, h, stretch, duration),
                      arg_list("toss", "height stretch duration", h, stretch, duration));
 }
 
 node_ptr make_hiscale_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> watched, float height, float scale)
 {
-    return described(block_pool::make_shared<hiscale_t>(view, unit, watched, height, scale),
+    return described(driver::make_node<hiscale_t>(view, unit, watched, height, scale),
                      arg_list("hiscale", "watched height scale", watched, height, scale));
 }
 
 node_ptr make_launch_command(implement_t* view, UNIT_ID unit, double speed)
 {
-    return described(block_pool::make_shared<launch_t>(view, unit, speed), arg_list("launch", "speed", speed));
+    return described(driver::make_node<launch_t>(view, unit, speed), arg_list("launch", "speed", speed));
 }
 
 node_ptr make_subside_command(implement_t* view, UNIT_ID unit, double time_scale)
 {
-    return described(block_pool::make_shared<subside_t>(view, unit, time_scale),
+    return described(driver::make_node<subside_t>(view, unit, time_scale),
                      arg_list("subside", "time_scale", time_scale));
 }
 
 node_ptr make_drop_command(implement_t* view, UNIT_ID unit, double time_scale)
 {
-    return described(block_pool::make_shared<drop_t>(view, unit, time_scale),
+    return described(driver::make_node<drop_t>(view, unit, time_scale),
                      arg_list("drop", "time_scale", time_scale));
 }
 
@@ -447,7 +447,7 @@ node_ptr make_step_back_command(implement_t* view, UNIT_ID unit, float x, float 
 {
     std::int32_t dx = 0, dy = 0;
     direction_step(direction, dx, dy);
-    return described(block_pool::make_shared<stepback_t>(view, unit, x, y, direction_to_yaw(dx, dy), h, duration),
+    return described(driver::make_node<stepback_t>(view, unit, x, y, direction_to_yaw(dx, dy), h, duration),
                      arg_list("step_back", "x y direction height duration", x, y, direction, h, duration));
 }
 
@@ -474,7 +474,7 @@ node_ptr make_step_node(implement_t* view, UNIT_ID unit, const step_args_t& args
         "step", "origin_x origin_y facing back go_height back_height go_time back_time stay distance warp target",
         args.origin[0], args.origin[1], args.facing, with_return && args.back.has_value(), args.go_height,
         args.back_height, args.go_time, args.back_time, args.stay, args.distance, warp, args.target);
-    return described(block_pool::make_shared<step_t>(view, unit, float(args.origin[0]), float(args.origin[1]), angle,
+    return described(driver::make_node<step_t>(view, unit, float(args.origin[0]), float(args.origin[1]), angle,
                                               with_return ? args.back : std::nullopt, args.go_height, args.back_height,
                                               args.go_time, args.back_time, distance, std::move(warp), explicit_target,
                                               args.stay),
@@ -502,7 +502,7 @@ node_ptr make_step_no_warp_command(implement_t* view, UNIT_ID unit, const step_a
 node_ptr make_move2_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, std::int32_t facing,
                             double duration, bool dust, float hop)
 {
-    return described(block_pool::make_shared<move2_t>(view, unit, x, y, facing, duration, dust, hop),
+    return described(driver::make_node<move2_t>(view, unit, x, y, facing, duration, dust, hop),
                      arg_list("move2", "x y facing duration dust hop", x, y, facing, duration, dust, hop));
 }
 
@@ -510,27 +510,27 @@ node_ptr make_recipro_command(implement_t* view, UNIT_ID unit, std::int32_t home
                               float far_y, double go, double hold, double back)
 {
     return described(
-        block_pool::make_shared<recipro_t>(view, unit, home_x, home_y, far_x, far_y, go, hold, back),
+        driver::make_node<recipro_t>(view, unit, home_x, home_y, far_x, far_y, go, hold, back),
         arg_list("recipro", "home_x home_y far_x far_y go hold back", home_x, home_y, far_x, far_y, go, hold, back));
 }
 
 node_ptr make_dynamic_command(implement_t* view, UNIT_ID unit, const std::int32_t words[3], UNIT_ID other,
                               std::int32_t part, float hop, double duration)
 {
-    return described(block_pool::make_shared<dynamic_t>(view, unit, words, other, part, hop, duration),
+    return described(driver::make_node<dynamic_t>(view, unit, words, other, part, hop, duration),
                      arg_list("dynamic", "words other part hop duration", std::vector<std::int32_t>(words, words + 3),
                               unit_arg(other), part, hop, duration));
 }
 
 node_ptr make_unit_wait_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> watched)
 {
-    return described(block_pool::make_shared<unit_wait_t>(view, unit, watched),
+    return described(driver::make_node<unit_wait_t>(view, unit, watched),
                      arg_list("unit_wait", "watched", watched));
 }
 
 node_ptr make_dead_command(implement_t* view, UNIT_ID unit, bool instant)
 {
-    return described(block_pool::make_shared<dead_t>(view, unit, instant), arg_list("dead", "instant", instant));
+    return described(driver::make_node<dead_t>(view, unit, instant), arg_list("dead", "instant", instant));
 }
 
 // ---- beside the creators

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "engine/driver/remembered_cast.h"
-#include "engine/node/block_pool.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::driver {
@@ -17,7 +16,7 @@ namespace {
 node_ptr or_dummy(node_ptr node)
 {
     if (!node)
-        node = block_pool::make_shared<dummy_t>();
+        node = make_node<dummy_t>();
     return node;
 }
 
@@ -49,7 +48,7 @@ struct leaf_walk_t {
 
 node_ptr make_join(const std::vector<node_ptr>& leaves)
 {
-    auto join = block_pool::make_shared<stopper_t>();
+    auto join = make_node<stopper_t>();
     for (const auto& leaf : leaves)
         join->awaited.push_back(leaf);
     for (const auto& leaf : leaves)
@@ -78,7 +77,7 @@ std::vector<node_ptr> live_nodes(detail::container_t& impl)
 template <class Target> node_ptr collect(Target& target, std::vector<node_ptr> leaves)
 {
     if (leaves.empty())
-        leaves.push_back(target.push(node_ptr(block_pool::make_shared<dummy_t>())));
+        leaves.push_back(target.push(node_ptr(make_node<dummy_t>())));
     return make_join(leaves);
 }
 
@@ -142,7 +141,7 @@ void node_t::finish_impl(bool drive_now)
                 auto& entries = c->drivers.entries();
                 for (auto it = entries.begin(); it != entries.end();) {
                     auto live = it->lock();
-                    if (live && remembered_cast<node_t>(live.get()) == this) {
+                    if (live && live.get() == drive_part) {
                         // A node is attached once, so it has this one entry. Emptied while a
                         // walk runs; that walk drops it.
                         if (c->drivers.nesting() == 0)
@@ -182,7 +181,7 @@ void node_t::finish_impl(bool drive_now)
                 continue;
             held->attach(up);
             if (drive_now) {
-                if (auto* driven = remembered_cast<has_on_drive_t>(up.get()))
+                if (has_on_drive_t* driven = up->drive_part)
                     driven->on_drive();
             }
         }
@@ -281,14 +280,18 @@ void container_t::attach(const node_ptr& node)
         return;
     node->attached = 1;
     node->container = weak_from_this();
-    const auto [driven, advancer_part, draw_part, render_part] =
-        remembered_casts<has_on_drive_t, advancer::node_t, draw::node_t, render::node_t>(node.get());
-    node->advancer_part = advancer_part;
-    node->draw_part = draw_part;
-    node->render_part = render_part;
-    if (driven) {
+    if (!node->kinds_known) {
+        const auto [driven, advancer_part, draw_part, render_part] =
+            remembered_casts<has_on_drive_t, advancer::node_t, draw::node_t, render::node_t>(node.get());
+        node->drive_part = driven;
+        node->advancer_part = advancer_part;
+        node->draw_part = draw_part;
+        node->render_part = render_part;
+        node->kinds_known = 1;
+    }
+    if (node->drive_part) {
         node->driven = 1;
-        drivers.append(std::shared_ptr<has_on_drive_t>(node, driven));
+        drivers.append(std::shared_ptr<has_on_drive_t>(node, node->drive_part));
     }
     nodes.append(node);
     if (handle && handle->on_start)
@@ -296,7 +299,7 @@ void container_t::attach(const node_ptr& node)
     node->on_attach();
 }
 
-bool container_t::empty()
+bool container_t::empty_past_front()
 {
     auto& entries = nodes.entries();
     if (nodes.nesting() != 0) {

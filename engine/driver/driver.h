@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/node/block_pool.h"
 #include "engine/node/containers.h"
 
 namespace tovel::driver {
@@ -68,12 +71,38 @@ public:
     std::uint8_t finished = 0;
     // Set as the node is attached when it is a driven node (one entry in its container's drivers).
     std::uint8_t driven = 0;
-    // The node's parts of the core's node kinds, found with its driven part as it is attached
-    // (null for a kind it is not of): a command that joins those containers needs no cast of its own.
+    // Set when the parts below were filled from the node's own class as it was made (make_node):
+    // its attach then looks at no class.
+    std::uint8_t kinds_known = 0;
+    // The node's driven part and its parts of the core's node kinds (null for a kind it is not
+    // of), found as it is attached unless its maker filled them: a command that joins those
+    // containers needs no cast of its own.
+    has_on_drive_t* drive_part = nullptr;
     advancer::node_t* advancer_part = nullptr;
     draw::node_t* draw_part = nullptr;
     render::node_t* render_part = nullptr;
 };
+
+// A node of class T made in the small blocks, its parts filled from T itself: the object is of
+// that class, so each part is what a run-time cast of it would find (a public base of T that is
+// not ambiguous), and its attach needs no look at its class.
+template <class T, class... A> std::shared_ptr<T> make_node(A&&... args)
+{
+    static_assert(std::is_convertible_v<T*, node_t*>, "a driver node");
+    std::shared_ptr<T> node = block_pool::make_shared<T>(std::forward<A>(args)...);
+    T* self = node.get();
+    node_t& base = *self;
+    if constexpr (std::is_convertible_v<T*, has_on_drive_t*>)
+        base.drive_part = self;
+    if constexpr (std::is_convertible_v<T*, advancer::node_t*>)
+        base.advancer_part = self;
+    if constexpr (std::is_convertible_v<T*, draw::node_t*>)
+        base.draw_part = self;
+    if constexpr (std::is_convertible_v<T*, render::node_t*>)
+        base.render_part = self;
+    base.kinds_known = 1;
+    return node;
+}
 
 // Finishes at its first drive.
 class dummy_t : public node_t, public has_on_drive_t {
@@ -136,13 +165,23 @@ class container_t : public std::enable_shared_from_this<container_t>, public adv
 public:
     bool advance(advancer::state_t& record) override;
     void attach(const node_ptr& node);
-    // True when no node is held; drops empty entries from the front when no walk runs.
-    bool empty();
+    // True when no node is held; drops empty entries from the front when no walk runs. A live
+    // first entry answers at once (a finish asks after each node, and nothing is dropped then).
+    bool empty()
+    {
+        const auto& entries = nodes.entries();
+        if (!entries.empty() && entries.front())
+            return false;
+        return empty_past_front();
+    }
 
     driver::container_t* handle = nullptr;
     ptr_container::container_t<driver::node_t, none_key, std::shared_ptr<driver::node_t>> nodes;
     ptr_container::container_t<has_on_drive_t, none_key, std::weak_ptr<has_on_drive_t>> drivers;
     std::uint8_t became_empty = 0;
+
+private:
+    bool empty_past_front();
 };
 
 } // namespace detail

@@ -397,3 +397,90 @@ TEST_F(Driver, RememberedCastsAnswerRightlyFromManyThreadsAndPastAFullTable)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(marked.load(), 5 * 3 * 30); // five walks of three rounds over the 30 marked classes
 }
+
+namespace {
+
+// A driven step that also advances in a core's walk, its driven part behind two other bases.
+struct advancing_step_t : facet_t, tovel::advancer::node_t, step_t {
+    bool advance(tovel::advancer::state_t&) override { return true; }
+};
+
+template <class T> void expect_parts_of_class(const std::shared_ptr<T>& made)
+{
+    using namespace tovel;
+    driver::node_t* n = made.get();
+    EXPECT_EQ(n->drive_part, dynamic_cast<driver::has_on_drive_t*>(n));
+    EXPECT_EQ(n->advancer_part, dynamic_cast<advancer::node_t*>(n));
+    EXPECT_EQ(n->draw_part, dynamic_cast<draw::node_t*>(n));
+    EXPECT_EQ(n->render_part, dynamic_cast<render::node_t*>(n));
+}
+
+} // namespace
+
+// A node made with its parts known (make_node) has the parts a run-time cast finds, before and
+// after its attach, and runs in its container as a node whose attach looked them up: a driven
+// one is driven each frame, finishes once and leaves the drivers' list; a plain one is not driven.
+TEST_F(Driver, ANodeMadeWithItsPartsRunsAsOneAttachedByCast)
+{
+    using tovel::driver::make_node;
+    const auto plain = make_node<tovel::driver::node_t>();
+    const auto step = make_node<step_t>();
+    const auto faceted = make_node<faceted_step_t>();
+    const auto advancing = make_node<advancing_step_t>();
+    expect_parts_of_class(plain);
+    expect_parts_of_class(step);
+    expect_parts_of_class(faceted);
+    expect_parts_of_class(advancing);
+    EXPECT_NE(advancing->advancer_part, nullptr);
+    EXPECT_NE(advancing->drive_part, nullptr);
+
+    // Beside each made node, the same class made plainly: both run alike.
+    tovel::driver::container_t c;
+    const auto cast_step = std::make_shared<faceted_step_t>();
+    std::vector<std::shared_ptr<step_t>> steps = {step, faceted, advancing, cast_step};
+    int finish_at = 2;
+    for (const auto& s : steps) {
+        s->finish_at = finish_at++;
+        c.push(s);
+    }
+    c.push(plain);
+    expect_parts_of_class(advancing);
+    expect_parts_of_class(cast_step);
+    EXPECT_EQ(plain->driven, 0);
+    EXPECT_EQ(c.implementation()->drivers.entries().size(), 4u);
+    for (int frame = 0; frame < 6; ++frame)
+        c.drive_once(0.016);
+    for (const auto& s : steps) {
+        EXPECT_EQ(s->driven, 1);
+        EXPECT_EQ(s->drives, s->finish_at);
+        EXPECT_EQ(s->finishes, 1);
+        EXPECT_TRUE(s->is_finished());
+    }
+    EXPECT_TRUE(c.implementation()->drivers.entries().empty());
+    plain->finish();
+    EXPECT_TRUE(c.empty());
+}
+
+// The container's emptiness counts live entries alone: steps that finish while a walk of its
+// list runs leave emptied places there, which answer as no step, and a live step behind an
+// emptied place still counts.
+TEST_F(Driver, PlacesEmptiedUnderAWalkCountAsNoStep)
+{
+    tovel::driver::container_t c;
+    std::vector<std::shared_ptr<step_t>> steps;
+    for (int i = 0; i < 3; ++i) {
+        steps.push_back(std::make_shared<step_t>());
+        c.push(steps.back());
+    }
+    std::vector<bool> answers;
+    auto& nodes = c.implementation()->nodes;
+    nodes.for_each([&](tovel::driver::node_t& n) {
+        n.finish();
+        answers.push_back(c.empty());
+    });
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(c.empty());
+    EXPECT_TRUE(nodes.entries().empty());
+    for (const auto& s : steps)
+        EXPECT_EQ(s->finishes, 1);
+}
