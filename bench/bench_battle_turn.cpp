@@ -47,6 +47,11 @@
 // the sort keeps: 286,843 and 143,651 (298,474 and 156,551 before). A block of Wine's heap costs
 // some 340 to 470 instructions from one run to the next, which moves the 30-unit reading by some
 // 9,000 (152,493 in one run); the program's own functions have some 2,000 fixed and grow 1.98x.
+// A unit's passive query then read the unit's passive map in place instead of taking a reference
+// to it (some 300 queries a 60-unit turn): the program's own functions 206,720 and 104,413
+// (217,858 and 110,001 before), still a straight line through nothing. The block each unit's turn
+// end takes (the baseline's too) costs Wine's heap some 880 instructions with its release, but
+// only some 640 in some of the 30-unit runs: read with the dearer blocks, the growth is 1.88x.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

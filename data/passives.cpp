@@ -111,12 +111,18 @@ void reset_passive_caches()
     g_unit_cache.clear();
 }
 
-passive_map_ptr active_player()
+const passive_map_t& active_player_in_place()
 {
     if (!g_active_player) {
         g_active_player = std::make_shared<passive_map_t>();
         build_player_passives(*g_active_player, signed_value_at(active_player_id));
     }
+    return *g_active_player;
+}
+
+passive_map_ptr active_player()
+{
+    active_player_in_place();
     return g_active_player;
 }
 

@@ -57,6 +57,9 @@ void on_items_changed();
 
 // The active player's map (unit id in persistent integer 0), built on first use.
 passive_map_ptr active_player();
+// The same map read where it is kept (made on first use), for a query that reads it and changes
+// nothing: valid until the player's passives are made again.
+const passive_map_t& active_player_in_place();
 // The map of a unit id: the active player's, else the per-unit cache, built on first use.
 passive_map_ptr passives_of_unit_id(int32_t unit_id);
 // A unit's own map, built on first use from its record and skill list (flag: also the passives

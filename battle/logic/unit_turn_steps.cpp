@@ -206,7 +206,7 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
     // list's last holder gives it back to, so a turn takes no heap block for them.
     auto announce = block_pool::make_shared<act::on_enemy_t>();
     act::set_subjects(*announce, uint32_t(unit.serial), 0);
-    orders.push_back(announce);
+    orders.push_back(std::move(announce));
     if (battle_decided())
         return;
     ai_t& ai = get_ai(unit);

@@ -362,6 +362,11 @@ bool enemy_unit_t::friend_exempt() const
 
 data::passive_map_ptr enemy_unit_t::passive_map() const
 {
+    return made_passives();
+}
+
+const data::passive_map_ptr& enemy_unit_t::made_passives() const
+{
     if (!passives_cache_) {
         const bool form = (type & 0x400) || (type & 0x0C);
         // The skill list asks for the passives again; that nested request builds the map from

@@ -91,6 +91,10 @@ public:
     bool friend_exempt() const override;
 
     data::passive_map_ptr passive_map() const override;
+    const data::passive_map_t* passive_map_in_place(data::passive_map_ptr&) const override
+    {
+        return passives_cache_ ? passives_cache_.get() : made_passives().get();
+    }
     data::condition_map_t& condition_map_mut() override;
     const data::condition_map_t* condition_map() const override;
     void invalidate_cache() override;
@@ -120,6 +124,7 @@ private:
     mutable std::vector<uint8_t> encoded_;
     mutable int32_t encoded_valid_ = 0;
     mutable data::passive_map_ptr passives_cache_;
+    const data::passive_map_ptr& made_passives() const;
     mutable int32_t range_cache_ = 0;
 };
 

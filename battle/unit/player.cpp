@@ -327,6 +327,11 @@ data::passive_map_ptr player_unit_t::passive_map() const
     return data::active_player();
 }
 
+const data::passive_map_t* player_unit_t::passive_map_in_place(data::passive_map_ptr&) const
+{
+    return &data::active_player_in_place();
+}
+
 data::condition_map_t& player_unit_t::condition_map_mut()
 {
     return party_for_write().conditions;

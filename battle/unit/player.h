@@ -67,6 +67,7 @@ public:
     bool set_data(const info::unitinf_t* record, bool form, bool hidden_flag, int32_t extra) override;
 
     data::passive_map_ptr passive_map() const override;
+    const data::passive_map_t* passive_map_in_place(data::passive_map_ptr& hold) const override;
     data::condition_map_t& condition_map_mut() override;
     const data::condition_map_t* condition_map() const override;
     void collect_kind32_values(std::vector<int32_t>& out) const override;

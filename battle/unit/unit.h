@@ -263,6 +263,13 @@ public:
     // ---- passives and conditions ----
     // The passives of the unit's record, items and equipment (may be null).
     virtual data::passive_map_ptr passive_map() const = 0;
+    // The same passives for a query that reads them and changes nothing: a unit that keeps its
+    // map answers where it is kept and leaves hold empty; otherwise hold keeps passive_map's.
+    virtual const data::passive_map_t* passive_map_in_place(data::passive_map_ptr& hold) const
+    {
+        hold = passive_map();
+        return hold.get();
+    }
     // The carried conditions for changing (the player's marks the party record stale).
     virtual data::condition_map_t& condition_map_mut() = 0;
     // The carried conditions (null when the unit has no record of them).

@@ -81,7 +81,9 @@ const shared_passive_set_t& unit_t::find_shared_passive_set() const
 bool unit_t::has_passive(info::passive passive_kind) const
 {
     const int32_t kind = int32_t(passive_kind);
-    const data::passive_map_ptr map = passive_map();
+    // Read in place: one query a unit's rules ask many times a turn.
+    data::passive_map_ptr hold;
+    const data::passive_map_t* map = passive_map_in_place(hold);
     const data::condition_map_t* conditions = condition_map();
     if (map && data::has_passive_kind(kind, *map, conditions))
         return true;

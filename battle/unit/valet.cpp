@@ -243,6 +243,11 @@ bool valet_unit_t::set_data(const info::unitinf_t* record, bool form, bool hidde
 
 data::passive_map_ptr valet_unit_t::passive_map() const
 {
+    return made_passives();
+}
+
+const data::passive_map_ptr& valet_unit_t::made_passives() const
+{
     if (!passive_holder_) {
         const bool form = (type & 0x400) || (type & 0x0C);
         // The skill list asks for the passives again; that nested request builds the map from

@@ -46,6 +46,10 @@ public:
     bool set_data(const info::unitinf_t* record, bool form, bool hidden_flag, int32_t extra) override;
 
     data::passive_map_ptr passive_map() const override;
+    const data::passive_map_t* passive_map_in_place(data::passive_map_ptr&) const override
+    {
+        return passive_holder_ ? passive_holder_.get() : made_passives().get();
+    }
     data::condition_map_t& condition_map_mut() override;
     const data::condition_map_t* condition_map() const override;
     void invalidate_cache() override;
@@ -72,6 +76,7 @@ public:
 
 private:
     mutable data::passive_map_ptr passive_holder_;
+    const data::passive_map_ptr& made_passives() const;
     mutable int32_t range_cache_ = 0;
 };
 

@@ -1,6 +1,10 @@
 // Passive queries and carried conditions of a unit; its skill list, attack and stats.
 #include "tests/battle/unit_test_support.h"
 
+#include <string>
+
+#include "data/passives.h"
+
 #include "battle/logic/controllers.h"
 #include "battle/unit/hug.h"
 
@@ -279,4 +283,37 @@ TEST_F(UnitPassives, DropCellsSearchTheRingsAroundTheReference)
     const drop_cell_t none = find_drop_cell(*u, {13, 10}, *reference);
     EXPECT_FALSE(none.found);
     EXPECT_EQ(none.cell, (tovel::stratum::grid_point_t{13, 10}));
+}
+
+// Each class of unit answers a passive query from the map it keeps, the player's from the map the
+// party's passives make, each time as the map is now.
+TEST_F(UnitPassives, EachClassOfUnitFindsThePassivesOfItsOwnMap)
+{
+    constexpr int32_t every_player = 0x2C000001;
+    constexpr int32_t hero = 0x10000001;
+    constexpr int32_t companion = 0x10000002;
+    write_tables({passive(probe, 27, 0), passive(every_player, 27, 0), passive(companion, 27, 0)},
+                 {unit_record(hero, 1), unit_record(companion, 1)});
+    struct row_t {
+        const char* name;
+        std::shared_ptr<unit_t> unit;
+    };
+    const row_t rows[] = {{"enemy", make_enemy(probe)},
+                          {"enemy without the passive", make_enemy(plain)},
+                          {"player", make_player(hero)},
+                          {"companion", make_valet(companion)}};
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (const row_t& r : rows) {
+            const auto map = r.unit->passive_map();
+            const bool in_map = map && map->count(int32_t(tovel::info::passive::haste)) != 0;
+            EXPECT_EQ(in_map, std::string(r.name) != "enemy without the passive") << r.name;
+            EXPECT_EQ(r.unit->has_passive(tovel::info::passive::haste), in_map) << r.name << " pass " << pass;
+            EXPECT_FALSE(r.unit->has_passive(tovel::info::passive::slowness)) << r.name;
+            EXPECT_EQ(r.unit->check_kind27(), in_map ? 1 : 0) << r.name;
+        }
+        // The maps made again: the queries read the new ones.
+        tovel::data::reset_passive_caches();
+        for (const row_t& r : rows)
+            r.unit->invalidate_cache();
+    }
 }
