@@ -84,10 +84,12 @@ inline void end_battle_run()
 // The presented frame, as the game's shell presents it.
 inline void present_frame() { D3D_GetDevice()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0); }
 
-// Replays recorded frames of the battle directly on the real device, one an iteration, in turn.
-inline void replay_frames(benchmark::State& state, const std::vector<tovel::graphic::call_recording_t>& frames)
+// Replays recorded frames of the battle directly on the real device, one an iteration, in turn
+// (the first `untimed` of them outside the timing, as bench_recorded.h's replay does).
+inline void replay_frames(benchmark::State& state, const std::vector<tovel::graphic::call_recording_t>& frames,
+                          std::size_t untimed = 0)
 {
-    replay_frames(state, battle_device().recorder->real(), frames);
+    replay_frames(state, battle_device().recorder->real(), frames, untimed);
 }
 
 } // namespace bench

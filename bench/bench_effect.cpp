@@ -641,13 +641,23 @@ constexpr int kPentagramWarmDraws = 5;
 
 void cast_pentagram(IDirect3DDevice9Ex* d)
 {
-    ResetEffectEngine();
     const float at[3] = {0.0f, 0.0f, 4.0f};
     SpawnUpperPentagram(at, 0.6f);
     UpdateEffects(0.0);
     for (int i = 0; i < 15; ++i)
         effect_frame(d, false, nullptr);
     g_pentagramFrames = 0;
+}
+
+// The star cast again as a battle casts it again: the one before runs to its end, its tubes
+// leaving their buffers to the tubes that come after them and the pictures staying loaded for the
+// battle (nothing in a battle resets the engine between two casts; only the battle's end gives
+// its effects' device memory back).
+void recast_pentagram(IDirect3DDevice9Ex* d)
+{
+    for (int i = 0; i < 600 && LiveEffectCount() > 0; ++i)
+        effect_frame(d, false, nullptr);
+    cast_pentagram(d);
 }
 
 void warm_pentagram(IDirect3DDevice9Ex* d)
@@ -667,12 +677,12 @@ void BM_EffectPentagram(benchmark::State& state)
     warm_pentagram(d);
     for (int i = 0; i < kPentagramWarmDraws; ++i)
         effect_frame(d, true, nullptr);
-    cast_pentagram(d);
+    recast_pentagram(d);
     std::uint32_t pieces = 0;
     for (auto _ : state) {
         if (++g_pentagramFrames > 9) {
             state.PauseTiming();
-            cast_pentagram(d);
+            recast_pentagram(d);
             state.ResumeTiming();
         }
         effect_frame(d, true, nullptr);

@@ -2,11 +2,14 @@
 // first turn (demo/battle/skirmish.json, played as `battlesim play --turns 1` plays it) through the
 // real presenter, its actors on the generated floor's field and the HUD set up, one frame an
 // iteration: the core's advance pass, whatever the turn's rules run between the frames, the draw
-// of the core and the toolkit's widgets, and the present. The turn starts again, untimed, when it
-// is over. The baseline replays each of the same frames' device calls, recorded once through the
-// recording wrapper, directly on the device with the same textures and buffers.
+// of the core and the toolkit's widgets, and the present. The turn's first frames are drawn
+// before the timing on each side (the driver compiles the shaders of the first frames it draws),
+// and the turn starts again, untimed up to the same frame, when it is over. The baseline replays
+// each of the same frames' device calls, recorded once through the recording wrapper, directly on
+// the device with the same textures and buffers, its lead-in frames outside the timing too.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -37,8 +40,19 @@ void set_up_hud(battlesim::presenter_t& presenter)
     view->cockpit->set_radar_mode(2);
 }
 
+// The turn's frames after the actors stand that each side draws before its timing, every turn:
+// the first frames a device draws wait on the driver's shader compiles (the turn's first frame
+// counted 858 million instructions), and a run of the benchmark that played the turn from its
+// start timed them, so a count of one run was no steady frame.
+constexpr std::int32_t kUntimedFrames = 5;
+// The frames of the turn the pair draws: the timed ones are those after the untimed ones. The
+// rest of the turn plays undrawn (under callgrind a drawn frame takes some twenty seconds, and
+// the whole turn drawn on each run of the runner took half an hour).
+constexpr std::int32_t kDrawnFrames = kUntimedFrames + 20;
+
 // Plays the first turn, handing each drawn frame after frame 0 (the actors standing) to `frame`
-// once it is presented; `ready` runs before frame 0 and `stood` after it. The run's problem, or
+// once it is presented, up to frame kDrawnFrames or until `frame` answers false: the rest of the
+// turn plays undrawn. `ready` runs before frame 0 and `stood` after it. The run's problem, or
 // empty.
 template <class Ready, class Stood, class Frame>
 std::string play_turn(const std::string& text, Ready&& ready, Stood&& stood, Frame&& frame)
@@ -47,13 +61,21 @@ std::string play_turn(const std::string& text, Ready&& ready, Stood&& stood, Fra
     std::string broken;
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
-        broken = battlesim::play_frames(scenario, text, 1, ready, [&](int32_t number) {
-            bench::present_frame();
-            if (number == 0)
-                stood();
-            else
-                frame(number);
-        }, log);
+        battlesim::presenter_t* shown = nullptr;
+        broken = battlesim::play_frames(
+            scenario, text, 1,
+            [&](battlesim::presenter_t& presenter) {
+                shown = &presenter;
+                ready(presenter);
+            },
+            [&](int32_t number) {
+                bench::present_frame();
+                if (number == 0)
+                    stood();
+                else if (!frame(number) || number >= kDrawnFrames)
+                    shown->draws = false;
+            },
+            log);
     } catch (const battlesim::scenario_error& e) {
         broken = std::string("the scenario: ") + e.what();
     }
@@ -67,30 +89,37 @@ void BM_PresentationFrame(benchmark::State& state)
         return;
     const std::string text = bench::skirmish_text();
     // Iterations start and end at presented frames: one iteration is the work from one frame's
-    // present to the next one's. Between turns the clock stops.
+    // present to the next one's, from the present of frame kUntimedFrames to that of frame
+    // kDrawnFrames. Between them, over the rest of the turn and the next turn's first frames,
+    // the clock stops.
     bool started = false, done = false, paused = false;
     std::int64_t turns = 0;
     while (!done) {
-        if (started) {
+        if (started && !paused) {
             state.PauseTiming();
             paused = true;
         }
         const std::string broken = play_turn(
-            text, set_up_hud,
-            [&] {
-                if (done)
-                    return;
-                if (!started) {
+            text, set_up_hud, [] {},
+            [&](int32_t number) {
+                if (done || number < kUntimedFrames)
+                    return !done;
+                if (number > kUntimedFrames) {
+                    done = !state.KeepRunning();
+                } else if (!started) {
                     started = true;
                     done = !state.KeepRunning();
                 } else {
                     state.ResumeTiming();
                     paused = false;
                 }
-            },
-            [&](int32_t) {
-                if (!done)
-                    done = !state.KeepRunning();
+                // The iteration the last drawn frame starts is timed from the next turn's
+                // frame kUntimedFrames on.
+                if (!done && number >= kDrawnFrames) {
+                    state.PauseTiming();
+                    paused = true;
+                }
+                return !done;
             });
         ++turns;
         if (!broken.empty()) {
@@ -100,7 +129,7 @@ void BM_PresentationFrame(benchmark::State& state)
             return;
         }
         if (!started) {
-            state.SkipWithError("the turn drew no frame");
+            state.SkipWithError("the turn drew too few frames");
             return;
         }
     }
@@ -108,7 +137,7 @@ void BM_PresentationFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PresentationFrame)->Unit(benchmark::kMillisecond);
 
-// The turn's frames, each one's device calls from the present before it to its own present.
+// The turn's drawn frames, each one's device calls from the present before it to its own present.
 const std::vector<call_recording_t>& recorded_turn(std::string& broken)
 {
     static std::vector<call_recording_t> frames;
@@ -118,10 +147,14 @@ const std::vector<call_recording_t>& recorded_turn(std::string& broken)
         call_recording_t next;
         problem = play_turn(
             bench::skirmish_text(), set_up_hud, [&] { recorder.start(next); },
-            [&](int32_t) {
+            [&](int32_t number) {
                 frames.push_back(std::move(next));
                 next = call_recording_t();
-                recorder.start(next);
+                if (number < kDrawnFrames)
+                    recorder.start(next);
+                else
+                    recorder.stop();
+                return true;
             });
         recorder.stop();
         if (problem.empty() && frames.empty())
@@ -144,7 +177,11 @@ void BM_PresentationFrame_Baseline(benchmark::State& state)
     if (std::getenv("MAROVEL_BENCH_CALLS"))
         for (std::size_t i = 0; i < frames.size(); i += 10)
             std::fprintf(stderr, "frame %zu: %s\n", i + 1, frames[i].summary().c_str());
-    bench::replay_frames(state, frames);
+    if (frames.size() <= std::size_t(kUntimedFrames)) {
+        state.SkipWithError("the turn drew too few frames");
+        return;
+    }
+    bench::replay_frames(state, frames, std::size_t(kUntimedFrames));
     state.counters["frames"] = double(frames.size());
 }
 BENCHMARK(BM_PresentationFrame_Baseline)->Unit(benchmark::kMillisecond);

@@ -31,16 +31,31 @@ inline std::unique_ptr<tovel::graphic::device_recorder_t> install_recorder()
     return recorder;
 }
 
-// Replays recorded frames directly on the real device, one an iteration, in turn.
+// Replays recorded frames directly on the real device, one an iteration, in turn. The first
+// `untimed` frames (fewer than all) are replayed before the timing and again, with the timing
+// stopped, each time the replay comes round to them: only the frames after them are timed.
 inline void replay_frames(benchmark::State& state, IDirect3DDevice9Ex* real,
-                          const std::vector<tovel::graphic::call_recording_t>& frames)
+                          const std::vector<tovel::graphic::call_recording_t>& frames, std::size_t untimed = 0)
 {
-    std::size_t next = 0, failed = 0, calls = 0;
+    std::size_t failed = 0, calls = 0;
+    auto lead_in = [&] {
+        for (std::size_t i = 0; i < untimed; ++i)
+            failed += frames[i].replay(real);
+    };
+    lead_in();
+    std::size_t next = untimed;
     for (auto _ : state) {
         const tovel::graphic::call_recording_t& frame = frames[next];
         failed += frame.replay(real);
         calls += frame.calls();
-        next = (next + 1) % frames.size();
+        if (++next == frames.size()) {
+            next = untimed;
+            if (untimed > 0) {
+                state.PauseTiming();
+                lead_in();
+                state.ResumeTiming();
+            }
+        }
     }
     state.counters["calls"] = benchmark::Counter(double(calls), benchmark::Counter::kAvgIterations);
     state.counters["failed"] = double(failed);

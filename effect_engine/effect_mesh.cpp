@@ -77,8 +77,11 @@ struct mesh_pool_t {
     std::vector<std::pair<std::uint32_t, IDirect3DIndexBuffer9*>> indices;
 };
 mesh_pool_t g_pool;
-// Enough for every ring and pillar tube alive at once in a busy frame.
-constexpr std::size_t kPoolLimit = 64;
+// Enough for every ring and pillar tube alive at once in a busy frame: the star of pillars holds
+// some 240 at its peak, so when a battle casts it again the tubes of the cast before serve every
+// tube of the new one (a pillar's tube of 12 segments keeps under 1 KB of buffers; the release of all
+// effects at the battle's end gives the pool back).
+constexpr std::size_t kPoolLimit = 256;
 
 // The pool of the current device (one of an older device is released first).
 mesh_pool_t* pool_of(IDirect3DDevice9* device)

@@ -28,12 +28,28 @@ namespace effect_test {
 // A vertex or index buffer in memory, as the mesh code locks and fills it.
 template <class Interface, class Desc> class memory_buffer_t final : public Interface {
 public:
-    explicit memory_buffer_t(UINT length) : bytes(length) { ++live(); }
+    explicit memory_buffer_t(UINT length) : bytes(length)
+    {
+        ++live();
+        ++made();
+    }
     ~memory_buffer_t() { --live(); }
     static int& live()
     {
         static int count = 0;
         return count;
+    }
+    static int& made()
+    {
+        static int count = 0;
+        return count;
+    }
+    // The device the buffers answer GetDevice with; none (the call fails) unless a test sets it,
+    // so the meshes keep no ended buffers for later ones.
+    static IDirect3DDevice9*& owner()
+    {
+        static IDirect3DDevice9* device = nullptr;
+        return device;
     }
 
     std::vector<unsigned char> bytes;
@@ -49,7 +65,14 @@ public:
             delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** out) override
+    {
+        if (!owner())
+            return D3DERR_INVALIDCALL;
+        owner()->AddRef();
+        *out = owner();
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
     HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
     HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }

@@ -325,6 +325,8 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
     presenter.most_frames = 600;
     int32_t frame = -1;
     auto draw = [&] {
+        if (!presenter.draws)
+            return;
         ++frame;
         draw_frame(presenter);
         if (drawn)

@@ -61,6 +61,9 @@ public:
     // Runs after every frame with the number of frames run so far.
     std::function<void(int)> after_frame;
     int most_frames = 1200;
+    // While false, play_frames (play.h) neither draws the frames nor hands them on: a caller that
+    // has drawn what it needs lets the rest of the run play undrawn.
+    bool draws = true;
     // A run breaks when a list leaves the view busy (the drawn run names it and goes on).
     bool busy_breaks_run = false;
 

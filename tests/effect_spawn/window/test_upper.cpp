@@ -9,6 +9,7 @@
 #include "effect/visual/heal.h"
 #include "effect/visual2/upper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -243,6 +244,50 @@ TEST_F(UpperTest, ThePentagramHasFiftyFiveStarAndOneHundredTwoRingPillars)
     EXPECT_DOUBLE_EQ(made[156]->m_elapsed, -2.0);
     ASSERT_EQ(live_billboards(5), 1u);                // the magic circle
     EXPECT_FLOAT_EQ(live_billboard_list(5)[0]->m_params.size[0], 16.0f);
+}
+
+// A battle casts the star again after the one before has ended: the tubes of the first cast
+// leave their buffers to those of the next, up to every tube the star holds at once, so the second
+// cast makes no buffer of its own; the release at the battle's end gives every one of them back.
+TEST_F(UpperTest, TheStarCastAgainReusesTheFirstCastsTubeBuffersAndTheReleaseGivesThemBack)
+{
+    struct answering_t {
+        explicit answering_t(IDirect3DDevice9* device)
+        {
+            memory_vertex_buffer_t::owner() = device;
+            memory_index_buffer_t::owner() = device;
+        }
+        ~answering_t()
+        {
+            memory_vertex_buffer_t::owner() = nullptr;
+            memory_index_buffer_t::owner() = nullptr;
+        }
+    } answering(EffectDevice());
+    const int vertices_before = memory_vertex_buffer_t::live(), indices_before = memory_index_buffer_t::live();
+    // Casts the star and plays it to its end; the most tubes alive at once.
+    auto cast = [] {
+        SpawnUpperPentagram(kAt, 1.0f);
+        UpdateEffects(0.0);
+        std::size_t most = 0;
+        for (int frame = 0; frame < 600 && LiveEffectCount() > 0; ++frame) {
+            UpdateEffects(1.0 / 60);
+            most = std::max(most, tubes().size());
+        }
+        EXPECT_EQ(LiveEffectCount(), 0u);
+        return most;
+    };
+    const int made_before = memory_vertex_buffer_t::made();
+    const std::size_t most = cast();
+    ASSERT_GT(most, 200u);
+    EXPECT_GE(memory_vertex_buffer_t::made() - made_before, int(most));
+    const int vertices_made = memory_vertex_buffer_t::made(), indices_made = memory_index_buffer_t::made();
+    EXPECT_GT(cast(), 200u);
+    EXPECT_EQ(memory_vertex_buffer_t::made(), vertices_made);
+    EXPECT_EQ(memory_index_buffer_t::made(), indices_made);
+    EXPECT_GT(memory_vertex_buffer_t::live(), vertices_before);
+    ReleaseAllEffects();
+    EXPECT_EQ(memory_vertex_buffer_t::live(), vertices_before);
+    EXPECT_EQ(memory_index_buffer_t::live(), indices_before);
 }
 
 } // namespace
