@@ -172,8 +172,21 @@ bool store_table_from_another_program(const std::int32_t (&table)[kCustomKeyCoun
     return code == 0;
 }
 
+constexpr const wchar_t* kCustomSection = L"Software\\QuillaneWorks\\marovel_4_trial\\custom";
+
+bool custom_section_exists()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kCustomSection, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 TEST_F(FrameInputTest, ACustomKeyTableAnotherProgramStoresWhileTheGameRunsIsReadOnTheNextFrame)
 {
+    // The section is left as it was found: a frame that finds no section asks the registry less.
+    const bool section_existed = custom_section_exists();
     RegDeleteSetting(L"custom", L"KeyCustom");
     ResetCustomKeyTable();
     std::int32_t table[kCustomKeyCount];
@@ -195,6 +208,8 @@ TEST_F(FrameInputTest, ACustomKeyTableAnotherProgramStoresWhileTheGameRunsIsRead
     run_frames();
     EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 0, 0, 0x42, 0x47}));
     RegDeleteSetting(L"custom", L"KeyCustom");
+    if (!section_existed)
+        RegDeleteKeyW(HKEY_CURRENT_USER, kCustomSection);
     ResetCustomKeyTable();
 }
 
