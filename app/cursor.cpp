@@ -12,6 +12,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
+#include "input_audio/input/frame_input.h"
 
 #include <d3dx9.h>
 
@@ -43,6 +44,12 @@ struct CursorState {
     std::wstring failed_hardware;
 };
 CursorState g_cursor;
+// The system cursor the game set last, while it is known to be the one shown.
+struct SystemCursor {
+    bool known = false;
+    HCURSOR cursor = nullptr;
+};
+SystemCursor g_system_cursor;
 CursorGlide g_glide;
 
 std::int32_t le32(const std::uint8_t* p) { return std::int32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
@@ -214,8 +221,28 @@ void ShowHardwareCursor(bool show, bool force)
     if (visible == g_cursor.hw_shown && !force)
         return;
     g_cursor.hw_shown = visible;
-    if (IDirect3DDevice9Ex* device = D3D_GetDevice())
+    if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
         device->ShowCursor(visible);
+        ForgetSystemCursor();
+    }
+}
+
+void SetSystemCursor(HCURSOR cursor)
+{
+    if (g_system_cursor.known && g_system_cursor.cursor == cursor)
+        return;
+    SetCursor(cursor);
+    g_system_cursor = SystemCursor{true, cursor};
+}
+
+void ForgetSystemCursor() { g_system_cursor = SystemCursor{}; }
+
+bool AnswerSetCursor()
+{
+    if (!g_system_cursor.known)
+        return false;
+    SetCursor(g_system_cursor.cursor);
+    return true;
 }
 
 void ReleaseCursor()
@@ -230,7 +257,7 @@ void ReleaseCursor()
     g_cursor.built_image = -1;
     g_cursor.hw_shown = false;
     g_cursor.time = 0;
-    SetCursor(nullptr);
+    SetSystemCursor(nullptr);
 }
 
 bool UpdateCursor(double dt)
@@ -239,7 +266,7 @@ bool UpdateCursor(double dt)
     if (st.windowed_style && st.main_window) {
         POINT p{};
         RECT r{};
-        GetCursorPos(&p);
+        tovel::input::PointerOnScreen(p);
         GetWindowRect(st.main_window, &r);
         if (!PtInRect(&r, p))
             return false;
@@ -262,7 +289,7 @@ bool UpdateCursor(double dt)
         row == g_cursor.built_row)
         return true;
     if (!rec || rec->kind == kSystemCursorKind) {
-        SetCursor(shape == 0 || shape == 4 ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
+        SetSystemCursor(shape == 0 || shape == 4 ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
         g_cursor.built = shape;
         return true;
     }
@@ -292,6 +319,7 @@ bool UpdateCursor(double dt)
     }
     if (IsHardwareColorCursorUsable() && key != g_cursor.failed_hardware) {
         HRESULT hr = build_hardware_cursor(*rec, path.c_str(), column, row);
+        ForgetSystemCursor();
         if (FAILED(hr)) {
             // Logged once; the game draws the cursor itself from then on.
             debug_printf("UpdateCursor: %s", GetHResultText(hr));
@@ -316,7 +344,7 @@ void DrawSoftwareCursor()
         (g_cursor.hw_shown && g_cursor.hw_surface))
         return;
     POINT p{};
-    GetCursorPos(&p);
+    tovel::input::PointerOnScreen(p);
     if (!IsPrimaryFullScreen())
         ScreenToClient(st.main_window, &p);
     if (p.x < 0 || p.y < 0)
@@ -390,7 +418,7 @@ namespace {
 POINT read_mouse()
 {
     POINT p{};
-    GetCursorPos(&p);
+    tovel::input::PointerOnScreen(p);
     if (!IsPrimaryFullScreen())
         ScreenToClient(shell::state().main_window, &p);
     return p;
@@ -416,4 +444,5 @@ void ResetCursorState()
     ReleaseCursor();
     g_cursor = CursorState{};
     g_glide = CursorGlide{};
+    ForgetSystemCursor();
 }

@@ -42,6 +42,16 @@ bool CursorImageDrawn();
 bool UpdateCursor(double dt);
 void ShowHardwareCursor(bool show, bool force);
 void ReleaseCursor();
+// The system cursor over the game's window. The window system keeps the one last set, so it is
+// set only when the game wants another than it set last; a cursor set by the device (its hardware
+// cursor) or by Windows itself (DefWindowProc over the window's frame) makes it unknown, and the
+// next wish sets it again.
+void SetSystemCursor(HCURSOR cursor);
+void ForgetSystemCursor();
+// WM_SETCURSOR over the window's client area: Windows asks for the cursor (after a dialog or the
+// window's frame showed another), and gets the one the game set last. False when the game set
+// none it knows of (DefWindowProc then answers).
+bool AnswerSetCursor();
 // Draws the software cursor at the mouse position (frame step).
 void DrawSoftwareCursor();
 

@@ -5,6 +5,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "graphics/format_names.h"
+#include "input_audio/input/frame_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ void DrawFpsOverlay()
     D3DDISPLAYMODE mode{};
     app->d3d->GetAdapterDisplayMode(app->adapter, &mode);
     POINT mouse{};
-    GetCursorPos(&mouse);
+    tovel::input::PointerOnScreen(mouse);
     ScreenToClient(shell::state().main_window, &mouse);
     wchar_t text[512];
     swprintf(text, 512, L"FPS=%.02f%ls\r\n%dx%d(%ls:%dHz)\r\n%hs(%hs)\r\n(%ld,%ld)",

@@ -10,6 +10,7 @@
 #include "app/graphics_switches.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
+#include "input_audio/input/frame_input.h"
 #include "app/scene_hooks.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
@@ -189,6 +190,8 @@ void set_2d_blend(IDirect3DDevice9Ex* device)
 
 void FrameStep(bool advance)
 {
+    // The focus, the pointer and the custom key table are asked of the system once a frame.
+    const tovel::input::FrameInput frame_input;
     auto& st = shell::state();
     if (!st.paused && IsDisguiseActive())
         st.paused = 1;

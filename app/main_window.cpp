@@ -185,7 +185,7 @@ HWND CreateMainWindow()
     tovel::shell::main_window = window;
     D3D_SetMainWindow(window);
     ShowWindow(window, SW_SHOW);
-    SetCursor(nullptr);
+    SetSystemCursor(nullptr);
     return window;
 }
 

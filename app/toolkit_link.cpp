@@ -12,6 +12,7 @@
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "input_audio/input/frame_input.h"
 #include "script_scene/backlog/backlog.h"
 #include "script_scene/message/reading_modes.h"
 #include "locale/fonts/font_desc.h"
@@ -30,7 +31,7 @@ HWND main_window() { return state().main_window; }
 bool pointer_position(POINT& out)
 {
     HWND window = main_window();
-    if (!window || GetActiveWindow() != window || !GetCursorPos(&out))
+    if (!window || tovel::input::ActiveWindow() != window || !tovel::input::PointerOnScreen(out))
         return false;
     return ScreenToClient(window, &out) != FALSE;
 }

@@ -225,10 +225,18 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         *done = true;
         return 0;
     }
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wparam) == window && LOWORD(lparam) == HTCLIENT && AnswerSetCursor()) {
+            *done = true;
+            return TRUE;
+        }
+        // Over the window's frame Windows shows its own cursors.
+        ForgetSystemCursor();
+        break;
     case WM_NCMOUSEMOVE:
         if (IsHardwareColorCursorUsable()) {
             ShowHardwareCursor(false, true);
-            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            SetSystemCursor(LoadCursorW(nullptr, IDC_ARROW));
             *done = true;
             return 0;
         }
@@ -248,7 +256,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     }
     case WM_MOUSEMOVE: {
         if (CursorImageDrawn())
-            SetCursor(nullptr);
+            SetSystemCursor(nullptr);
         if (IsHardwareColorCursorUsable()) {
             ShowHardwareCursor(true, true);
             if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {

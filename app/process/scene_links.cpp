@@ -10,6 +10,7 @@
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/sprite/sprite_file.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
 #include "script/LuaScript.h"
@@ -142,9 +143,9 @@ POINT pointer_in(HWND window)
 {
     POINT p{LONG(INT_MIN), LONG(INT_MIN)};
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
-    if (main && GetActiveWindow() == main) {
+    if (main && tovel::input::ActiveWindow() == main) {
         POINT q{};
-        if (GetCursorPos(&q) && ScreenToClient(window ? window : main, &q))
+        if (tovel::input::PointerOnScreen(q) && ScreenToClient(window ? window : main, &q))
             p = q;
     }
     return p;
@@ -473,7 +474,7 @@ void send_mouse_move()
 {
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
     POINT p{};
-    if (main && GetCursorPos(&p) && ScreenToClient(main, &p))
+    if (main && tovel::input::PointerOnScreen(p) && ScreenToClient(main, &p))
         SendMessageW(main, WM_MOUSEMOVE, WPARAM(GetMouseKeyFlags()), MAKELPARAM(p.x, p.y));
 }
 
@@ -685,7 +686,7 @@ void StepTouchAreas(double dt)
     const input::InputState& s = input::GetInputState();
     POINT p{LONG(INT_MIN), LONG(INT_MIN)};
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
-    if (main && GetCursorPos(&p))
+    if (main && tovel::input::PointerOnScreen(p))
         ScreenToClient(main, &p);
     const bool click = (s.mouseNow.buttons[0] & 0x80) && !(s.mousePrev.buttons[0] & 0x80);
     bool activity = s.mouseNow.dx != 0 && s.mouseNow.dy != 0;

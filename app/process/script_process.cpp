@@ -15,6 +15,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/effect_host.h"
 #include "input_audio/input/key_config.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
 #include "script/LuaScript.h"
@@ -201,10 +202,10 @@ ScriptPointer ReadScriptPointer()
         return g_pointer_override;
     ScriptPointer p;
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
-    if (main && GetActiveWindow() == main) {
+    if (main && tovel::input::ActiveWindow() == main) {
         POINT pt{};
         RECT client{};
-        if (GetCursorPos(&pt) && ScreenToClient(main, &pt) && GetClientRect(main, &client)) {
+        if (tovel::input::PointerOnScreen(pt) && ScreenToClient(main, &pt) && GetClientRect(main, &client)) {
             p.x = pt.x;
             p.y = pt.y;
             p.inside = PtInRect(&client, pt) != FALSE;
@@ -525,7 +526,7 @@ int StepScriptProcess(CProcess& process, double dt)
     const uint32_t dt_ms = dt > 0 ? std::max<uint32_t>(1, uint32_t(dt * 1000)) : 0;
 
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
-    HWND active = GetActiveWindow();
+    HWND active = static_cast<HWND>(tovel::input::ActiveWindow());
     const bool dialog_active = active && active != main;
     const bool main_active = main && active == main;
     if (!dialog_active)

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "engine/core/core.h"
+#include "input_audio/input/frame_input.h"
 
 namespace tovel::core {
 
@@ -55,36 +56,8 @@ void park(cursor_state_t& state, const cursor_position_t& pos)
     state.parked_y = pos.y;
 }
 
-// The reading a pointer_hold_t keeps.
-struct held_pointer_t {
-    int holds = 0;
-    bool read = false;
-    bool ok = false;
-    POINT screen{};
-};
-
-held_pointer_t& held_pointer()
-{
-    static held_pointer_t h;
-    return h;
-}
-
-// GetCursorPos, or the reading a live hold keeps.
-bool system_pointer(POINT& p)
-{
-    auto& h = held_pointer();
-    if (h.holds > 0 && h.read) {
-        p = h.screen;
-        return h.ok;
-    }
-    const bool ok = GetCursorPos(&p) != FALSE;
-    if (h.holds > 0) {
-        h.read = true;
-        h.ok = ok;
-        h.screen = p;
-    }
-    return ok;
-}
+// GetCursorPos, or the reading of the frame or the core step that runs.
+bool system_pointer(POINT& p) { return tovel::input::PointerOnScreen(p); }
 
 void drop_expired_cores()
 {
@@ -158,24 +131,9 @@ bool core_registry_read_pointer(input_info::pointer_t& out)
     return has_window;
 }
 
-// A step inside another (a modal loop run from a pass) reads afresh, and so does the outer one
-// after it: a reading is kept only between two reads with no other hold begun or ended between.
-pointer_hold_t::pointer_hold_t()
-{
-    ++held_pointer().holds;
-    held_pointer().read = false;
-}
-
-pointer_hold_t::~pointer_hold_t()
-{
-    --held_pointer().holds;
-    held_pointer().read = false;
-}
-
 bool core_registry_move_pointer(int screen_x, int screen_y)
 {
-    held_pointer().read = false;
-    return SetCursorPos(screen_x, screen_y) != FALSE;
+    return tovel::input::MovePointer(screen_x, screen_y);
 }
 
 std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape)
@@ -288,7 +246,6 @@ void core_registry_reset()
     r.cursor_state.reset();
     r.shape = CSR_ARROW;
     r.requested = 0;
-    held_pointer().read = false;
 }
 
 } // namespace tovel::core

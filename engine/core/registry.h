@@ -9,6 +9,7 @@
 
 #include "engine/host/host.h"
 #include "engine/core/frame_record.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_cursor.h"
 
 namespace tovel::core {
@@ -35,14 +36,17 @@ cursor_position_t core_registry_cursor_position();
 bool core_registry_read_pointer(input_info::pointer_t& out);
 // Keeps one reading of the system pointer while it lives (a core step holds one): the first read
 // asks the system and the later ones, a boosted step's extra passes and the registry's own, get
-// the same point, as asking costs Wine several server round trips. A hold begun or ended drops
-// the reading, so a step run inside another's pass, and the outer one after it, read afresh.
+// the same point, as asking costs Wine several server round trips. It is the frame's reading
+// (tovel::input::FrameInput): a hold begun or ended drops it, so a step run inside another's
+// pass, and the outer one after it, read afresh.
 class pointer_hold_t {
 public:
-    pointer_hold_t();
-    ~pointer_hold_t();
+    pointer_hold_t() = default;
     pointer_hold_t(const pointer_hold_t&) = delete;
     pointer_hold_t& operator=(const pointer_hold_t&) = delete;
+
+private:
+    tovel::input::FrameInput frame_;
 };
 // Moves the system pointer to a screen pixel (SetCursorPos); the next read asks the system again.
 // The game moves the pointer only through this.

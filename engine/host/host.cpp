@@ -1,5 +1,6 @@
 // The host record, the shell's operations and the modal-notice watchers.
 #include "engine/host/host.h"
+#include "input_audio/input/frame_input.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,7 +40,7 @@ bool main_window_active()
     if (table().main_window_active)
         return table().main_window_active();
     // Without a main window (tools, tests) the program counts as active.
-    return !record.main_window || GetActiveWindow() == record.main_window;
+    return !record.main_window || tovel::input::ActiveWindow() == record.main_window;
 }
 
 void ApplyTextureFilter(std::int32_t min_kind, std::int32_t mag_kind, std::int32_t last_sampler)

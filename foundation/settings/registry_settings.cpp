@@ -70,6 +70,9 @@ private:
 
 std::int32_t g_custom_keys[kCustomKeyCount];
 bool g_custom_keys_read = false;
+// The live CustomKeyFrame holds, and whether the innermost one's read found no table.
+int g_custom_key_frames = 0;
+bool g_custom_keys_missing_this_frame = false;
 static_assert(sizeof g_custom_keys == 48);
 
 } // namespace
@@ -174,8 +177,12 @@ std::int32_t GetCustomKey(int index)
     assert(index >= 0 && index < kCustomKeyCount);
     if (index < 0 || index >= kCustomKeyCount) return 0;
     if (!g_custom_keys_read) {
+        if (g_custom_keys_missing_this_frame) return 0;
         std::int32_t table[kCustomKeyCount] = {};
-        if (!RegReadSetting(L"custom", L"KeyCustom", table, sizeof table, nullptr)) return 0;
+        if (!RegReadSetting(L"custom", L"KeyCustom", table, sizeof table, nullptr)) {
+            g_custom_keys_missing_this_frame = g_custom_key_frames > 0;
+            return 0;
+        }
         std::memcpy(g_custom_keys, table, sizeof table);
         g_custom_keys_read = true;
     }
@@ -186,6 +193,19 @@ void ResetCustomKeyTable()
 {
     std::memset(g_custom_keys, 0, sizeof g_custom_keys);
     g_custom_keys_read = false;
+    g_custom_keys_missing_this_frame = false;
+}
+
+CustomKeyFrame::CustomKeyFrame()
+{
+    ++g_custom_key_frames;
+    g_custom_keys_missing_this_frame = false;
+}
+
+CustomKeyFrame::~CustomKeyFrame()
+{
+    --g_custom_key_frames;
+    g_custom_keys_missing_this_frame = false;
 }
 
 void SetRegistryProductKeyForTests(const wchar_t* product_key)

@@ -39,3 +39,17 @@ constexpr int kCustomKeyCount = 12;
 std::int32_t GetCustomKey(int index);
 // Forgets the read custom key table, so the next GetCustomKey reads the registry again.
 void ResetCustomKeyTable();
+
+// While no table is stored, GetCustomKey asks the registry again at each call (a player or a tool
+// may store one while the game runs). A frame of the game asks once: while a CustomKeyFrame lives,
+// a read that found no table answers 0 to the frame's later calls without asking again, and the
+// next frame asks afresh, so a table stored while the game runs is read on the frame after. A
+// frame begun inside another (a modal loop run from a pass) asks afresh, and so does the outer
+// one after it.
+class CustomKeyFrame {
+public:
+    CustomKeyFrame();
+    ~CustomKeyFrame();
+    CustomKeyFrame(const CustomKeyFrame&) = delete;
+    CustomKeyFrame& operator=(const CustomKeyFrame&) = delete;
+};

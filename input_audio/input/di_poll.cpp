@@ -10,6 +10,7 @@
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/di_application_local.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/key_names.h"
 
 #include <windows.h>
@@ -163,7 +164,7 @@ long DIApplication::Poll(uint32_t)
     DIApplication& d = tovel::input::di_application();
     d.pollCount = d.pollCount == -1 ? 1 : int32_t(uint32_t(d.pollCount) + 1u);
     HRESULT result = S_OK;
-    if (d.hwnd && GetActiveWindow() != d.hwnd) {
+    if (d.hwnd && tovel::input::ActiveWindow() != d.hwnd) {
         // Another window has the focus: everything reads as released.
         std::memcpy(d.prevKeys, d.keys, sizeof d.keys);
         std::memset(d.keys, 0, sizeof d.keys);

@@ -7,6 +7,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "graphics/effect_host.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_state.h"
 #include "menus/title/title_draw.h"
 #include "menus/title/title_input.h"
@@ -38,7 +39,7 @@ bool pointer(POINT& p)
     if (g_system.pointer)
         return g_system.pointer(p);
     HWND window = D3D_GetMainWindow();
-    if (!GetCursorPos(&p))
+    if (!tovel::input::PointerOnScreen(p))
         return false;
     if (window)
         ScreenToClient(window, &p);

@@ -5,6 +5,7 @@
 #include "menus/system_menus.h"
 
 #include "graphics/d3d_app.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_state.h"
 #include "script/LuaScript.h"
 #include "script_scene/message/button_bar.h"
@@ -86,7 +87,7 @@ void refresh_mouse_hover(HWND__* window)
     if (!window)
         return;
     POINT p{};
-    if (!GetCursorPos(&p) || !ScreenToClient(window, &p))
+    if (!tovel::input::PointerOnScreen(p) || !ScreenToClient(window, &p))
         return;
     PostMessageW(window, WM_MOUSEMOVE, WPARAM(GetMouseKeyFlags()), MAKELPARAM(p.x, p.y));
 }

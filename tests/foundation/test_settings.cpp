@@ -122,4 +122,41 @@ TEST(CustomKeys, MissingTableReadsAsZeroAndIsReadOnceFound)
     EXPECT_EQ(GetCustomKey(5), 0);
 }
 
+TEST(CustomKeys, AFrameAsksForAMissingTableOnceAndTheNextFrameAsksAgain)
+{
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    ResetCustomKeyTable();
+    std::int32_t table[kCustomKeyCount];
+    for (int i = 0; i < kCustomKeyCount; ++i) table[i] = 200 + i;
+    {
+        const CustomKeyFrame frame;
+        EXPECT_EQ(GetCustomKey(2), 0);
+        ASSERT_TRUE(RegWriteSetting(L"custom", L"KeyCustom", REG_BINARY, table, sizeof table));
+        EXPECT_EQ(GetCustomKey(2), 0) << "the frame asked again after its read found no table";
+        {
+            const CustomKeyFrame inner;  // a modal loop's frame inside the pass asks afresh
+            EXPECT_EQ(GetCustomKey(3), 203);
+        }
+    }
+    ResetCustomKeyTable();
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    {
+        const CustomKeyFrame frame;
+        EXPECT_EQ(GetCustomKey(2), 0);
+        ASSERT_TRUE(RegWriteSetting(L"custom", L"KeyCustom", REG_BINARY, table, sizeof table));
+    }
+    {
+        const CustomKeyFrame next;
+        EXPECT_EQ(GetCustomKey(2), 202) << "the table stored during a frame is read on the next";
+    }
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    EXPECT_EQ(GetCustomKey(7), 207);  // read once, kept
+    ResetCustomKeyTable();
+    EXPECT_EQ(GetCustomKey(7), 0);  // outside a frame each call asks
+    ASSERT_TRUE(RegWriteSetting(L"custom", L"KeyCustom", REG_BINARY, table, sizeof table));
+    EXPECT_EQ(GetCustomKey(7), 207);
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    ResetCustomKeyTable();
+}
+
 } // namespace

@@ -1,0 +1,79 @@
+#include "input_audio/input/frame_input.h"
+
+#include <windows.h>
+
+namespace tovel::input {
+
+namespace {
+
+struct FrameReadings {
+    int frames = 0;
+    bool window_read = false;
+    HWND window = nullptr;
+    bool pointer_read = false;
+    bool pointer_ok = false;
+    POINT pointer{};
+};
+
+FrameReadings g_frame;
+
+void forget_readings()
+{
+    g_frame.window_read = false;
+    g_frame.pointer_read = false;
+}
+
+} // namespace
+
+FrameInput::FrameInput()
+{
+    ++g_frame.frames;
+    forget_readings();
+}
+
+FrameInput::~FrameInput()
+{
+    --g_frame.frames;
+    forget_readings();
+}
+
+void* ActiveWindow()
+{
+    if (g_frame.frames > 0 && g_frame.window_read)
+        return g_frame.window;
+    HWND window = GetActiveWindow();
+    if (g_frame.frames > 0) {
+        g_frame.window = window;
+        g_frame.window_read = true;
+    }
+    return window;
+}
+
+bool PointerOnScreen(std::int32_t& x, std::int32_t& y)
+{
+    if (g_frame.frames == 0 || !g_frame.pointer_read) {
+        POINT p{};
+        const bool ok = GetCursorPos(&p) != FALSE;
+        if (!ok)
+            p = POINT{};
+        if (g_frame.frames == 0) {
+            x = p.x;
+            y = p.y;
+            return ok;
+        }
+        g_frame.pointer = p;
+        g_frame.pointer_ok = ok;
+        g_frame.pointer_read = true;
+    }
+    x = g_frame.pointer.x;
+    y = g_frame.pointer.y;
+    return g_frame.pointer_ok;
+}
+
+bool MovePointer(std::int32_t x, std::int32_t y)
+{
+    g_frame.pointer_read = false;
+    return SetCursorPos(x, y) != FALSE;
+}
+
+} // namespace tovel::input
