@@ -17,11 +17,9 @@ namespace {
 
 void remember(implement_t& view, UNIT_ID unit, const std::shared_ptr<actor_t>& actor)
 {
-    // Moved down, not copied: no count of the actor's block goes up and down again.
-    if (view.recent[0].unit != 0)
-        view.recent[1] = std::move(view.recent[0]);
-    view.recent[0].unit = unit;
-    view.recent[0].actor = actor;
+    implement_t::recent_t& place = view.recent_place(unit);
+    place.unit = unit;
+    place.actor = actor;
 }
 
 float distance(const vec3& a, const float b[3])
@@ -45,15 +43,10 @@ std::shared_ptr<actor_t> find_actor_by_unit(implement_t* view, UNIT_ID unit)
 {
     if (!view || unit == 0)
         return nullptr;
-    if (view->recent[0].unit == unit)
-        if (auto live = view->recent[0].actor.lock())
+    implement_t::recent_t& place = view->recent_place(unit);
+    if (place.unit == unit)
+        if (auto live = place.actor.lock())
             return live;
-    if (view->recent[1].unit == unit) {
-        if (auto live = view->recent[1].actor.lock()) {
-            std::swap(view->recent[0], view->recent[1]);
-            return live;
-        }
-    }
     auto it = view->actors.lower_bound(unit);
     if (it == view->actors.end() || it->first != unit)
         return nullptr;
@@ -101,9 +94,11 @@ void implement_t::erase_actor(UNIT_ID unit)
         if (actor)
             actor->kept.push_back(actor->add_opacity_factor(0.0));
     }
-    for (auto& entry : recent)
-        if (entry.unit == unit)
-            entry.unit = 0;
+    recent_t& place = recent_place(unit);
+    if (place.unit == unit) {
+        place.unit = 0;
+        place.actor.reset();
+    }
     remove_valet(unit, 0);
 }
 

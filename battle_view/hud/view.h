@@ -239,11 +239,16 @@ public:
 
     std::map<UNIT_ID, std::shared_ptr<actor_t>> actors;
     std::int32_t actors_changed = 0;
+    // The actors found or added last, one place for each value of a unit's low bits: a unit
+    // asked for again while its actor lives is answered without the map. Adding and erasing an
+    // actor keep its place; a place whose unit is 0 is empty.
     struct recent_t {
         UNIT_ID unit = 0;
         std::weak_ptr<actor_t> actor;
     };
-    recent_t recent[2];
+    static constexpr std::uint32_t recent_places = 64;
+    recent_t recent[recent_places];
+    recent_t& recent_place(UNIT_ID unit) { return recent[std::uint32_t(unit) % recent_places]; }
     std::shared_ptr<std::map<UNIT_ID, residuum_t>> residue;
     std::unique_ptr<std::map<std::int32_t, std::shared_ptr<puppet_pair_t>>> preload;
     std::weak_ptr<actor_t> look_target;

@@ -1,5 +1,5 @@
-// The view's actor table: the two-entry cache, adding and removing, informers of departed units,
-// preloading, motion lengths and timings, and the camera's look target with its lead.
+// The view's actor table: the places of recently found actors, adding and removing, informers of
+// departed units, preloading, motion lengths and timings, and the camera's look target with its lead.
 #include "actor_test_support.h"
 
 #include "engine/core/rendered_camera.h"
@@ -9,26 +9,40 @@
 
 using namespace actor_test;
 
-TEST_F(ActorTest, AlternatingQueriesHitTheCache)
+TEST_F(ActorTest, ActorsAskedForInTurnAreAnsweredFromTheirPlaces)
 {
-    auto a = add(10, 2);
-    auto b = add(20, 2);
-    EXPECT_EQ(view_->recent[0].unit, 20);
-    EXPECT_EQ(view_->recent[1].unit, 10);
-    EXPECT_EQ(find_actor_by_unit(view_.get(), 10), a);
-    EXPECT_EQ(view_->recent[0].unit, 10);
-    EXPECT_EQ(view_->recent[1].unit, 20);
-    EXPECT_EQ(find_actor_by_unit(view_.get(), 20), b);
-    EXPECT_EQ(view_->recent[0].unit, 20);
-    // A hit never consults the map: an actor taken out of the map behind the cache's back is found.
-    auto c = add(30, 2);
-    EXPECT_EQ(view_->recent[0].unit, 30);
-    EXPECT_EQ(view_->recent[1].unit, 20);
-    view_->actors.erase(20);
-    EXPECT_EQ(find_actor_by_unit(view_.get(), 20), b);
-    EXPECT_EQ(find_actor_by_unit(view_.get(), 10), a);
-    EXPECT_EQ(view_->recent[0].unit, 10);
-    EXPECT_EQ(view_->recent[1].unit, 20);
+    // Thirty actors asked for in turn, as a frame of thirty moves does: each keeps its place.
+    std::vector<std::shared_ptr<actor_t>> made;
+    for (UNIT_ID u = 1; u <= 30; ++u)
+        made.push_back(add(u, 2));
+    for (UNIT_ID u = 1; u <= 30; ++u) {
+        EXPECT_EQ(view_->recent_place(u).unit, u);
+        EXPECT_EQ(find_actor_by_unit(view_.get(), u), made[std::size_t(u - 1)]);
+    }
+    // A hit never consults the map: actors taken out of the map behind the places' back are found.
+    for (UNIT_ID u = 1; u <= 30; ++u)
+        view_->actors.erase(u);
+    for (UNIT_ID u = 1; u <= 30; ++u)
+        EXPECT_EQ(find_actor_by_unit(view_.get(), u), made[std::size_t(u - 1)]) << "unit " << u;
+}
+
+TEST_F(ActorTest, UnitsSharingAPlaceAreEachFoundAsTheirOwn)
+{
+    const UNIT_ID first = 10, second = UNIT_ID(10 + implement_t::recent_places);
+    ASSERT_EQ(&view_->recent_place(first), &view_->recent_place(second));
+    auto a = add(first, 2);
+    auto b = add(second, 2);
+    EXPECT_EQ(view_->recent_place(first).unit, second);
+    // The map answers the unit that lost its place, which takes it back.
+    EXPECT_EQ(find_actor_by_unit(view_.get(), first), a);
+    EXPECT_EQ(view_->recent_place(first).unit, first);
+    EXPECT_EQ(find_actor_by_unit(view_.get(), second), b);
+    EXPECT_EQ(find_actor_by_unit(view_.get(), first), a);
+    // Erasing one unit leaves the other's place alone.
+    view_->erase_actor(second);
+    EXPECT_EQ(view_->recent_place(first).unit, first);
+    EXPECT_EQ(find_actor_by_unit(view_.get(), second), nullptr);
+    EXPECT_EQ(find_actor_by_unit(view_.get(), first), a);
 }
 
 TEST_F(ActorTest, ExpiredCacheEntryFallsBackToTheMap)
@@ -61,11 +75,11 @@ TEST_F(ActorTest, ErasingHidesAtOnceWhileHoldersKeepTheActor)
     view_->erase_actor(10);
     EXPECT_TRUE(view_->actors.empty());
     EXPECT_DOUBLE_EQ(opacity_of(*a), 0.0);
-    // Erasing a unit without an actor still clears its cache entries.
+    // Erasing a unit without an actor still empties its place.
     add(20, 2);
-    view_->recent[1].unit = 30;
+    view_->recent_place(30).unit = 30;
     view_->erase_actor(30);
-    EXPECT_EQ(view_->recent[1].unit, 0);
+    EXPECT_EQ(view_->recent_place(30).unit, 0);
 }
 
 TEST_F(ActorTest, PreloadingBuildsOneHiddenBodyPerId)
