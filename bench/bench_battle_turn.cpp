@@ -52,6 +52,10 @@
 // (217,858 and 110,001 before), still a straight line through nothing. The block each unit's turn
 // end takes (the baseline's too) costs Wine's heap some 880 instructions with its release, but
 // only some 640 in some of the 30-unit runs: read with the dearer blocks, the growth is 1.88x.
+// That block is gone: each unit's advance fills a record the turn end keeps on its stack (the
+// baseline's turn ends too, as they run the same step): 217,820 and 115,997 (275,688 and 146,304
+// before), the baselines 55,995 and 37,760 (113,873 and 66,930), and the 30-unit reading no
+// longer moves with the heap's state (115,874 to 115,997 in three runs).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -201,14 +201,6 @@ void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_r
     count_down_floor_effects(battle->battle_state, result);
 }
 
-void advance_turn_end_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result)
-{
-    advance_unit_conditions(unit, result);
-    if (auto* player = unit::as_player(&unit))
-        if (auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(&result))
-            advance_player_turn(*player, *ex);
-}
-
 void refresh_actor_conditions(act::order_list_t& orders, unit::unit_t& unit, const unit::unit_t* viewer)
 {
     std::vector<int32_t> conditions = unit.sorted_kind32_values();
@@ -222,19 +214,20 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
     give_standing_conditions(unit);
     if (skip_advance)
         return;
-    const std::unique_ptr<unit::advance_conditions_result_t> result = unit.advance_conditions();
-    if (!result)
-        return;
-    if (result->changed) {
-        emit_condition_change_orders_ex(orders, unit, result->before, condition_ids(unit), {}, viewer, 0, 1);
+    // The record is the turn end's own; only the player's advance fills its floor and trap part,
+    // which is empty for every other unit.
+    unit::advance_conditions_result_ex result;
+    unit.advance_conditions(result);
+    if (result.changed) {
+        emit_condition_change_orders_ex(orders, unit, result.before, condition_ids(unit), {}, viewer, 0, 1);
         refresh_actor_conditions(orders, unit, viewer.get());
     }
     system_t* battle = unit.owner;
     const uint32_t viewer_id = viewer ? uint32_t(viewer->serial) : 0u;
-    if (auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(result.get()); ex && battle) {
-        if (ex->floor_changed) {
+    if (battle) {
+        if (result.floor_changed) {
             // What ran out is named; then the markers show what remains.
-            const uint32_t ended = ex->floor_bits & ~remaining_floor_bits(battle->battle_state);
+            const uint32_t ended = result.floor_bits & ~remaining_floor_bits(battle->battle_state);
             const std::wstring names = floor_effect_names(ended);
             if (!names.empty()) {
                 data::battle_message_t m = data::expand_text_tags(293, 0);
@@ -245,7 +238,7 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
             }
             orders.push_back(make_marker_order(viewer_id, floor_marker_word(battle->battle_state)));
         }
-        for (const auto& trap : ex->expired_traps) {
+        for (const auto& trap : result.expired_traps) {
             orders.push_back(act::make_del_unit_actor_order(uint32_t(trap->serial)));
             data::battle_message_t m = data::expand_text_tags(24, 0);
             unit::object_display_name(m, *trap);
@@ -253,17 +246,17 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
             if (!line.empty())
                 orders.push_back(act::make_unit_log_order(viewer_id, 0, line));
         }
-        for (const auto& trap : ex->aging_traps)
+        for (const auto& trap : result.aging_traps)
             act::push_footer(orders, *trap, nullptr, make_shared_wstring(trap->short_name()));
     }
     // Conditions the player held with its companions run out for them too.
-    if (unit.is_player() && !result->expired_marked.empty() && battle) {
+    if (unit.is_player() && !result.expired_marked.empty() && battle) {
         std::vector<std::shared_ptr<unit::unit_t>> companions;
         for (const auto& [serial, u] : battle->units)
             if (u && (u->friendly_side() & 0x02))
                 companions.push_back(u);
         for (const auto& c : companions)
-            for (int32_t id : result->expired_marked) {
+            for (int32_t id : result.expired_marked) {
                 const condition_list_t before = condition_ids(*c);
                 if (!data::remove_keyed_entries(c->condition_map_mut(), id).changed)
                     continue;

@@ -41,8 +41,6 @@ duration_step_t advance_condition_durations(data::condition_map_t& list, const d
 void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result);
 // The player's further steps: turn counters, traps, timed floor effects.
 void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_result_ex& result);
-// The turn-end advance the units call: their conditions, then the player's further steps.
-void advance_turn_end_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result);
 
 // The unit actor's condition icons and auras as one order (the viewer's targets when given).
 void refresh_actor_conditions(act::order_list_t& orders, unit::unit_t& unit, const unit::unit_t* viewer);

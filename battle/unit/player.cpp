@@ -222,11 +222,10 @@ void player_unit_t::attack_view(attack_view_t& out, int32_t& second) const
     second = fixed_attack_second;
 }
 
-std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions()
+void player_unit_t::advance_conditions(advance_conditions_result_ex& out)
 {
-    auto result = std::make_unique<advance_conditions_result_ex>();
-    logic::advance_turn_end_conditions(*this, *result);
-    return result;
+    logic::advance_unit_conditions(*this, out);
+    logic::advance_player_turn(*this, out);
 }
 
 bool player_unit_t::has_fixed_attack() const

@@ -58,8 +58,8 @@ public:
 
     void attack_view(attack_view_t& out, int32_t& second) const override;
     bool has_fixed_attack() const override;
-    // Returns an advance_conditions_result_ex.
-    std::unique_ptr<advance_conditions_result_t> advance_conditions() override;
+    // The unit's advance, then the turn counters, the traps and the timed floor effects.
+    void advance_conditions(advance_conditions_result_ex& out) override;
     range_limit_t range_limit() const override;
     void passive_stat_bonus(stats_t& out, const stats_t& base) const override;
     void equipment_stats(stats_t& out, const stats_t& base) const override;

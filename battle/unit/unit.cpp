@@ -220,11 +220,9 @@ std::shared_ptr<object_t> unit_t::forced_target()
     return target;
 }
 
-std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions()
+void unit_t::advance_conditions(advance_conditions_result_ex& out)
 {
-    auto result = std::make_unique<advance_conditions_result_t>();
-    logic::advance_turn_end_conditions(*this, *result);
-    return result;
+    logic::advance_unit_conditions(*this, out);
 }
 
 void unit_t::equipment_stats_now(stats_t& out) const

@@ -240,9 +240,10 @@ public:
     // The element (0, 1 or 2) of the unit's own attacks, for attack rows that take it; -1 none.
     virtual int32_t attack_element() const { return -1; }
     virtual range_limit_t range_limit() const = 0;
-    // Advances the carried conditions at turn end (the turn flow's advance, installed with the
-    // controller hooks; without it nothing changes).
-    virtual std::unique_ptr<advance_conditions_result_t> advance_conditions();
+    // Advances the carried conditions at turn end into the caller's record, whose fields are
+    // empty: the turn end of every unit keeps its record on the stack, with no heap block a unit.
+    // Only the player's advance fills the floor's and the traps' part; the others leave it empty.
+    virtual void advance_conditions(advance_conditions_result_ex& out);
     // The kind-1 passive bonus over the base stats.
     virtual void passive_stat_bonus(stats_t& out, const stats_t& base) const;
     void equipment_stats_now(stats_t& out) const;

@@ -300,7 +300,8 @@ TEST_F(FloorEffects, ThePlayersTurnEndEmptiesTheTurnsIds)
 {
     data::dungeon_record().edit().turn_ids = {3, 4};
     data::dungeon_record().edit().turn_flag = true;
-    player_->advance_conditions();
+    unit::advance_conditions_result_ex result;
+    player_->advance_conditions(result);
     EXPECT_TRUE(data::dungeon_record().get().turn_ids.empty());
     EXPECT_FALSE(data::dungeon_record().get().turn_flag);
 }

@@ -85,16 +85,71 @@ TEST_F(TurnEnd, DurationsCountDown)
 
 TEST_F(TurnEnd, AUnitsOwnAdvanceRunsTheTurnEndCountdown)
 {
+    auto player = place(make_player(hero));
     auto enemy = place(make_enemy(foe));
     carry(*enemy, plain, 0.0);
-    const auto result = enemy->advance_conditions();
-    EXPECT_TRUE(result->changed);
-    EXPECT_EQ(result->before, (std::vector<int32_t>{plain}));
+    const info::unitinf_t* record = tovel::tables::btUnit.find(pit);
+    auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(battle_->add_trap(*record, {1, 1}, 0, 0));
+    ASSERT_NE(trap, nullptr);
+    trap->rem = 1;
+    battle_->battle_state.source_switches = {{0, 0x10u}};
+    battle_->battle_state.recompute_switches();
+    const int32_t turns = battle_->turn_count;
+    unit::advance_conditions_result_ex result;
+    enemy->advance_conditions(result);
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(result.before, (std::vector<int32_t>{plain}));
     EXPECT_TRUE(std::isnan(duration_of(*enemy, plain)));
-    // Only the player's advance reports the floor's steps as well.
-    EXPECT_EQ(dynamic_cast<unit::advance_conditions_result_ex*>(result.get()), nullptr);
+    // Only the player's advance takes the floor's steps and reports them.
+    EXPECT_EQ(battle_->turn_count, turns);
+    EXPECT_EQ(trap->rem, 1);
+    EXPECT_EQ(battle_->battle_state.source_switches.size(), 1u);
+    EXPECT_FALSE(result.floor_changed);
+    EXPECT_FALSE(result.trap_expired);
+    EXPECT_TRUE(result.expired_traps.empty());
+    EXPECT_TRUE(result.aging_traps.empty());
     auto quiet = place(make_enemy(foe));
-    EXPECT_FALSE(quiet->advance_conditions()->changed);
+    unit::advance_conditions_result_ex none;
+    quiet->advance_conditions(none);
+    EXPECT_FALSE(none.changed);
+}
+
+// Every unit's turn end fills a record of the turn end's own, with the player's floor and trap
+// part; an enemy's leaves that part empty, so its turn end shows nothing of the floor.
+TEST_F(TurnEnd, AnEnemysTurnEndShowsNoFloorStepsAndThePlayersShowsThem)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    const info::unitinf_t* record = tovel::tables::btUnit.find(pit);
+    auto short_lived = std::dynamic_pointer_cast<unit::ltrap_t>(battle_->add_trap(*record, {1, 1}, 0, 0));
+    auto aging = std::dynamic_pointer_cast<unit::ltrap_t>(battle_->add_trap(*record, {3, 1}, 0, 0));
+    ASSERT_TRUE(short_lived && aging);
+    short_lived->rem = 1;
+    aging->rem = 3;
+    battle_->battle_state.source_switches = {{0, 0x10u}, {2, 0x20u}};
+    battle_->battle_state.recompute_switches();
+    const auto kinds = [](const act::order_list_t& orders) {
+        size_t removed = 0, other = 0;
+        for (const auto& o : orders)
+            (dynamic_cast<act::del_unit_actor_t*>(o.get()) ? removed : other) += 1;
+        return std::make_pair(removed, other);
+    };
+    for (int round = 0; round < 2; ++round) {
+        act::order_list_t orders;
+        finish_unit_turn(*enemy, orders, player, false);
+        EXPECT_EQ(kinds(orders), std::make_pair(size_t(0), size_t(0))) << "round " << round;
+        EXPECT_EQ(short_lived->rem, 1);
+        EXPECT_EQ(aging->rem, 3);
+    }
+    act::order_list_t orders;
+    finish_unit_turn(*player, orders, player, false);
+    const auto [removed, other] = kinds(orders);
+    EXPECT_EQ(removed, 1u);
+    EXPECT_GE(other, 2u) << "the marker of the floor and the aging trap's footer";
+    EXPECT_EQ(aging->rem, 2);
+    act::order_list_t after;
+    finish_unit_turn(*enemy, after, player, false);
+    EXPECT_EQ(kinds(after), std::make_pair(size_t(0), size_t(0))) << "nothing of the player's is left over";
 }
 
 TEST_F(TurnEnd, SlowedUnitsHalveTheRateButNotForTheExemptCondition)
@@ -161,9 +216,9 @@ TEST_F(TurnEnd, PlayerTurnMovesTrapsAndFloorEffects)
     const int32_t turns = battle_->turn_count;
     const int32_t persistent = tovel::data::signed_value_at(32);
 
-    auto result = player->advance_conditions();
-    auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(result.get());
-    ASSERT_NE(ex, nullptr);
+    unit::advance_conditions_result_ex result;
+    player->advance_conditions(result);
+    const unit::advance_conditions_result_ex* ex = &result;
     EXPECT_EQ(battle_->turn_count, turns + 1);
     EXPECT_EQ(tovel::data::signed_value_at(32), persistent + 1);
     EXPECT_TRUE(ex->trap_expired);
@@ -181,7 +236,8 @@ TEST_F(TurnEnd, PlayerTurnMovesTrapsAndFloorEffects)
     // Time stands still: the traps keep their lifetimes, the stopped turns are counted.
     battle_->battle_state.stw = 3;
     const int32_t stopped = battle_->stopped_turn_count;
-    player->advance_conditions();
+    unit::advance_conditions_result_ex still;
+    player->advance_conditions(still);
     EXPECT_EQ(aging->rem, 2);
     EXPECT_EQ(battle_->stopped_turn_count, stopped + 1);
 }
