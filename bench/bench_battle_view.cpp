@@ -35,7 +35,11 @@
 // command's maker fills the node's driven part and its parts of the core's node kinds from its own
 // class (its attach looks at no class), a command made without a tester's trace writes no
 // arguments out of line, and a finish asks its container's emptiness inline while the first
-// entry lives.
+// entry lives. Then 60,700 against 30,400 (2.00x): a started horizontal move steps its actor
+// without locking it and finishes without a hold of its own (its walk holds it), a live booster
+// is stretched inline, a move joins its puppet's list with its weak count (no lock) and leaves the
+// list in the step it ends, and the actor table's answer from a unit's place and a body's placing
+// make no call of their own.
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

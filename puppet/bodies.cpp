@@ -18,9 +18,9 @@ holder_t::~holder_t()
 {
     // Nodes that advanced with the body go on by themselves.
     if (attached_nodes && attached_nodes->owner)
-        for (const auto& weak : attached_nodes->nodes)
-            if (auto node = weak.lock())
-                attached_nodes->owner->push(node);
+        for (const auto& entry : attached_nodes->nodes)
+            if (auto keep = entry.keep.lock())
+                attached_nodes->owner->push(std::shared_ptr<advancer::node_t>(std::move(keep), entry.node));
 }
 
 namespace {

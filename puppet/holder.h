@@ -22,6 +22,9 @@ namespace tovel::advancer {
 class node_t;
 class container_t;
 } // namespace tovel::advancer
+namespace tovel::driver {
+class node_t;
+} // namespace tovel::driver
 
 namespace tovel::puppet {
 
@@ -54,10 +57,16 @@ struct light_disabler_t {
 // The light indices turned off by the bodies' last blocking (one list for the program).
 std::vector<std::int32_t>& saved_light_list();
 
-// Nodes attached to a body so they advance in step with it; on the body's end the live ones are
-// handed to `owner` and go on by themselves.
+// Nodes attached to a body so they advance in step with it (the actor commands that move it); on
+// the body's end the live ones are handed to `owner` and go on by themselves. An entry is the
+// command's own weak count, of the type the command keeps it in, so that joining takes no lock,
+// and the command's advancer part.
+struct attached_node_t {
+    std::weak_ptr<driver::node_t> keep;
+    advancer::node_t* node = nullptr;
+};
 struct attached_nodes_t {
-    std::vector<std::weak_ptr<advancer::node_t>> nodes;
+    std::vector<attached_node_t> nodes;
     advancer::container_t* owner = nullptr;
 };
 

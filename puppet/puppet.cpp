@@ -183,15 +183,24 @@ void implement_t::body_and_parts_advance(double step, advancer::state_t* record)
         auto& nodes = body->attached_nodes->nodes;
         std::size_t count = nodes.size();
         for (std::size_t i = 0; i < count && i < nodes.size();) {
-            auto node = nodes[i].lock();
-            if (!node) {
+            const auto keep = nodes[i].keep.lock();
+            if (!keep) {
                 nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
                 --count;
                 continue;
             }
+            // Read before the call: a node that attaches others may move the list.
+            advancer::node_t* node = nodes[i].node;
             advancer::state_t copy = *record;
             copy.advance_time = step;
             node->advance(copy);
+            // A node held by this walk alone (it finished and its sequence let it go) ends as the
+            // hold goes: its entry goes now, not at the next step.
+            if (keep.use_count() == 1) {
+                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                --count;
+                continue;
+            }
             ++i;
         }
     }

@@ -281,6 +281,34 @@ float actor_t::height() const
 
 float actor_t::camera_pull() const { return body && *body ? body->get()->pull : 0.0f; }
 
+namespace {
+
+// Whether a hug holds the actor. Most actors are in none, which takes no lock to tell.
+bool held_in_hug(const actor_t& actor)
+{
+    if (actor.hug.expired())
+        return false;
+    const auto h = actor.hug.lock();
+    return h && h->held == &actor;
+}
+
+// The display point from the field point; the body goes there unless a hug holds the actor. Every
+// move's step places its actor, so this runs inline in the placing.
+inline void place_display(actor_t& actor)
+{
+    const vec3& f = actor.field_position;
+    const vec3& c = actor.center_offset;
+    actor.display_position = {f.x + c.x, f.y + c.y, f.z + c.z};
+    if (!held_in_hug(actor) && actor.body && *actor.body) {
+        puppet::implement_t* p = actor.body->get();
+        p->base_position[0] = actor.display_position.x;
+        p->base_position[1] = actor.display_position.y;
+        p->base_position[2] = actor.display_position.z;
+    }
+}
+
+} // namespace
+
 void actor_t::set_position(const vec3& p)
 {
     if (p.x == field_position.x && p.y == field_position.y && p.z == field_position.z)
@@ -296,26 +324,12 @@ void actor_t::set_position(const vec3& p)
         }
     }
     field_position = p;
-    update_display_position();
+    place_display(*this);
 }
 
-void actor_t::update_display_position()
-{
-    display_position = {field_position.x + center_offset.x, field_position.y + center_offset.y,
-                        field_position.z + center_offset.z};
-    if (!is_held() && body && *body) {
-        puppet::implement_t* p = body->get();
-        p->base_position[0] = display_position.x;
-        p->base_position[1] = display_position.y;
-        p->base_position[2] = display_position.z;
-    }
-}
+void actor_t::update_display_position() { place_display(*this); }
 
-bool actor_t::is_held() const
-{
-    auto h = hug.lock();
-    return h && h->held == this;
-}
+bool actor_t::is_held() const { return held_in_hug(*this); }
 
 std::shared_ptr<float> actor_t::add_scale_factor(float value)
 {

@@ -39,6 +39,21 @@ const float* camera_look_point(implement_t& view)
 
 } // namespace
 
+namespace {
+
+// The map's actor of a unit that its place does not answer for, remembered there. Out of line:
+// the answer from the place, which most lookups get, then costs no more than its own steps.
+[[gnu::noinline]] std::shared_ptr<actor_t> find_in_map(implement_t& view, UNIT_ID unit)
+{
+    auto it = view.actors.lower_bound(unit);
+    if (it == view.actors.end() || it->first != unit)
+        return nullptr;
+    remember(view, unit, it->second);
+    return it->second;
+}
+
+} // namespace
+
 std::shared_ptr<actor_t> find_actor_by_unit(implement_t* view, UNIT_ID unit)
 {
     if (!view || unit == 0)
@@ -47,11 +62,7 @@ std::shared_ptr<actor_t> find_actor_by_unit(implement_t* view, UNIT_ID unit)
     if (place.unit == unit)
         if (auto live = place.actor.lock())
             return live;
-    auto it = view->actors.lower_bound(unit);
-    if (it == view->actors.end() || it->first != unit)
-        return nullptr;
-    remember(*view, unit, it->second);
-    return it->second;
+    return find_in_map(*view, unit);
 }
 
 std::shared_ptr<actor_t> implement_t::add_actor(const std::shared_ptr<actor_init_t>& init)

@@ -53,17 +53,17 @@ void sustained_actor_command_t::on_attach()
         finish();
         return;
     }
-    // The node's own count goes to its last entry: the draw and render lists first (when it is
-    // of those kinds), then the advancing one, which takes the count itself.
-    std::shared_ptr<driver::node_t> self = shared_from_this();
-    if (view && view->core) {
+    // The draw and render lists take the node's count as entries of their kinds. A node that
+    // advances with its puppet joins the puppet's list with its weak count and its advancer part
+    // (no lock); the core's advancing list takes an entry of that kind.
+    if (view && view->core && (draw_part || (render_part && view->layer3d))) {
+        const std::shared_ptr<driver::node_t> self = shared_from_this();
         if (draw_part)
             view->core->draw_nodes().push(std::shared_ptr<draw::node_t>(self, draw_part));
         if (render_part && view->layer3d)
             view->layer3d->implementation().render_nodes.push(std::shared_ptr<render::node_t>(self, render_part));
     }
     if (advancer_part) {
-        std::shared_ptr<advancer::node_t> as_advancer(std::move(self), advancer_part);
         puppet::puppet_t* body = found->puppet();
         if (advance_with_puppet && body && *body) {
             auto& holder = *body->get()->body;
@@ -72,9 +72,9 @@ void sustained_actor_command_t::on_attach()
                 if (view && view->core)
                     holder.attached_nodes->owner = &view->core->advance_nodes();
             }
-            holder.attached_nodes->nodes.push_back(as_advancer);
+            holder.attached_nodes->nodes.push_back({weak_from_this(), advancer_part});
         } else if (view && view->core) {
-            view->core->advance_nodes().push(std::move(as_advancer));
+            view->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(shared_from_this(), advancer_part));
         }
     }
     actor = found;

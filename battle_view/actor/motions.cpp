@@ -148,6 +148,17 @@ horizontal_move_t::horizontal_move_t(implement_t* view, UNIT_ID unit, std::int32
     boost_time = std::fabs(duration) * 0.5;
 }
 
+bool horizontal_move_t::advance(advancer::state_t& record)
+{
+    if (is_finished() || !record.running)
+        return true;
+    if (started && !actor.expired()) {
+        step(*started_actor, record.advance_time);
+        return true;
+    }
+    return advancing_t::advance(record);
+}
+
 void horizontal_move_t::on_start(actor_t& actor)
 {
     take_token(actor);
@@ -186,7 +197,7 @@ void horizontal_move_t::step(actor_t& actor, double dt)
     }
     if (elapsed - duration >= 0.0) {
         actor.carry_time = std::max(actor.carry_time, elapsed - duration);
-        finish();
+        finish_impl(false);
     }
 }
 

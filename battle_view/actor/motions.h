@@ -56,10 +56,16 @@ public:
 extern template class advancing_t<sustained_actor_command_t>;
 extern template class advancing_t<sustained_move_actor_command_t>;
 
+// A move to a cell at an even or eased pace. Once started it steps its started actor while that
+// actor lives, without a hold of its own: nothing a step does before its finish lets the actor go,
+// and after the finish (whose follow-ups may) the step touches it no more. A step that ends the
+// move finishes it without a hold of its own too: its callers hold it (the walk that advances it,
+// or the attach that starts it).
 class horizontal_move_t : public advancing_t<sustained_move_actor_command_t> {
 public:
     horizontal_move_t(implement_t* view, UNIT_ID unit, std::int32_t cell_x, std::int32_t cell_y, double duration_,
                       double exponent_);
+    bool advance(advancer::state_t& record) override;
     void on_start(actor_t& actor) override;
     void on_end(actor_t* actor) override;
     void step(actor_t& actor, double dt) override;

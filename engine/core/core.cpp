@@ -207,15 +207,8 @@ void core_t::hold_input()
         shared_state_->current_record->accept_input = 0;
 }
 
-void core_t::boost_advance(double seconds)
+void core_t::start_booster(double seconds)
 {
-    // One booster a core: a live one (running, or finished but held until the next frame) is
-    // stretched to the longer time, so a shorter request never cuts a longer boost short.
-    // Each one-frame move of a frame asks for its boost: the live booster is stretched in place.
-    if (!booster_.expired()) {
-        booster_live_->extend_to(seconds);
-        return;
-    }
     auto booster = std::make_shared<advance_booster_t>(*this, seconds);
     booster_ = booster;
     booster_live_ = booster.get();

@@ -98,7 +98,9 @@ public:
     std::shared_ptr<int> add_settings_callback(std::function<void()> action);
     // Refuses input for 0.25 s after the window was active.
     void hold_input();
-    // Runs the next `seconds` of mode time in sub-steps of at most 1/59 s.
+    // Runs the next `seconds` of mode time in sub-steps of at most 1/59 s. Every one-frame move
+    // asks as it ends: a live booster is stretched here inline, and only a new one is made out of
+    // line.
     void boost_advance(double seconds);
 
     // Keep-alive lists: until the next step or draw, for a time, or until the core goes.
@@ -133,6 +135,8 @@ public:
 
 private:
     bool advance_pass(frame_record_t& record);
+    // Makes the core's one booster for `seconds` (none is live).
+    void start_booster(double seconds);
     bool adventure_service(frame_record_t& record);
     void extra_passes(frame_record_t& record, bool& stopped);
     void release_holds();
@@ -198,6 +202,17 @@ private:
     core_t* core_;
     double remaining_;
 };
+
+inline void core_t::boost_advance(double seconds)
+{
+    // One booster a core: a live one (running, or finished but held until the next frame) is
+    // stretched to the longer time, so a shorter request never cuts a longer boost short.
+    if (!booster_.expired()) {
+        booster_live_->extend_to(seconds);
+        return;
+    }
+    start_booster(seconds);
+}
 
 // Clears the two letter-box bars to opaque black; drawn last.
 class letterbox_t : public draw::node_t, public suicider::node_t {

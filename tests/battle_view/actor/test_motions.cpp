@@ -89,6 +89,28 @@ TEST_F(ActorTest, MovingActorHoldsAToken)
     EXPECT_EQ(a->marker.cell[0], 4);
 }
 
+// A move that ends within its puppet's step and that nothing else holds leaves the puppet's list in
+// that step; a move that something still holds keeps its entry until it is let go.
+TEST_F(ActorTest, AMoveLeavesItsPuppetsListInTheStepItEnds)
+{
+    auto a = add(10, 2, 2, 2);
+    std::weak_ptr<tovel::driver::node_t> shorter = run(facade_->fly(10, 4, 2, 2 * tick));
+    auto longer = run(facade_->fly(10, 4, 3, 4 * tick));
+    const auto& nodes = a->puppet()->get()->body->attached_nodes->nodes;
+    ASSERT_EQ(nodes.size(), 2u);
+    step(tick);
+    EXPECT_EQ(nodes.size(), 2u);
+    step(tick);
+    EXPECT_TRUE(shorter.expired());
+    EXPECT_EQ(nodes.size(), 1u) << "the ended move's entry goes in the step it ends";
+    steps(3, tick);
+    EXPECT_TRUE(longer->is_finished());
+    EXPECT_EQ(nodes.size(), 1u) << "a finished move still held keeps its entry";
+    longer.reset();
+    step(tick);
+    EXPECT_TRUE(nodes.empty());
+}
+
 // Two moves on one actor keep it moving until the later one ends, and a move let go before its
 // end (its sequence dropped) no longer counts.
 TEST_F(ActorTest, AnActorMovesWhileAnyOfItsMovesLives)
