@@ -38,11 +38,23 @@
 // The star of pillars starts a tube mesh for each tube, some twenty a frame (from the buffers of
 // ended ones), and tweens about 1,400 streaks, where the baseline only draws the meshes and quads
 // (about 2 under Wine). Under Wine with a software rasteriser whole runs of both vary several-fold
-// with the machine's load.
+// with the machine's load. Its counters "blocks_taken" and "blocks_given" are the heap blocks a
+// timed frame takes and gives back (operator new and delete, counted for the whole program):
+// some 266 and 86 a peak frame when each streak, tube, mesh and mesh's vertices took a block of
+// its own and every tube and new pillar looked its picture up by name through copied paths, and
+// the heap a star left when it ended, its thousands of pieces given back one by one among new
+// blocks, made every later block walk long free lists (a quarter to a third of the program's
+// samples in Wine's RtlAllocateHeap in some runs). The pieces now come from the small-block pool,
+// a pillar looks its two pictures up once, and the streaks' manager keeps its lists for the next
+// cast: some 5 blocks a frame are left, one for each of a new pillar's two lookups in the texture
+// cache (the key it makes of the path).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,10 +72,62 @@
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/random.h"
+#include "foundation/transcode/work_buffer.h"
 #include "effect/visual2/effect_frame.h"
 #include "effect/visual2/upper.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
+
+// Every heap block the program takes through operator new and gives back through operator
+// delete, counted: the star's benchmark reports the blocks of its timed frames.
+namespace {
+
+std::atomic<long long> g_blocksTaken{0}, g_blocksGiven{0};
+
+// The blocks taken and given back over the parts of a benchmark's loop it adds up.
+class block_tally_t {
+public:
+    // Counts what `part` takes and gives back.
+    template <class Part> void count(Part part)
+    {
+        const long long taken = g_blocksTaken.load(), given = g_blocksGiven.load();
+        part();
+        taken_ += g_blocksTaken.load() - taken;
+        given_ += g_blocksGiven.load() - given;
+    }
+    // The blocks an iteration took and gave back, as the benchmark's counters.
+    void report(benchmark::State& state) const
+    {
+        state.counters["blocks_taken"] = benchmark::Counter(double(taken_), benchmark::Counter::kAvgIterations);
+        state.counters["blocks_given"] = benchmark::Counter(double(given_), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    long long taken_ = 0, given_ = 0;
+};
+
+} // namespace
+
+void* operator new(std::size_t bytes)
+{
+    g_blocksTaken.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(bytes ? bytes : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    if (!block)
+        return;
+    g_blocksGiven.fetch_add(1, std::memory_order_relaxed);
+    std::free(block);
+}
+
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+void operator delete[](void* block) noexcept { ::operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept { ::operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { ::operator delete(block); }
 
 namespace {
 
@@ -293,7 +357,9 @@ void top_up_smoke()
 }
 
 // One frame of effects: the update pass (then `after`, which may top effects up) and, when
-// drawing, the groups a core's 3D layer draws, presented.
+// drawing, the groups a core's 3D layer draws, presented. It ends as the game's frame ends, with
+// the work buffers' refresh: the paths that effects ask for by name come from those buffers, and
+// a loop that never refreshed them made every one afresh.
 void effect_frame(IDirect3DDevice9Ex* d, bool draw, void (*after)())
 {
     if (draw) {
@@ -306,12 +372,13 @@ void effect_frame(IDirect3DDevice9Ex* d, bool draw, void (*after)())
     if (after)
         after();
     EffectDrawContext().End();
-    if (!draw)
-        return;
-    for (int group : {0, 6, 2, 5, 8})
-        DrawEffects(group, -1);
-    d->EndScene();
-    d->Present(nullptr, nullptr, nullptr, nullptr);
+    if (draw) {
+        for (int group : {0, 6, 2, 5, 8})
+            DrawEffects(group, -1);
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    RefreshWorkStringBuffer();
 }
 
 void smoke_frame(IDirect3DDevice9Ex* d, bool draw) { effect_frame(d, draw, top_up_smoke); }
@@ -623,9 +690,11 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
     };
     for (int i = 0; i < warm_draws; ++i)
         frame();
+    block_tally_t blocks;
     for (auto _ : state)
-        frame();
+        blocks.count(frame);
     state.counters["tubes"] = static_cast<double>(tubes.size());
+    blocks.report(state);
 }
 
 // The star of pillars at its peak: about 0.25 to 0.4 s after it is cast the magic circle, the
@@ -679,16 +748,18 @@ void BM_EffectPentagram(benchmark::State& state)
         effect_frame(d, true, nullptr);
     recast_pentagram(d);
     std::uint32_t pieces = 0;
+    block_tally_t blocks;
     for (auto _ : state) {
         if (++g_pentagramFrames > 9) {
             state.PauseTiming();
             recast_pentagram(d);
             state.ResumeTiming();
         }
-        effect_frame(d, true, nullptr);
+        blocks.count([d] { effect_frame(d, true, nullptr); });
         pieces = g_vertexMgrs[5] ? g_vertexMgrs[5]->LiveCount() : 0;
     }
     state.counters["streaks"] = pieces;
+    blocks.report(state);
     ResetEffectEngine();
 }
 

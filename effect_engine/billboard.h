@@ -6,7 +6,8 @@
 //
 // Lifetime: a registered billboard belongs to its manager, which deletes it when its Update
 // reports the end (or only lets it go when it carries EFFECT_KEEP). Deleting a registered
-// billboard takes it out of its manager. The texture reference is the billboard's own.
+// billboard takes it out of its manager. The texture reference is the billboard's own. Its block
+// comes from the small-block pool, as an effect's does (effect_engine/effect.h).
 //
 // Game thread only.
 #pragma once
@@ -55,7 +56,7 @@ enum BillboardTween : int {
 // m_tweensRunning bit of a slot.
 constexpr std::uint32_t BillboardTweenBit(int slot) { return 2u << slot; }
 
-class CBillboard {
+class CBillboard : public tovel::block_pool::pooled_t {
 public:
     CBillboard(const BillboardParams* params, int kind, double lifetime);
     // Copies every field, the texture pointer too, without taking a reference (the caller

@@ -18,10 +18,16 @@
 // table is empty afterwards.
 //
 // Threads: game thread only, inside the frame step; no lock.
+//
+// Blocks: every effect object comes from the small-block pool (engine/node/block_pool.h) and goes
+// back to it when it is deleted, so a spell's thousands of pieces, made and ended a few a frame,
+// take no block of the heap once the pool holds as many as were ever alive at once.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "engine/node/block_pool.h"
 
 constexpr std::uint32_t EFFECT_REGISTERED = 1;
 constexpr std::uint32_t EFFECT_UPDATED = 2;
@@ -43,7 +49,7 @@ struct EffectScreenRect {
     float left, top, right, bottom;
 };
 
-class CEffect {
+class CEffect : public tovel::block_pool::pooled_t {
 public:
     // Register kind 0 leaves the effect unregistered; 1..5 place it (Register).
     CEffect(int group, std::uint32_t updateMask, std::int32_t drawMask, double elapsed, int registerKind);

@@ -27,5 +27,7 @@ void ClearEffectSoundBlocks();
 void ReleaseDrawContextTexture();
 // Billboard batching (vertex_mgr.cpp): forget the shared batch and manager table.
 void ResetBatching();
+// Gives back the lists ended managers left for the next manager of their kind.
+void ReleaseKeptManagerLists();
 
 } // namespace effect_internal

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "effect_engine/tween.h"
+#include "engine/node/block_pool.h"
 
 // Vertex of effect meshes: position, ARGB colour, texture coordinates.
 struct EffectMeshVertex {
@@ -66,8 +67,10 @@ public:
 };
 
 // A mesh that ends leaves its buffers to the next mesh of the same size and grid (see
-// ReleaseEffectMeshPool): rings and pillars start a tube every few hundredths of a second.
-struct EffectMesh {
+// ReleaseEffectMeshPool): rings and pillars start a tube every few hundredths of a second. The
+// mesh and its vertices in memory take their blocks from the small-block pool (a tube's are under
+// 1 KB), so a tube made and ended takes no block of the heap.
+struct EffectMesh : tovel::block_pool::pooled_t {
     EffectMesh() = default;
     EffectMesh(const EffectMesh&) = delete;
     EffectMesh& operator=(const EffectMesh&) = delete;
@@ -77,7 +80,7 @@ struct EffectMesh {
     CBasicVertexBuffer m_vertices;
     CBasicIndexBuffer m_indices;
     // The vertex buffer's contents (m_vertices.m_count x m_vertices.m_stride bytes).
-    std::vector<std::uint8_t> m_vertexBytes;
+    std::vector<std::uint8_t, tovel::block_pool::allocator_t<std::uint8_t>> m_vertexBytes;
     // The grid whose triangles the index buffer holds as CreateGrid writes them (segments << 16 |
     // rows), 0 for any other contents.
     std::uint32_t m_indexGrid = 0;

@@ -196,6 +196,7 @@ void ReleaseAllEffects()
     }
     g_releasing = false;
     ReleaseEffectMeshPool();
+    ReleaseKeptManagerLists();
     ResetEffectSlotTable();
     g_effectResources.Clear();
     ForgetMissingEffectTextures();

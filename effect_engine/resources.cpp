@@ -88,9 +88,11 @@ bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
     ReleaseEffectTexture(slot);
     if (!name || !*name)
         return false;
-    const std::wstring path = EffectTexturePath(name);
-    if (D3DTexture* cached = D3D_FindTexture(path.c_str(), false, D3DFMT_UNKNOWN))
+    // A picture already loaded is shared without a copy of its path (pieces made every frame ask
+    // for theirs); the path is copied only to load one.
+    if (D3DTexture* cached = D3D_FindTexture(EffectTexturePath(name), false, D3DFMT_UNKNOWN))
         return ShareEffectTexture(slot, cached);
+    const std::wstring path = EffectTexturePath(name);
     const std::wstring key = path_key(path);
     if (missing_textures().count(key))
         return false;

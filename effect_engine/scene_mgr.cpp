@@ -377,7 +377,7 @@ void CSceneMgr::SpawnParticle()
             warn_once(kWarnFull, "the particle list is full");
             return;
         }
-        slot = static_cast<CBillboard*>(::operator new(sizeof(CBillboard)));
+        slot = static_cast<CBillboard*>(CBillboard::operator new(sizeof(CBillboard)));
         fresh = true;
     } else {
         slot->~CBillboard();

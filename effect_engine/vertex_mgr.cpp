@@ -32,6 +32,15 @@ struct batch_device_state_t {
 };
 batch_device_state_t g_batchDevice;
 
+// The emptied lists of the last manager of each kind, for the kind's next one: a spell's pieces
+// of a kind end together, so their manager ends, and the next cast's would grow its lists again
+// entry by entry (some two thousand streaks at the star of pillars' peak).
+struct kept_lists_t {
+    std::vector<int> free_indices;
+    std::vector<CBillboard*> billboards;
+};
+kept_lists_t g_keptLists[kBillboardKindCount];
+
 void build_quad_indices()
 {
     if (g_quadIndices[0] != 0xFFFF)
@@ -52,6 +61,10 @@ void build_quad_indices()
 
 CVertexMgr::CVertexMgr(int kind) : CEffect(kind, kEffectMaskAll, -1, 0.0, 0), m_kind(kind)
 {
+    if (kind >= 0 && kind < kBillboardKindCount) {
+        m_freeIndices.swap(g_keptLists[kind].free_indices);
+        m_billboards.swap(g_keptLists[kind].billboards);
+    }
     if (kind == 1 || kind == 2)
         AppendSlot();
     else
@@ -71,8 +84,18 @@ CVertexMgr::~CVertexMgr()
         if (!(billboard->m_flags & EFFECT_KEEP))
             delete billboard;
     }
-    if (m_kind >= 0 && m_kind < kBillboardKindCount && g_vertexMgrs[m_kind] == this)
+    if (m_kind < 0 || m_kind >= kBillboardKindCount)
+        return;
+    if (g_vertexMgrs[m_kind] == this)
         g_vertexMgrs[m_kind] = nullptr;
+    // The larger lists are kept (a manager made while this one ended may have left its own).
+    kept_lists_t& kept = g_keptLists[m_kind];
+    billboards.clear();
+    if (billboards.capacity() > kept.billboards.capacity())
+        kept.billboards.swap(billboards);
+    m_freeIndices.clear();
+    if (m_freeIndices.capacity() > kept.free_indices.capacity())
+        kept.free_indices.swap(m_freeIndices);
 }
 
 bool CVertexMgr::HasLive() const { return m_billboards.size() > m_freeIndices.size(); }
@@ -268,6 +291,12 @@ void LeaveVertexMgr(CBillboard* billboard)
 
 
 namespace effect_internal {
+
+void ReleaseKeptManagerLists()
+{
+    for (kept_lists_t& kept : g_keptLists)
+        kept = kept_lists_t();
+}
 
 void ResetBatching()
 {

@@ -86,7 +86,10 @@ CEffectModel* SpawnFlatteningTube(const FlatteningTube& t)
         delete tube;
         return nullptr;
     }
-    LoadEffectTexture(tube->m_texture, L"effect09");
+    if (t.texture)
+        ShareEffectTexture(tube->m_texture, t.texture);
+    else
+        LoadEffectTexture(tube->m_texture, L"effect09");
     tube->m_start.firstColor &= 0x00FFFFFFu;
     tube->m_tweens[kModelTweenScale].Set(TweenLerpVec3, t.scaleEase, t.to, 3);
     const float turned = t.angle + 0.15707964f;

@@ -12,6 +12,8 @@
 #include "effect_engine/effect.h"
 #include "effect_engine/tween.h"
 
+struct D3DTexture;
+
 class CEffectModel;
 
 namespace efEffect::kit {
@@ -56,6 +58,8 @@ struct FlatteningTube {
     bool keepBare = false;
     EaseFn scaleEase = EaseLinear;
     EaseFn alphaEase = EaseSquare;
+    // "effect09" as the maker holds it, shared with the tube; null: looked up by name.
+    D3DTexture* texture = nullptr;
 };
 CEffectModel* SpawnFlatteningTube(const FlatteningTube& tube);
 

@@ -46,7 +46,11 @@ CUpper::CUpper(const float* position, float radius, std::uint32_t colour, float 
         PlaySounds({L"ef064", L"ef109", L"ef802"});
 }
 
-CUpper::~CUpper() { ReleaseEffectTexture(m_streakTexture); }
+CUpper::~CUpper()
+{
+    ReleaseEffectTexture(m_streakTexture);
+    ReleaseEffectTexture(m_tubeTexture);
+}
 
 void CUpper::SetPosition(const float* position) { std::memcpy(m_position, position, sizeof m_position); }
 
@@ -65,6 +69,9 @@ void CUpper::Tube()
     t.lifetime = 0.3;
     t.keepBare = true;
     t.alphaEase = EaseLinear;
+    if (!m_tubeTexture)
+        LoadEffectTexture(m_tubeTexture, L"effect09");
+    t.texture = m_tubeTexture;
     SpawnFlatteningTube(t);
 }
 

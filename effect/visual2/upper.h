@@ -35,6 +35,8 @@ public:
     // The streaks' "ball_02", looked up by name for the first streak and shared with the later
     // ones (a streak makes it every 0.005 s); a lookup that failed is made again by the next.
     D3DTexture* m_streakTexture = nullptr;
+    // The tubes' "effect09", the same way (a tube every 0.05 s).
+    D3DTexture* m_tubeTexture = nullptr;
 
 private:
     void Tube();

@@ -8,7 +8,7 @@ namespace tovel::block_pool::detail {
 
 namespace {
 
-// Each chunk serves a few hundred blocks of the larger classes.
+// Each chunk serves some sixty blocks of the largest class, hundreds of the smaller ones.
 constexpr std::size_t chunk_bytes = 64 * 1024;
 
 // Lets the lock go as it leaves, by a throw too.

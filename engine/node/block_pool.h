@@ -1,9 +1,12 @@
-// Small blocks for the objects a battle makes and drops every frame: the actor commands, and the
-// entries of the node containers and the driver lists. This platform's heap
+// Small blocks for the objects a battle makes and drops every frame: the actor commands, the
+// entries of the node containers and the driver lists, and the effects' pieces (a spell's streaks
+// and tubes, their meshes and the meshes' vertices). This platform's heap
 // spends several hundred instructions to hand out and take back one small block (a lock, a search
 // of its free lists, the split and the merge of free space), and a frame of thirty moves made a
 // hundred of them. Here a block of a size class comes off that class's free list and goes back
-// onto it: a few instructions.
+// onto it: a few instructions. It also keeps the heap itself short: thousands of pieces ending one
+// by one among new blocks left the heap's free lists long, and every later block it handed out,
+// anyone's, walked them.
 //
 // Sizes are rounded up to a multiple of 16 bytes, up to `largest`; larger requests and types with a
 // wider alignment go to the ordinary heap. Every block is aligned to 16 bytes. Blocks are carved
@@ -23,7 +26,7 @@
 namespace tovel::block_pool {
 
 // The largest request served from the classes.
-inline constexpr std::size_t largest = 512;
+inline constexpr std::size_t largest = 1024;
 // The alignment of every block.
 inline constexpr std::size_t alignment = 16;
 
@@ -92,6 +95,17 @@ inline void give_back(void* block, std::size_t bytes) noexcept
     detail::pools.free[c] = freed;
     detail::unlock();
 }
+
+// A base whose objects, of any class under it, take their blocks from the classes with `new` and
+// give them back with `delete` (a class deleted through a base needs a virtual destructor, which
+// gives the operator the size it was made with). The placement form makes an object again in a
+// block its owner keeps, taken by `pooled_t::operator new`.
+struct pooled_t {
+    static void* operator new(std::size_t bytes) { return take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { give_back(block, bytes); }
+    static void* operator new(std::size_t, void* block) noexcept { return block; }
+    static void operator delete(void*, void*) noexcept {}
+};
 
 // A standard allocator over the classes (std::allocate_shared, the containers' lists). All
 // instances are equal: any one gives back what another took.

@@ -160,7 +160,9 @@ const WriteFolderEntry* find_entry(const WriteFolderEntry*, int id)
 
 const wchar_t* entry_prefix(const ReadFolderEntry& e) { return e.prefix; }
 const wchar_t* entry_prefix(const WriteFolderEntry&) { return nullptr; }
-std::wstring entry_base(const ReadFolderEntry&) { return files_local::program_folder(); }
+// The read entries' base is the program folder as it is kept: a path asked for every frame (an
+// effect's picture by name) copies nothing to find it.
+const std::wstring& entry_base(const ReadFolderEntry&) { return files_local::program_folder(); }
 std::wstring entry_base(const WriteFolderEntry& e) { return GetWriteBaseFolder(e.base); }
 
 template <class Entry>

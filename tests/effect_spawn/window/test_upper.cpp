@@ -9,9 +9,57 @@
 #include "effect/visual/heal.h"
 #include "effect/visual2/upper.h"
 
+#include "effect_engine/vertex_mgr.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <new>
+
+// The heap blocks the program takes through operator new while a tally is on, by the size asked
+// for: what a frame of effects still takes from the heap.
+namespace {
+
+constexpr std::size_t kTalliedSizes = 4096;
+std::atomic<bool> g_tallyOn{false};
+std::atomic<int> g_blocksBySize[kTalliedSizes];
+
+} // namespace
+
+// Out of line, so the compiler pairs no inlined free with a new.
+[[gnu::noinline]] void* operator new(std::size_t bytes)
+{
+    if (g_tallyOn.load(std::memory_order_relaxed) && bytes < kTalliedSizes)
+        g_blocksBySize[bytes].fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(bytes ? bytes : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+void operator delete[](void* block) noexcept { ::operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept { ::operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { ::operator delete(block); }
+
+// The aligned forms (the small-block pool's chunks and its larger requests) are tallied alike.
+[[gnu::noinline]] void* operator new(std::size_t bytes, std::align_val_t alignment)
+{
+    if (g_tallyOn.load(std::memory_order_relaxed) && bytes < kTalliedSizes)
+        g_blocksBySize[bytes].fetch_add(1, std::memory_order_relaxed);
+    if (void* block = _aligned_malloc(bytes ? bytes : 1, static_cast<std::size_t>(alignment)))
+        return block;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete(block, alignment);
+}
 
 namespace {
 
@@ -249,20 +297,35 @@ TEST_F(UpperTest, ThePentagramHasFiftyFiveStarAndOneHundredTwoRingPillars)
 // A battle casts the star again after the one before has ended: the tubes of the first cast
 // leave their buffers to those of the next, up to every tube the star holds at once, so the second
 // cast makes no buffer of its own; the release at the battle's end gives every one of them back.
+// While it lives the test device's buffers answer whose they are, so ended meshes keep theirs.
+struct answering_buffers_t {
+    explicit answering_buffers_t(IDirect3DDevice9* device)
+    {
+        memory_vertex_buffer_t::owner() = device;
+        memory_index_buffer_t::owner() = device;
+    }
+    ~answering_buffers_t()
+    {
+        memory_vertex_buffer_t::owner() = nullptr;
+        memory_index_buffer_t::owner() = nullptr;
+    }
+    answering_buffers_t(const answering_buffers_t&) = delete;
+    answering_buffers_t& operator=(const answering_buffers_t&) = delete;
+};
+
+// Casts the star and plays it to its end.
+void play_star_to_its_end()
+{
+    SpawnUpperPentagram(kAt, 1.0f);
+    UpdateEffects(0.0);
+    for (int frame = 0; frame < 600 && LiveEffectCount() > 0; ++frame)
+        UpdateEffects(1.0 / 60);
+    EXPECT_EQ(LiveEffectCount(), 0u);
+}
+
 TEST_F(UpperTest, TheStarCastAgainReusesTheFirstCastsTubeBuffersAndTheReleaseGivesThemBack)
 {
-    struct answering_t {
-        explicit answering_t(IDirect3DDevice9* device)
-        {
-            memory_vertex_buffer_t::owner() = device;
-            memory_index_buffer_t::owner() = device;
-        }
-        ~answering_t()
-        {
-            memory_vertex_buffer_t::owner() = nullptr;
-            memory_index_buffer_t::owner() = nullptr;
-        }
-    } answering(EffectDevice());
+    const answering_buffers_t answering(EffectDevice());
     const int vertices_before = memory_vertex_buffer_t::live(), indices_before = memory_index_buffer_t::live();
     // Casts the star and plays it to its end; the most tubes alive at once.
     auto cast = [] {
@@ -288,6 +351,48 @@ TEST_F(UpperTest, TheStarCastAgainReusesTheFirstCastsTubeBuffersAndTheReleaseGiv
     ReleaseAllEffects();
     EXPECT_EQ(memory_vertex_buffer_t::live(), vertices_before);
     EXPECT_EQ(memory_index_buffer_t::live(), indices_before);
+}
+
+// The star's peak frames when it is cast again make some hundred streaks and twenty tubes a frame,
+// and end as many: none of their objects, meshes or meshes' vertices takes a block of the heap
+// (the blocks of the pieces the first cast ended serve them), and the streaks' manager starts
+// with the lists the first cast's manager grew.
+TEST_F(UpperTest, TheStarCastAgainTakesNoHeapBlockForItsStreaksTubesAndMeshes)
+{
+    const answering_buffers_t answering(EffectDevice());
+    play_star_to_its_end();
+    SpawnUpperPentagram(kAt, 1.0f);
+    UpdateEffects(0.0);
+    ASSERT_NE(g_vertexMgrs[5], nullptr);
+    EXPECT_GT(g_vertexMgrs[5]->m_billboards.capacity(), 1000u);
+    for (int frame = 0; frame < 15; ++frame)
+        UpdateEffects(1.0 / 60);
+    const std::size_t tubes_before = tubes().size();
+    for (std::atomic<int>& count : g_blocksBySize)
+        count = 0;
+    g_tallyOn = true;
+    for (int frame = 0; frame < 10; ++frame)
+        UpdateEffects(1.0 / 60);
+    g_tallyOn = false;
+    const std::vector<CEffectModel*> now = tubes();
+    ASSERT_GT(now.size(), tubes_before);
+    ASSERT_GT(live_billboards(5), 1000u);
+    const std::size_t vertex_bytes = now.back()->m_model.VertexCount() * sizeof(EffectMeshVertex);
+    ASSERT_GT(vertex_bytes, 0u);
+    for (std::size_t size : {sizeof(CPrimitive), sizeof(CEffectModel), sizeof(EffectMesh), vertex_bytes})
+        EXPECT_EQ(g_blocksBySize[size].load(), 0) << size << " bytes";
+}
+
+// The lists the streaks' manager grew are kept for the next one only until the release of every
+// effect, which gives them back with the rest of the scene's effects.
+TEST_F(UpperTest, TheStreakManagersListsKeptForTheNextCastGoWithTheRelease)
+{
+    play_star_to_its_end();
+    ReleaseAllEffects();
+    SpawnUpperPentagram(kAt, 1.0f);
+    UpdateEffects(0.0);
+    ASSERT_NE(g_vertexMgrs[5], nullptr);
+    EXPECT_LT(g_vertexMgrs[5]->m_billboards.capacity(), 16u);
 }
 
 } // namespace
