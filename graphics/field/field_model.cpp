@@ -420,55 +420,35 @@ bool CModel::IsVisible() const
     D3DApplication* app = D3D_GetApplication();
     if (data == nullptr || app == nullptr)
         return false;
-    // Every member is set (the key has no padding), so the bytewise compare sees only values.
-    SightKey key;
-    key.local = local;
-    key.world = world;
-    key.view = app->view;
-    key.projection = app->projection;
-    key.viewport = app->viewport;
-    key.centre = data->centre;
-    key.eye = app->eye;
-    key.at = app->at;
-    key.radius = data->radius;
-    key.z_near = app->z_near;
-    key.z_far = app->z_far;
-    key.width = app->present_params.BackBufferWidth;
-    key.height = app->present_params.BackBufferHeight;
-    if (!sight_.valid || std::memcmp(&key, &sight_.key, sizeof key) != 0) {
-        const D3DXMATRIX m = local * world * app->view;
-        D3DXVECTOR3 c;
-        D3DXVec3TransformCoord(&c, &data->centre, &m);
-        const float r = data->radius;
-        const float z_near = app->z_near, z_far = app->z_far;
-        bool in_sight = !(z_near > c.z + r || c.z - r > z_far);
-        if (in_sight) {
-            D3DXVECTOR3 direction = app->at - app->eye;
-            D3DXVec3Normalize(&direction, &direction);
-            const float k = std::fabs(direction.y) * 0.5f + 1.0f;
-            const float d = std::clamp(c.z - r, z_near, z_far);
-            const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
-            const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)),
-                                                    app->projection, app->viewport);
-            const float w = static_cast<float>(key.width), h = static_cast<float>(key.height);
-            in_sight = -s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y;
-        }
-        sight_.key = key;
-        sight_.valid = true;
-        sight_.in_sight = in_sight;
-        sight_.nearest = c.z - r;
-    }
-    if (!sight_.in_sight)
+    const D3DXMATRIX m = local * world * app->view;
+    D3DXVECTOR3 c;
+    D3DXVec3TransformCoord(&c, &data->centre, &m);
+    const float r = data->radius;
+    const float z_near = app->z_near, z_far = app->z_far;
+    if (z_near > c.z + r || c.z - r > z_far)
         return false;
-    // The fog is the device's state at the test (a pass may draw with it off), read afresh, and
-    // only for a model the planes and the screen leave in sight.
+    D3DXVECTOR3 direction = app->at - app->eye;
+    D3DXVec3Normalize(&direction, &direction);
+    const float k = std::fabs(direction.y) * 0.5f + 1.0f;
+    const float d = std::clamp(c.z - r, z_near, z_far);
+    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
+    const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), app->projection,
+                                            app->viewport);
+    const float w = static_cast<float>(app->present_params.BackBufferWidth);
+    const float h = static_cast<float>(app->present_params.BackBufferHeight);
+    if (!(-s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y))
+        return false;
+    // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
+    // last, for a model the planes and the screen leave in sight: the field's passes test every
+    // model once for each blend kind and layer they draw, and a third of those tests find it off
+    // the screen.
     if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
         DWORD fog = FALSE, end_bits = 0;
         if (SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
             SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
             float fog_end = 0.0f;
             std::memcpy(&fog_end, &end_bits, sizeof fog_end);
-            if (sight_.nearest > fog_end)
+            if (c.z - r > fog_end)
                 return false;
         }
     }

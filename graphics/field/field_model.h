@@ -126,27 +126,6 @@ public:
     void* drawHookData = nullptr;
 
 private:
-    // The last sight test's inputs and what it found. The field's passes test a model once for
-    // every blend kind and layer they draw, so a frame asks the same question many times over;
-    // the answer is worked out again only when something it reads has moved. Everything the key
-    // holds is plain floats and integers, compared bit for bit.
-    struct SightKey {
-        D3DXMATRIX local, world, view, projection;
-        D3DVIEWPORT9 viewport;
-        D3DXVECTOR3 centre, eye, at;
-        float radius, z_near, z_far;
-        UINT width, height;
-    };
-    static_assert(sizeof(SightKey) == 4 * 16 * 4 + sizeof(D3DVIEWPORT9) + 3 * 3 * 4 + 3 * 4 + 2 * sizeof(UINT),
-                  "the sight key has no padding");
-    struct SightMemo {
-        SightKey key;
-        bool valid = false;
-        bool in_sight = false; // between the near and far planes and on the screen
-        float nearest = 0.0f;  // the view depth of the model's nearest point (the fog's test)
-    };
-    mutable SightMemo sight_;
-
     HRESULT Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare);
     HRESULT DrawFrameTree(D3DFrame* frame);
     HRESULT CollectFrame(D3DFrame* frame);
