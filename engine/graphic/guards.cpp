@@ -251,8 +251,27 @@ blend_ex_guard_t::~blend_ex_guard_t()
 
 guard_stack_t::~guard_stack_t()
 {
-    while (!guards_.empty())
-        guards_.pop_back();
+    auto undo = [](const entry_t& e) {
+        if (e.in_room)
+            e.guard->~scoped_guard_t();
+        else
+            delete e.guard;
+    };
+    for (auto it = more_.rbegin(); it != more_.rend(); ++it)
+        undo(*it);
+    while (count_ > 0)
+        undo(entries_[--count_]);
+}
+
+void* guard_stack_t::room_for(std::size_t size, std::size_t align)
+{
+    if (align > alignof(std::max_align_t))
+        return nullptr;
+    const std::size_t start = (used_ + align - 1) / align * align;
+    if (start > kRoom || size > kRoom - start)
+        return nullptr;
+    used_ = start + size;
+    return room_ + start;
 }
 
 draw2d_state_guard_t::draw2d_state_guard_t()

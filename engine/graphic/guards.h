@@ -5,7 +5,10 @@
 // No guard reports an error. Main thread only; without a device every guard stays disarmed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -173,7 +176,9 @@ private:
     blend_ex_holder_t saved_;
 };
 
-// Guards made in order and restored from the last to the first.
+// Guards made in order and restored from the last to the first. The guards are made in the
+// stack's own room while it has room (a frame's 2D and 3D state blocks hold some forty guards
+// each, and a heap block apiece was a cost of every frame); past it, each on the heap.
 class guard_stack_t {
 public:
     guard_stack_t() = default;
@@ -182,14 +187,35 @@ public:
     ~guard_stack_t();
     template <class G, class... A> G& push(A&&... args)
     {
-        auto guard = std::make_unique<G>(std::forward<A>(args)...);
-        G& ref = *guard;
-        guards_.push_back(std::move(guard));
-        return ref;
+        static_assert(std::is_base_of_v<scoped_guard_t, G>, "a guard");
+        // The entry's place is made first, so a guard once made is always undone.
+        if (count_ == kEntries)
+            more_.reserve(more_.size() + 1);
+        void* place = room_for(sizeof(G), alignof(G));
+        G* guard = place != nullptr ? new (place) G(std::forward<A>(args)...) : new G(std::forward<A>(args)...);
+        const entry_t entry{guard, place != nullptr};
+        if (count_ < kEntries)
+            entries_[count_++] = entry;
+        else
+            more_.push_back(entry);
+        return *guard;
     }
 
 private:
-    std::vector<std::unique_ptr<scoped_guard_t>> guards_;
+    struct entry_t {
+        scoped_guard_t* guard;
+        bool in_room;
+    };
+    static constexpr std::size_t kRoom = 2048;
+    static constexpr std::size_t kEntries = 48;
+    // A place of `size` bytes aligned to `align` in the room, or null when it has none left.
+    void* room_for(std::size_t size, std::size_t align);
+
+    alignas(std::max_align_t) unsigned char room_[kRoom];
+    std::size_t used_ = 0;
+    entry_t entries_[kEntries];
+    std::size_t count_ = 0;
+    std::vector<entry_t> more_;
 };
 
 // Device states for 2D drawing: pre-transformed coloured vertices, no texture or streams,

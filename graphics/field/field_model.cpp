@@ -427,6 +427,21 @@ bool CModel::IsVisible() const
     const float z_near = app->z_near, z_far = app->z_far;
     if (z_near > c.z + r || c.z - r > z_far)
         return false;
+    D3DXVECTOR3 direction = app->at - app->eye;
+    D3DXVec3Normalize(&direction, &direction);
+    const float k = std::fabs(direction.y) * 0.5f + 1.0f;
+    const float d = std::clamp(c.z - r, z_near, z_far);
+    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
+    const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), app->projection,
+                                            app->viewport);
+    const float w = static_cast<float>(app->present_params.BackBufferWidth);
+    const float h = static_cast<float>(app->present_params.BackBufferHeight);
+    if (!(-s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y))
+        return false;
+    // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
+    // last, for a model the planes and the screen leave in sight: the field's passes test every
+    // model once for each blend kind and layer they draw, and a third of those tests find it off
+    // the screen.
     if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
         DWORD fog = FALSE, end_bits = 0;
         if (SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
@@ -437,16 +452,7 @@ bool CModel::IsVisible() const
                 return false;
         }
     }
-    D3DXVECTOR3 direction = app->at - app->eye;
-    D3DXVec3Normalize(&direction, &direction);
-    const float k = std::fabs(direction.y) * 0.5f + 1.0f;
-    const float d = std::clamp(c.z - r, z_near, z_far);
-    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
-    const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), app->projection,
-                                            app->viewport);
-    const float w = static_cast<float>(app->present_params.BackBufferWidth);
-    const float h = static_cast<float>(app->present_params.BackBufferHeight);
-    return -s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y;
+    return true;
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)

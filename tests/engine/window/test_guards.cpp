@@ -258,6 +258,48 @@ TEST_F(DeviceGuards, SmallGuardsSetTheirStateAndRestoreIt)
     EXPECT_EQ(std::memcmp(&cached_transform(D3DTS_WORLD), &before.world, sizeof before.world), 0);
 }
 
+namespace {
+
+// A guard that writes its number into `undone` when it is undone; `Bytes` makes it as large as a
+// guard that holds much.
+template <std::size_t Bytes> class noted_guard_t : public scoped_guard_t {
+public:
+    noted_guard_t(std::vector<int>& undone, int number) : undone_(undone), number_(number) { payload_[0] = 1; }
+    ~noted_guard_t() override { undone_.push_back(number_ + payload_[0] - 1); }
+
+private:
+    std::vector<int>& undone_;
+    int number_;
+    unsigned char payload_[Bytes];
+};
+
+} // namespace
+
+// A stack of guards undoes them from the last to the first, however many it holds and however
+// large they are: those in its own room, one too large for it, and those past its room.
+TEST_F(DeviceGuards, AGuardStackUndoesEveryGuardFromTheLastToTheFirst)
+{
+    IDirect3DDevice9* d = device.p;
+    const DWORD kept = render_state(d, D3DRS_ALPHAREF);
+    std::vector<int> undone, expected;
+    {
+        guard_stack_t stack;
+        int number = 0;
+        for (int i = 0; i < 20; ++i)
+            stack.push<noted_guard_t<8>>(undone, number++);
+        stack.push<noted_guard_t<4096>>(undone, number++);
+        for (int i = 0; i < 120; ++i) {
+            stack.push<render_state_guard_t>(D3DRS_ALPHAREF, DWORD(i + 1));
+            stack.push<noted_guard_t<24>>(undone, number++);
+        }
+        EXPECT_EQ(render_state(d, D3DRS_ALPHAREF), 120u) << "the last guard's state holds";
+        for (int n = number - 1; n >= 0; --n)
+            expected.push_back(n);
+    }
+    EXPECT_EQ(undone, expected);
+    EXPECT_EQ(render_state(d, D3DRS_ALPHAREF), kept) << "each guard put back what the one before it set";
+}
+
 TEST_F(DeviceGuards, Draw2dGuardPreparesTwoDimensionalDrawingAndRestoresEverything)
 {
     IDirect3DDevice9* d = device.p;

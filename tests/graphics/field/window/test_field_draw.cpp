@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -264,6 +265,62 @@ TEST_F(FieldDrawTest, AModelBehindTheNearPlaneBeyondTheFarPlaneOrTheFogIsNotVisi
         EXPECT_EQ(model.IsVisible(), c.visible);
     }
     device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
+// The field's passes test a model again and again in one frame: each test answers for the model,
+// camera, screen and fog as they stand at that test, whatever moved since the one before.
+TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    D3DApplication* app = D3D_GetApplication();
+    ASSERT_NE(app, nullptr);
+    const D3DVIEWPORT9 kept_viewport = app->viewport;
+    auto set_fog = [&](bool on, float end) {
+        DWORD bits = 0;
+        std::memcpy(&bits, &end, sizeof bits);
+        device()->SetRenderState(D3DRS_FOGEND, bits);
+        device()->SetRenderState(D3DRS_FOGENABLE, on ? TRUE : FALSE);
+    };
+    auto reset = [&] {
+        camera(); // eye at z -5, near 1, far 100
+        app->viewport = kept_viewport;
+        D3DXMatrixTranslation(&model.world, 0, 0, 20);
+        D3DXMatrixIdentity(&model.local);
+        set_fog(false, 60.0f);
+    };
+    struct case_t {
+        const char* what;
+        std::function<void()> before, move;
+    } cases[] = {
+        {"the model's world moves out past the far plane", [] {}, [&] { D3DXMatrixTranslation(&model.world, 0, 0, 200); }},
+        {"the model's own placement moves it behind the eye", [] {},
+         [&] { D3DXMatrixTranslation(&model.local, 0, 0, -60); }},
+        {"the model moves off the screen's side", [] {}, [&] { D3DXMatrixTranslation(&model.world, 300, 0, 20); }},
+        {"the camera turns away", [] {},
+         [&] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 1, 0)); }},
+        {"the near plane moves past the model", [] {},
+         [&] { D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 80.0f, 100.0f); }},
+        {"the eye moves aside with the view along it", [] {},
+         [&] { D3D_SetLookAt(D3DXVECTOR3(200, 0, -5), D3DXVECTOR3(200, 0, 1), D3DXVECTOR3(0, 1, 0)); }},
+        {"the fog comes on, ending before the model", [] {}, [&] { set_fog(true, 10.0f); }},
+        {"the fog's end comes nearer than the model", [&] { set_fog(true, 60.0f); }, [&] { set_fog(true, 10.0f); }},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.before();
+        ASSERT_TRUE(model.IsVisible()) << "in sight before the move";
+        ASSERT_TRUE(model.IsVisible()) << "and tested again with nothing moved";
+        c.move();
+        EXPECT_FALSE(model.IsVisible()) << "out of sight after the move";
+        reset();
+        c.before();
+        EXPECT_TRUE(model.IsVisible()) << "in sight again once it is put back";
+    }
+    reset();
 }
 
 // A model on the field's clock steps by the clock's advance: a second advance in the same field
