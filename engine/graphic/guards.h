@@ -189,8 +189,8 @@ public:
     {
         static_assert(std::is_base_of_v<scoped_guard_t, G>, "a guard");
         // The entry's place is made first, so a guard once made is always undone.
-        if (count_ == kEntries)
-            more_.reserve(more_.size() + 1);
+        if (count_ == kEntries && more_.size() == more_.capacity())
+            more_.reserve(more_.empty() ? kEntries : more_.size() * 2);
         void* place = room_for(sizeof(G), alignof(G));
         G* guard = place != nullptr ? new (place) G(std::forward<A>(args)...) : new G(std::forward<A>(args)...);
         const entry_t entry{guard, place != nullptr};
