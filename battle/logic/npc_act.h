@@ -53,31 +53,44 @@ npc_decider_t& npc_decider();
 unit::valet_unit_t* add_valet_from_request(system_t& battle, act::order_list_t& orders,
                                            const std::array<int32_t, 8>& request);
 
-// The serials of the units done with a turn: a sorted array, reserved once for the battle's units
-// at the turn's start, as every unit that acts or gives up adds itself (a tree would take a heap
-// block for each).
+// The serials of the units done with a turn, as every unit that acts or gives up adds itself.
+// A battle takes its serials in turn from first_object_serial up, so the first small_serials of
+// them are bits held in place (an insert in the middle of a sorted array moved the entries after
+// it, and a tree would take a heap block for each); any other serial goes into a sorted array.
 class serial_set_t {
 public:
-    void reserve(size_t n) { serials_.reserve(n); }
     // False when the serial was in already.
     bool insert(uint32_t serial)
     {
-        const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
-        if (at != serials_.end() && *at == serial)
+        if (const uint32_t n = serial - first_object_serial; n < small_serials) {
+            uint64_t& word = bits_[n / 64];
+            const uint64_t bit = uint64_t(1) << (n % 64);
+            if (word & bit)
+                return false;
+            word |= bit;
+            ++size_;
+            return true;
+        }
+        const auto at = std::lower_bound(larger_.begin(), larger_.end(), serial);
+        if (at != larger_.end() && *at == serial)
             return false;
-        serials_.insert(at, serial);
+        larger_.insert(at, serial);
+        ++size_;
         return true;
     }
     size_t count(uint32_t serial) const
     {
-        return std::binary_search(serials_.begin(), serials_.end(), serial) ? 1 : 0;
+        if (const uint32_t n = serial - first_object_serial; n < small_serials)
+            return (bits_[n / 64] >> (n % 64)) & 1;
+        return std::binary_search(larger_.begin(), larger_.end(), serial) ? 1 : 0;
     }
-    size_t size() const { return serials_.size(); }
-    // The serials in increasing order.
-    const std::vector<uint32_t>& sorted() const { return serials_; }
+    size_t size() const { return size_; }
 
 private:
-    std::vector<uint32_t> serials_;
+    static constexpr uint32_t small_serials = 512;
+    std::array<uint64_t, small_serials / 64> bits_{};
+    std::vector<uint32_t> larger_;
+    size_t size_ = 0;
 };
 
 // What one turn shares with its act steps.

@@ -12,16 +12,11 @@ namespace {
 
 // An xorshift step is linear over GF(2): column i of its matrix is the step applied to bit i
 // alone. Jumping ahead by count steps applies the matrix powers of count's set bits, squaring the
-// matrix as the bits go up; a short count simply steps.
+// matrix as the bits go up.
 template <typename Word, typename Step>
-Word jump_ahead(Word state, uint64_t count, Step step)
+[[gnu::noinline]] Word jump_by_matrix(Word state, uint64_t count, Step step)
 {
     constexpr int bits = sizeof(Word) * 8;
-    if (count < uint64_t(bits) * 2) {
-        for (; count; --count)
-            state = step(state);
-        return state;
-    }
     Word m[bits], sq[bits];
     for (int i = 0; i < bits; ++i)
         m[i] = step(Word(1) << i);
@@ -45,27 +40,45 @@ Word jump_ahead(Word state, uint64_t count, Step step)
     return state;
 }
 
-uint64_t step64(uint64_t s)
+// A short count simply steps, inline: the matrices' room and work stay out of it (an engine
+// discards one output a turn).
+template <typename Word, typename Step>
+inline Word jump_ahead(Word state, uint64_t count, Step step)
 {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
+    if (count >= uint64_t(sizeof(Word) * 8) * 2)
+        return jump_by_matrix(state, count, step);
+    for (; count; --count)
+        state = step(state);
+    return state;
 }
 
-uint32_t step32(uint32_t s)
-{
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
+// The steps are function objects, so that a short jump runs them inline rather than through a
+// pointer.
+struct step64_t {
+    uint64_t operator()(uint64_t s) const
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+};
+
+struct step32_t {
+    uint32_t operator()(uint32_t s) const
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+};
 
 } // namespace
 
 xorshift32_t& xorshift32_discard(xorshift32_t& engine, uint64_t count)
 {
-    engine.s = jump_ahead(engine.s, count, step32);
+    engine.s = jump_ahead(engine.s, count, step32_t{});
     return engine;
 }
 
@@ -84,7 +97,7 @@ namespace tovel::Xorshift {
 
 xorshift_t<64>& xorshift_t<64>::discard(uint64_t count)
 {
-    set_state(jump_ahead(state(), count, step64));
+    set_state(jump_ahead(state(), count, step64_t{}));
     return *this;
 }
 

@@ -346,15 +346,9 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
     if (!side_has_units(*c.battle, lists.sides, side))
         return;
     out.reserve(c.battle->units.size());
-    // The walk goes by serial, as the set of the units that acted keeps them: one pass over both.
-    const std::vector<uint32_t>& acted = c.acted_set.sorted();
-    auto next_acted = acted.begin();
     for (const auto& [serial, u] : c.battle->units) {
-        while (next_acted != acted.end() && *next_acted < serial)
-            ++next_acted;
-        const bool has_acted = next_acted != acted.end() && *next_acted == serial;
         // A unit that acted is passed over first: its side and flags need not be asked.
-        if (has_acted || !u || !of_side(*u, side) || (unit_flags(*u) & 0x02))
+        if (c.acted_set.count(serial) || !u || !of_side(*u, side) || (unit_flags(*u) & 0x02))
             continue;
         ai_t* ai = ai_of(*u);
         if (!u->is_player() && ai) {
@@ -516,8 +510,6 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         c.orders = &local;
         c.acting = acting;
         c.snapshot = take_position_snapshot(battle);
-        // Every unit of the battle may settle its turn, and a companion may come during it.
-        c.acted_set.reserve(battle.units.size() + 2);
         if (act && !resume)
             player_step(c, act);
         c.acted_set.insert(uint32_t(acting->serial));

@@ -25,7 +25,7 @@ void battle_state_t::recompute_switches()
 
 uint32_t take_serial(int32_t& counter)
 {
-    const uint32_t serial = 0x20000000u | (uint32_t(counter) & 0xFFFFFFu);
+    const uint32_t serial = first_object_serial | (uint32_t(counter) & 0xFFFFFFu);
     counter = int32_t(uint32_t(counter) + 1);
     return serial;
 }

@@ -52,7 +52,9 @@ struct battle_state_t {
     void recompute_switches();
 };
 
-// The battle's object serials: the counter's low 24 bits under 0x20000000; the counter moves on.
+// The battle's object serials: the counter's low 24 bits under first_object_serial; the counter
+// moves on.
+constexpr uint32_t first_object_serial = 0x20000000u;
 uint32_t take_serial(int32_t& counter);
 
 // The floor mode of a battle by persistent integer 12: 1 for 0x25100008 and 0x25100009, 3 for

@@ -128,6 +128,9 @@ bool system_t::rect_hits_cell_set(const stratum::grid_rect_t& rect)
     if (!object_cells_cache)
         special_object_cells();
     const std::vector<int32_t>& cells = *object_cells_cache;
+    // A floor without such objects (most of them) has nothing to look for under any unit.
+    if (cells.empty())
+        return false;
     for (int64_t y = rect.y0; y < rect.y1; ++y)
         for (int64_t x = rect.x0; x < rect.x1; ++x)
             if (std::binary_search(cells.begin(), cells.end(), cell_number(int32_t(x), int32_t(y))))
