@@ -56,6 +56,14 @@
 // baseline's turn ends too, as they run the same step): 217,820 and 115,997 (275,688 and 146,304
 // before), the baselines 55,995 and 37,760 (113,873 and 66,930), and the 30-unit reading no
 // longer moves with the heap's state (115,874 to 115,997 in three runs).
+// Then the set of the units that acted, a sorted array into whose middle each enemy's serial went
+// in hostile order (a move of the entries after it through Wine's memmove, some 90 instructions a
+// unit with its search), keeps the battle's first 512 serials as bits; an enemy's two generators
+// step once each turn inline instead of through the jump-ahead's matrix frame and a pointer; and a
+// floor with no hazard cells looks for none under each unit: 205,856 and 110,863 (217,836 and
+// 116,283 before), 3,166 a unit and some 15,900 fixed. The baseline now also applies each
+// enemy's passive values and hazard and checks its fall, as every unit's turn must (72,982 and
+// 46,866; the turn ends alone read 56,024 and 37,935): 2.82x at 60 units, 1.86x from 30 to 60.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 
@@ -70,6 +78,8 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
 #include "battle/logic/turn_flow.h"
+#include "battle/logic/turn_gates.h"
+#include "battle/logic/turn_passives.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -169,7 +179,9 @@ void BM_WholeTurn(benchmark::State& state)
 }
 BENCHMARK(BM_WholeTurn)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
-// The units' turn ends and the player's step upkeep alone.
+// The units' turn ends and the player's step upkeep alone. Each enemy's turn end is followed by
+// what every unit's own turn must apply, however a turn is laid out: its passive values and the
+// hazard under it (regeneration, poison, the floor's damage), and whether that made it fall.
 void BM_WholeTurn_Baseline(benchmark::State& state)
 {
     turn_battle_t t(int32_t(state.range(0)));
@@ -180,8 +192,12 @@ void BM_WholeTurn_Baseline(benchmark::State& state)
     for (auto _ : state) {
         tovel::battle::act::order_list_t orders;
         for (const auto& [serial, u] : t.battle->units)
-            if (u && u != t.player)
+            if (u && u != t.player) {
                 logic::finish_unit_turn(*u, orders, nullptr, false);
+                logic::step_hp_record_t record = logic::new_step_hp_record();
+                logic::apply_turn_passive_values(*u, orders, nullptr, record, 3, false);
+                logic::present_defeat_after_conditions(orders, *u, record, nullptr);
+            }
         tovel::battle::act::order_list_t step = logic::run_player_step(*t.battle);
         benchmark::DoNotOptimize(orders.size() + step.size());
     }
