@@ -708,7 +708,7 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // baseline's instructions a frame (16 to 17 million against 11.8 million under callgrind with
 // its threads apart), where the whole program counts 1.06 times: the game's own code (the streaks'
 // tweens and axis-turned quads, the tubes' tweens and their alpha written into their buffers) is
-// some 3.2 million of the difference, the driver's vertex work and the device's state calls of the
+// some 3.2 million of the difference, the driver's vertex work and the device's calls of the
 // tubes' draws most of the rest. No lock waits on the rasterizer (every vertex buffer lock of a
 // frame discards, an index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;

@@ -390,7 +390,7 @@ bool C3DModel::Draw()
     if (!m_mesh)
         return false;
     if (!(m_mesh->m_vertices.m_fvf & D3DFVF_NORMAL)) {
-        RenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
+        const HeldRenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
         return m_mesh->Draw();
     }
     return m_mesh->Draw();
