@@ -701,6 +701,16 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // star's inner pillars and the first of the ring's stand at once (some forty pillars, each making
 // a tube every 0.05 s and a streak every 0.005 s). Every nine frames the star is cast again and
 // brought back to 0.25 s outside the timing, so every measured frame is a peak frame.
+// Where the time goes: the driver's rasterizer threads draw the frame when it is presented, on
+// both sides alike (some 95 % of the program's instructions), and the program's own thread waits
+// for them there; before that its thread runs what the frame adds to the draws, in turn with them,
+// so the wall is that thread's work plus the rasterizer's. That thread counts some 1.4 times the
+// baseline's instructions a frame (16 to 17 million against 11.8 million under callgrind with
+// its threads apart), where the whole program counts 1.06 times: the game's own code (the streaks'
+// tweens and axis-turned quads, the tubes' tweens and their alpha written into their buffers) is
+// some 3.2 million of the difference, the driver's vertex work and the device's calls of the
+// tubes' draws most of the rest. No lock waits on the rasterizer (every vertex buffer lock of a
+// frame discards, an index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;
 
 // Frames each side of the pair draws before it is timed (the game's side casts the star again

@@ -25,6 +25,22 @@ CEffectDrawContext& EffectDrawContext() { return g_context; }
 
 IDirect3DDevice9* EffectDevice() { return tovel::graphic::current_device(); }
 
+HeldRenderStateGuard::HeldRenderStateGuard(D3DRENDERSTATETYPE state, DWORD value)
+{
+    IDirect3DDevice9* device = EffectDevice();
+    DWORD held = 0;
+    if (device && SUCCEEDED(device->GetRenderState(state, &held)) && held != value)
+        guard_.emplace(state, value);
+}
+
+HeldSamplerStateGuard::HeldSamplerStateGuard(D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    IDirect3DDevice9* device = EffectDevice();
+    DWORD held = 0;
+    if (device && SUCCEEDED(device->GetSamplerState(0, type, &held)) && held != value)
+        guard_.emplace(type, value);
+}
+
 void SetEffectFallbackCamera(const EffectViewCamera& camera) { g_fallbackCamera = camera; }
 
 EffectViewCamera CurrentEffectCamera()

@@ -12,6 +12,7 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/graphic/guards.h"
 
@@ -110,6 +111,24 @@ public:
 class TextureStageStateGuard : public tovel::graphic::texture_stage_state_guard_t {
 public:
     TextureStageStateGuard(D3DTEXTURESTAGESTATETYPE type, DWORD value) : texture_stage_state_guard_t(0, type, value) {}
+};
+
+// Guards that set their state for the scope only where the device does not hold that value
+// already, and then put it back: a frame's tubes draw one after another, each with the states the
+// one before put back, mostly the ones it wants itself.
+class HeldRenderStateGuard {
+public:
+    HeldRenderStateGuard(D3DRENDERSTATETYPE state, DWORD value);
+
+private:
+    std::optional<RenderStateGuard> guard_;
+};
+class HeldSamplerStateGuard {
+public:
+    HeldSamplerStateGuard(D3DSAMPLERSTATETYPE type, DWORD value);
+
+private:
+    std::optional<SamplerStateGuard> guard_;
 };
 
 // Switches off the device light an effect light holds (-1 = none) and forgets it.

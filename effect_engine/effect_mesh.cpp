@@ -66,6 +66,7 @@ template <class Buffer> bool regrow(Buffer& buffer, std::uint32_t n, std::uint32
     buffer.Release();
     buffer.m_buffer = fresh;
     buffer.m_count = n;
+    buffer.m_madeOn = EffectDevice();
     return true;
 }
 
@@ -106,16 +107,21 @@ template <class Interface> Interface* take(std::vector<std::pair<std::uint32_t, 
     return nullptr;
 }
 
-// Gives a buffer of the current device to the pool under a key; false when it is not taken.
+// Gives a buffer made through the current device to the pool under a key; false when it is not
+// taken. The device it was made through decides, not the one it names: a wrapping device (a
+// recording of the draws) makes the buffers of the device it wraps, which name that one, and its
+// ended meshes' buffers serve the next ones all the same. A buffer that cannot name a device at
+// all is not kept.
 template <class Interface>
-bool give(std::vector<std::pair<std::uint32_t, Interface*>>& list, std::uint32_t key, Interface* buffer)
+bool give(std::vector<std::pair<std::uint32_t, Interface*>>& list, std::uint32_t key, const CBuffer<Interface>& from)
 {
     IDirect3DDevice9* device = EffectDevice();
     IDirect3DDevice9* owner = nullptr;
-    if (!buffer || !device || FAILED(buffer->GetDevice(&owner)) || !owner)
+    Interface* buffer = from.m_buffer;
+    if (!buffer || !device || from.m_madeOn != device || FAILED(buffer->GetDevice(&owner)) || !owner)
         return false;
     owner->Release();
-    if (owner != device || list.size() >= kPoolLimit || !pool_of(device))
+    if (list.size() >= kPoolLimit || !pool_of(device))
         return false;
     list.emplace_back(key, buffer);
     return true;
@@ -146,9 +152,9 @@ void ReleaseEffectMeshPool()
 EffectMesh::~EffectMesh()
 {
     if (m_vertices.m_buffer && pooled_vertex_kind(m_vertices) &&
-        give(g_pool.vertices, m_vertices.m_count * m_vertices.m_stride, m_vertices.m_buffer))
+        give(g_pool.vertices, m_vertices.m_count * m_vertices.m_stride, m_vertices))
         m_vertices.m_buffer = nullptr;
-    if (m_indices.m_buffer && m_indexGrid && give(g_pool.indices, m_indexGrid, m_indices.m_buffer))
+    if (m_indices.m_buffer && m_indexGrid && give(g_pool.indices, m_indexGrid, m_indices))
         m_indices.m_buffer = nullptr;
 }
 
@@ -203,6 +209,7 @@ bool C3DModel::Resize(std::uint32_t vertexCount, std::uint32_t indexCount)
         vertices.Release();
         vertices.m_buffer = fresh;
         vertices.m_count = vertexCount;
+        vertices.m_madeOn = EffectDevice();
         m_mesh->m_vertexBytes.resize(std::size_t(vertexCount) * vertices.m_stride);
         if (fresh && !UnlockVertices())
             return false;
@@ -227,6 +234,7 @@ bool C3DModel::CreateGrid(int segments, int rows)
         if (IDirect3DIndexBuffer9* kept = take(pool->indices, grid)) {
             m_mesh->m_indices.m_buffer = kept;
             m_mesh->m_indices.m_count = 6 * r * s;
+            m_mesh->m_indices.m_madeOn = EffectDevice();
             m_mesh->m_indexGrid = grid;
             return Resize((r + 1) * (s + 1), 6 * r * s);
         }
@@ -382,7 +390,7 @@ bool C3DModel::Draw()
     if (!m_mesh)
         return false;
     if (!(m_mesh->m_vertices.m_fvf & D3DFVF_NORMAL)) {
-        RenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
+        const HeldRenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
         return m_mesh->Draw();
     }
     return m_mesh->Draw();

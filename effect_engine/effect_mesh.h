@@ -50,6 +50,9 @@ public:
 
     Interface* m_buffer = nullptr;
     std::uint32_t m_count = 0;
+    // The device the buffer was made through (a wrapping device hands out the buffers of the
+    // device it wraps, which name that one as theirs).
+    IDirect3DDevice9* m_madeOn = nullptr;
 };
 
 class CBasicVertexBuffer : public CBuffer<IDirect3DVertexBuffer9> {

@@ -126,10 +126,10 @@ bool CEffectModel::Draw()
     if (FAILED(hr))
         debug_printf("%s: %s\n", "D3D_SetTexture", GetHResultText(hr));
 
-    RenderStateGuard cull(D3DRS_CULLMODE, m_cull ? D3DCULL_CCW : D3DCULL_NONE);
-    RenderStateGuard depth(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
-    SamplerStateGuard address_u(D3DSAMP_ADDRESSU, static_cast<DWORD>(m_addressMode));
-    SamplerStateGuard address_v(D3DSAMP_ADDRESSV, static_cast<DWORD>(m_addressMode));
+    const HeldRenderStateGuard cull(D3DRS_CULLMODE, m_cull ? D3DCULL_CCW : D3DCULL_NONE);
+    const HeldRenderStateGuard depth(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
+    const HeldSamplerStateGuard address_u(D3DSAMP_ADDRESSU, static_cast<DWORD>(m_addressMode));
+    const HeldSamplerStateGuard address_v(D3DSAMP_ADDRESSV, static_cast<DWORD>(m_addressMode));
     if (m_clip) {
         device->SetClipPlane(0, m_clipPlane);
         RenderStateGuard clip(D3DRS_CLIPPLANEENABLE, 1);

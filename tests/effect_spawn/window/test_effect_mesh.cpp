@@ -133,6 +133,33 @@ TEST_F(EffectMeshTest, DrawIsOneIndexedListWithLightingOffAndRestored)
     EXPECT_EQ(device.fvf, kEffectMeshFVF);
 }
 
+// A tube draws with lighting off: where the device already holds it off (the tube before put it
+// back so) the draw neither sets nor puts back the state; else it sets it off and puts it back.
+TEST_F(EffectMeshTest, DrawSetsLightingOnlyWhereTheDeviceDoesNotHoldItOff)
+{
+    const struct {
+        DWORD held;
+        std::vector<DWORD> sets;
+    } cases[] = {{FALSE, {}}, {TRUE, {FALSE, TRUE}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        C3DModel tube;
+        ASSERT_TRUE(tube.CreateTube(8, 1, 1));
+        device.render[D3DRS_LIGHTING] = c.held;
+        device.journal.clear();
+        device.indexed_draws.clear();
+        ASSERT_TRUE(tube.Draw());
+        std::vector<DWORD> sets;
+        for (const auto& call : device.journal)
+            if (call.what == "rs" && call.key == D3DRS_LIGHTING)
+                sets.push_back(call.value);
+        EXPECT_EQ(sets, c.sets);
+        ASSERT_EQ(device.indexed_draws.size(), 1u);
+        EXPECT_EQ(device.indexed_draws[0].lighting, DWORD(FALSE));
+        EXPECT_EQ(device.render[D3DRS_LIGHTING], c.held);
+    }
+}
+
 TEST_F(EffectMeshTest, ShatteredTubeFliesApartInFourTriangles)
 {
     C3DModel tube;

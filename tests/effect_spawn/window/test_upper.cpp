@@ -323,34 +323,45 @@ void play_star_to_its_end()
     EXPECT_EQ(LiveEffectCount(), 0u);
 }
 
+// The buffers name either the device the effects draw with or another one behind it: a wrapping
+// device (a recording of the draws) makes the buffers of the device it wraps, and those name that
+// device as theirs; the tubes made through the wrapper keep theirs for the next cast all the same.
 TEST_F(UpperTest, TheStarCastAgainReusesTheFirstCastsTubeBuffersAndTheReleaseGivesThemBack)
 {
-    const answering_buffers_t answering(EffectDevice());
-    const int vertices_before = memory_vertex_buffer_t::live(), indices_before = memory_index_buffer_t::live();
-    // Casts the star and plays it to its end; the most tubes alive at once.
-    auto cast = [] {
-        SpawnUpperPentagram(kAt, 1.0f);
-        UpdateEffects(0.0);
-        std::size_t most = 0;
-        for (int frame = 0; frame < 600 && LiveEffectCount() > 0; ++frame) {
-            UpdateEffects(1.0 / 60);
-            most = std::max(most, tubes().size());
-        }
-        EXPECT_EQ(LiveEffectCount(), 0u);
-        return most;
-    };
-    const int made_before = memory_vertex_buffer_t::made();
-    const std::size_t most = cast();
-    ASSERT_GT(most, 200u);
-    EXPECT_GE(memory_vertex_buffer_t::made() - made_before, int(most));
-    const int vertices_made = memory_vertex_buffer_t::made(), indices_made = memory_index_buffer_t::made();
-    EXPECT_GT(cast(), 200u);
-    EXPECT_EQ(memory_vertex_buffer_t::made(), vertices_made);
-    EXPECT_EQ(memory_index_buffer_t::made(), indices_made);
-    EXPECT_GT(memory_vertex_buffer_t::live(), vertices_before);
-    ReleaseAllEffects();
-    EXPECT_EQ(memory_vertex_buffer_t::live(), vertices_before);
-    EXPECT_EQ(memory_index_buffer_t::live(), indices_before);
+    effect_device_t wrapped;
+    const struct {
+        const char* what;
+        IDirect3DDevice9* named;
+    } cases[] = {{"the effects' device", EffectDevice()}, {"the device behind a wrapper", &wrapped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const answering_buffers_t answering(c.named);
+        const int vertices_before = memory_vertex_buffer_t::live(), indices_before = memory_index_buffer_t::live();
+        // Casts the star and plays it to its end; the most tubes alive at once.
+        auto cast = [] {
+            SpawnUpperPentagram(kAt, 1.0f);
+            UpdateEffects(0.0);
+            std::size_t most = 0;
+            for (int frame = 0; frame < 600 && LiveEffectCount() > 0; ++frame) {
+                UpdateEffects(1.0 / 60);
+                most = std::max(most, tubes().size());
+            }
+            EXPECT_EQ(LiveEffectCount(), 0u);
+            return most;
+        };
+        const int made_before = memory_vertex_buffer_t::made();
+        const std::size_t most = cast();
+        ASSERT_GT(most, 200u);
+        EXPECT_GE(memory_vertex_buffer_t::made() - made_before, int(most));
+        const int vertices_made = memory_vertex_buffer_t::made(), indices_made = memory_index_buffer_t::made();
+        EXPECT_GT(cast(), 200u);
+        EXPECT_EQ(memory_vertex_buffer_t::made(), vertices_made);
+        EXPECT_EQ(memory_index_buffer_t::made(), indices_made);
+        EXPECT_GT(memory_vertex_buffer_t::live(), vertices_before);
+        ReleaseAllEffects();
+        EXPECT_EQ(memory_vertex_buffer_t::live(), vertices_before);
+        EXPECT_EQ(memory_index_buffer_t::live(), indices_before);
+    }
 }
 
 // The star's peak frames when it is cast again make some hundred streaks and twenty tubes a frame,
