@@ -1,5 +1,17 @@
 // The title screen's drawing: a frame of 64 items on 16 layers with shadows and glow, one item
 // hovered, against the same quads issued straight on the device.
+//
+// Both sides make the same device calls in substance (Wine's trace of a steady frame: 193 draws
+// from user memory with the same textures, blend pairs and target, no buffer locks, no target
+// switch; the game's side asks the back buffer's size, sets the world transform and the viewport
+// once a frame and the texture and vertex format before every draw, the same values again) and
+// run the same instructions (1.001x; the main thread's own 9.97 million against 9.87 million a
+// frame). A frame's wall is the main thread's 2.5 to 3 ms of CPU and then its present waiting for
+// the slowest of the driver's rasterizer threads, which take 11 to 13 ms of CPU a frame together
+// on either side; on a shared machine that wait follows the load, not the side. So the two sides'
+// repetitions run shuffled together (the runner's random interleaving, on unless the command line
+// says otherwise): timed one side's block after the other's, a rise of the load between the
+// blocks fell on one side alone and read as the game's.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_device.h"
@@ -189,4 +201,21 @@ BENCHMARK(BM_TitleFrame64Items_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!given)
+        args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaved);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
