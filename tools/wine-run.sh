@@ -112,6 +112,31 @@ ended_how() {
   [ -z "$oom" ] || echo "wine-run: the kernel: $oom" >&2
 }
 
+# Wine's server gives a process whose Windows side has ended (ExitProcess: its connection to the
+# server closed) one second for its Unix side to end (the shared libraries' exit handlers: Mesa's
+# software rasterizer and shader-cache threads, then the kernel's unmapping of the address space)
+# and then ends it with SIGKILL. On a loaded machine a test program that has printed its whole
+# result can take longer and so end with 137. Such an end counts as the program's own status 0 only
+# when its output shows it had finished: the last line it wrote is GoogleTest's
+# "[  PASSED  ] N tests." and N cases ran and passed. A program killed before that line, one that
+# wrote anything after it, one whose count is short, or one the kernel ended for want of memory
+# keeps its 137. Answers 0 when the kill is Wine's exit timer's (and says so on stderr), 1 otherwise.
+#   killed_after_result NAME OUTPUT_FILE
+killed_after_result() {
+  local name=$1 copy=$2 last passed ran
+  [ -f "$copy" ] || return 1
+  last=$(tr -d '\r' < "$copy" | grep -v '^[[:space:]]*$' | tail -1)
+  [[ "$last" =~ ^\[\ \ PASSED\ \ \]\ ([0-9]+)\ tests?\.$ ]] || return 1
+  passed=${BASH_REMATCH[1]}
+  ran=$(tr -d '\r' < "$copy" | grep -c '^\[       OK \] ')
+  [ "$passed" -gt 0 ] && [ "$ran" -eq "$passed" ] || return 1
+  grep -q '^\[  FAILED  \]' "$copy" && return 1
+  dmesg 2>/dev/null | grep -iE 'oom-kill|killed process' | grep -q "${name:0:15}" && return 1
+  echo "wine-run: $name was killed after its last line \"$last\", by Wine's" \
+    "exit timer: counted as status 0" >&2
+  return 0
+}
+
 # A new prefix as the tests want it: wineboot, the fonts, no crash dialog.
 make_prefix() {
   "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
@@ -207,8 +232,11 @@ elif [ $mode = xvfb ]; then
   }
   server_at_start=down; server_up && server_at_start=up
   started=$(date +%s%N)
-  env "$mark" "${wrap[@]}" "$loader" "$exe" "$@" 8>&-
+  # The output goes straight on; a copy is kept to read how a killed program had ended.
+  copy=$(mktemp)
+  env "$mark" "${wrap[@]}" "$loader" "$exe" "$@" 8>&- > >(tee "$copy")
   rc=$?
+  tee_pid=$!
   # A window program's output goes straight on; one ended by a signal is named.
   [ "$rc" -le 128 ] || ended_how "$(basename "$exe")" "$rc" "$started" "$server_at_start"
   "$wineserver" -k 2>/dev/null
@@ -223,6 +251,12 @@ elif [ $mode = xvfb ]; then
     kill -KILL $left 2>/dev/null
   fi
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
+  # The copy is whole once what held the output has ended.
+  for _ in $(seq 50); do kill -0 "$tee_pid" 2>/dev/null || break; sleep 0.1; done
+  if [ "$rc" -eq 137 ] && ! kill -0 "$tee_pid" 2>/dev/null && killed_after_result "$(basename "$exe")" "$copy"; then
+    rc=0
+  fi
+  rm -f "$copy"
   exit $rc
 fi
 
@@ -242,10 +276,13 @@ run_once() {
   rc=$?
   local silent=no
   [ -s "$out" ] || [ -s "$err" ] || silent=yes
+  [ $rc -eq 137 ] && cp "$out" "$out.copy"
   pass_on
   if [ $rc -ne 0 ] && { [ $rc -gt 128 ] || [ $silent = yes ]; }; then
     ended_how "$(basename "$exe")" "$rc" "$started" "$server_at_start"
   fi
+  if [ $rc -eq 137 ] && killed_after_result "$(basename "$exe")" "$out.copy"; then rc=0; fi
+  rm -f "$out.copy"
   out=$(mktemp) err=$(mktemp)
   return $rc
 }

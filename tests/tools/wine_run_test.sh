@@ -125,4 +125,35 @@ for mode in headless --xvfb; do
     fail "the $mode run did not name the signal: $(cat "$work/killed.txt")"
 done
 
+# Wine's server ends with SIGKILL a process whose Unix side takes over a second to go after its
+# Windows side has ended (on a loaded machine, a window program's exit). A program killed so after
+# its whole GoogleTest result passes with a line that says so; one killed before its last line,
+# one that wrote something after the result, and one whose result counts more cases than ran keep
+# the kill's 137, in both modes. The wrapper runs the program, passes its output on as told, and
+# ends itself with SIGKILL.
+printf '%s\n' '#!/bin/bash' 'how=$1; shift' '"$@" > "$0.out"' 'case $how in' \
+  'whole) cat "$0.out" ;;' 'cut) head -n -1 "$0.out" ;;' 'after) cat "$0.out"; echo "a line after the result" ;;' \
+  'short) grep -v "^\[       OK \]" "$0.out" ;;' 'esac' 'kill -KILL $$' > "$work/after-result"
+chmod +x "$work/after-result"
+for mode in headless --xvfb; do
+  flag=(); [ "$mode" = headless ] || flag=("$mode")
+  for how in whole cut after short; do
+    MAROVEL_WINE_WRAP="$work/after-result $how" timeout 180 "$src/tools/wine-run.sh" "${flag[@]}" "$probe" \
+      --gtest_filter=Toolchain.ZlibRoundTrip > "$work/after-$how.txt" 2>&1
+    rc=$?
+    [ "$how" = cut ] || grep -q "^\[  PASSED  \] 1 test\." "$work/after-$how.txt" ||
+      fail "the $mode $how run printed no result: $(cat "$work/after-$how.txt")"
+    timer_line=no
+    grep -q '^wine-run: test_harness.exe was killed after its last line "\[  PASSED  \] 1 test\.", by Wine.s exit timer: counted as status 0$' \
+      "$work/after-$how.txt" && timer_line=yes
+    if [ "$how" = whole ]; then
+      [ "$rc" -eq 0 ] || fail "the $mode run killed after its whole result ended with $rc, not 0"
+      [ $timer_line = yes ] || fail "the $mode run killed after its whole result did not say so: $(cat "$work/after-$how.txt")"
+    else
+      [ "$rc" -eq 137 ] || fail "the $mode $how run ended with $rc, not the kill's 137"
+      [ $timer_line = no ] || fail "the $mode $how run was counted as passed"
+    fi
+  done
+done
+
 [ "$failures" -eq 0 ]
