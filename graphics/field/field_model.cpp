@@ -517,6 +517,15 @@ HRESULT CModel::DrawFrameTree(D3DFrame* frame)
 
 HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
 {
+    // A model with no subset of this blend kind at this layer or above draws nothing here: the
+    // passes ask every shown model for every kind and layer the field holds, and most have none,
+    // so its sight test and frame update wait for a pass it draws in. A draw hook may draw
+    // whatever the model holds, so a hooked model is always asked.
+    if (drawHook == nullptr && blend >= 0 && blend < 32) {
+        const MeshFieldData* data = fieldData();
+        if (data != nullptr && data->highestLayer[blend] < (layer == FIELD_ANY_LAYER ? 0 : layer))
+            return 0;
+    }
     if (!IsVisible())
         return 0;
     FieldDrawState& draw = field_draw_state();
