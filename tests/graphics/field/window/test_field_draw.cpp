@@ -241,7 +241,8 @@ TEST_F(FieldDrawTest, TheLayerDrawSwapsCullingSkipsUnusedKindsAndObeysItsHook)
 
 // A layer draw asks a model for a blend kind and layer its subsets hold (the panels: kind 1,
 // layer 0), and passes over a layer above its highest or a kind none of them uses; a model with a
-// draw hook is asked for every kind, as its hook may draw whatever it holds.
+// draw hook is asked for every kind, as its hook may draw whatever it holds. The far-to-near
+// draw of a kind and layer collects and draws the same subsets.
 TEST_F(FieldDrawTest, ALayerDrawAsksAModelForWhatItHoldsAndAHookedModelForEveryKind)
 {
     if (!device_ok)
@@ -275,6 +276,11 @@ TEST_F(FieldDrawTest, ALayerDrawAsksAModelForWhatItHoldsAndAHookedModelForEveryK
         model.DrawLayer(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
         EXPECT_EQ(!g_cull_modes.empty(), c.drawn);
         EXPECT_EQ(g_hook_calls, c.hook_calls);
+        if (!c.hooked) {
+            g_cull_modes.clear();
+            DrawFieldLayerSorted(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
+            EXPECT_EQ(!g_cull_modes.empty(), c.drawn) << "drawn far to near";
+        }
     }
     model.drawHook = nullptr;
     end_frame();
