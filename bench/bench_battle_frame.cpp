@@ -13,8 +13,8 @@
 //
 // Where the time goes beside the replay: the driver gets the same calls from both sides (the same
 // OpenGL calls in the same order, some 21,600 a frame), so its rasterizer threads do the same
-// work; the game's side adds its reads of the device's state (some 4,800 a frame, most of them the
-// field models' sight tests reading the fog), four locks of its skinned meshes' vertex buffers
+// work; the game's side adds its reads of the device's state (some 5,800 a frame, 4,840 of them
+// render states, most of those the field models' sight tests reading the fog), four locks of its skinned meshes' vertex buffers
 // before the first draw, and its own work on the main thread (the main object, view, actors, HUD
 // and the field's walk: about 1 % of the frame's instructions). The main thread's time a frame
 // moves with the machine's load more than with the side: a wait for the rasterizers to finish a
