@@ -7,6 +7,10 @@
 // and the turn starts again, untimed up to the same frame, when it is over. The baseline replays
 // each of the same frames' device calls, recorded once through the recording wrapper, directly on
 // the device with the same textures and buffers, its lead-in frames outside the timing too.
+// What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
+// the turn's rules, the draw walk) and its reads of the device's state (some 4,000 render-state
+// reads a frame, most of them the field models' sight tests reading the fog); the draws and
+// states are the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

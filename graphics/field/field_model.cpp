@@ -515,8 +515,26 @@ HRESULT CModel::DrawFrameTree(D3DFrame* frame)
     return S_OK;
 }
 
+namespace {
+
+// True when the model's field data says it has no subset of blend kind `blend` at `layer` or
+// above (FIELD_ANY_LAYER: at any layer): a pass of that kind and layer draws or collects nothing
+// of it. The passes ask every shown model for every kind and layer the field holds, and most
+// models hold few of them, so such a model's sight test and frame update wait for a pass it
+// draws in.
+bool HoldsNothingAt(const MeshFieldData* data, int blend, int layer)
+{
+    return data != nullptr && blend >= 0 && blend < 32 &&
+           data->highestLayer[blend] < (layer == FIELD_ANY_LAYER ? 0 : layer);
+}
+
+} // namespace
+
 HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
 {
+    // A draw hook may draw whatever the model holds, so a hooked model is always asked.
+    if (drawHook == nullptr && HoldsNothingAt(fieldData(), blend, layer))
+        return 0;
     if (!IsVisible())
         return 0;
     FieldDrawState& draw = field_draw_state();
@@ -586,7 +604,8 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
 
 HRESULT CModel::CollectSubsets()
 {
-    if (!IsVisible() || field_draw_state().user == nullptr)
+    const FieldDrawState& draw = field_draw_state();
+    if (draw.user == nullptr || HoldsNothingAt(fieldData(), draw.blend, draw.layer) || !IsVisible())
         return 0;
     UpdateFrames();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);

@@ -239,6 +239,53 @@ TEST_F(FieldDrawTest, TheLayerDrawSwapsCullingSkipsUnusedKindsAndObeysItsHook)
     end_frame();
 }
 
+// A layer draw asks a model for a blend kind and layer its subsets hold (the panels: kind 1,
+// layer 0), and passes over a layer above its highest or a kind none of them uses; a model with a
+// draw hook is asked for every kind, as its hook may draw whatever it holds. The far-to-near
+// draw of a kind and layer collects and draws the same subsets.
+TEST_F(FieldDrawTest, ALayerDrawAsksAModelForWhatItHoldsAndAHookedModelForEveryKind)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    give_draw_routine(model, note_cull_mode);
+    model.flags = MODEL_SHOWN;
+    begin_frame();
+    camera();
+    struct case_t {
+        int kind, layer;
+        bool hooked, drawn;
+        std::vector<int> hook_calls;
+    } cases[] = {
+        {1, 0, false, true, {}},
+        {1, FIELD_ANY_LAYER, false, true, {}},
+        {1, 1, false, false, {}},
+        {5, 0, false, false, {}},
+        {1, 0, true, false, {1}},
+        {5, FIELD_ANY_LAYER, true, false, {1}},
+        {5, 3, true, false, {1}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.layer);
+        SCOPED_TRACE(c.hooked);
+        model.drawHook = c.hooked ? refusing_hook : nullptr;
+        g_cull_modes.clear();
+        g_hook_calls.clear();
+        model.DrawLayer(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(!g_cull_modes.empty(), c.drawn);
+        EXPECT_EQ(g_hook_calls, c.hook_calls);
+        if (!c.hooked) {
+            g_cull_modes.clear();
+            DrawFieldLayerSorted(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
+            EXPECT_EQ(!g_cull_modes.empty(), c.drawn) << "drawn far to near";
+        }
+    }
+    model.drawHook = nullptr;
+    end_frame();
+}
+
 // A model is out of sight behind the near plane, beyond the far plane and beyond the fog's end.
 TEST_F(FieldDrawTest, AModelBehindTheNearPlaneBeyondTheFarPlaneOrTheFogIsNotVisible)
 {
