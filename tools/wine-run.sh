@@ -147,6 +147,11 @@ make_prefix() {
            /usr/share/fonts/opentype/ipafont-*/*.ttf; do
     [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
+  # The game's number columns ask for the language's monospace face, which a test machine does
+  # not have: without a named stand-in Wine's fallback for it follows the order it finds the fonts
+  # in, and the columns came out in another face on another machine. DejaVu Sans Mono stands in.
+  "$loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Lucida Console' /t REG_SZ /d 'DejaVu Sans Mono' /f \
+    </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
   # A crash must end the test, not wait on a dialog.
   "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
   # The tests' prefixes draw Direct3D on the program's own thread. With Wine's command stream
@@ -167,7 +172,7 @@ make_prefix() {
 template=
 [ -f "$build/CMakeCache.txt" ] && template=$build/wineprefix-template
 # The recipe's number goes up when make_prefix makes another prefix.
-template_key() { echo "recipe 2 $("$loader" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"; }
+template_key() { echo "recipe 3 $("$loader" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"; }
 copy_template() {
   [ -n "$template" ] || return 1
   local key made_home=$template.home
