@@ -64,6 +64,12 @@
 // 116,283 before), 3,166 a unit and some 15,900 fixed. The baseline now also applies each
 // enemy's passive values and hazard and checks its fall, as every unit's turn must (72,982 and
 // 46,866; the turn ends alone read 56,024 and 37,935): 2.82x at 60 units, 1.86x from 30 to 60.
+// Then each turn took its positions anew, a weak reference made and dropped for every unit: the
+// battle now keeps them from one turn to the next, and a turn that starts where the last one
+// left every unit walks none of them (the walk's own count some 68 a unit less at 60 units):
+// 199,840 and 107,412 (205,022 and 110,719 before), the baselines 74,651 and 45,992 (73,566 and
+// 47,255 before, their code unchanged: the difference is Wine's): 2.68x at 60 units, 1.86x
+// from 30 to 60; some 15,000 fixed and 3,081 a unit.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -509,7 +510,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         c.battle = &battle;
         c.orders = &local;
         c.acting = acting;
-        c.snapshot = take_position_snapshot(battle);
+        // The battle's kept entries, made to match where every unit stands now; handed back
+        // when the turn ends (a turn inside this one finds none and takes its own).
+        c.snapshot = std::exchange(battle.turn_positions, {});
+        refresh_position_snapshot(c.snapshot, battle);
         if (act && !resume)
             player_step(c, act);
         c.acted_set.insert(uint32_t(acting->serial));
@@ -613,6 +617,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             turn_end_block(c);
         room_check_step(c, true);
         scope.finish();
+        battle.turn_positions = std::exchange(c.snapshot, {});
     }
     if (orders.empty())
         orders.swap(local);

@@ -3,7 +3,8 @@
 // it), the items a unit picks up on the cell it came onto, and the countdown of the floor's two timed modifiers (alert and anacoustic) at the end of
 // a turn.
 //
-// Game thread only. Snapshots hold weak references: a unit that left is skipped.
+// Game thread only. Snapshots (battle/logic/position_snapshot.h) hold weak references: a unit
+// that left is skipped.
 #pragma once
 
 #include <cstdint>
@@ -13,36 +14,11 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/logic/position_snapshot.h"
 #include "battle/logic/rules_forward.h"
 #include "battle/system/battle_state.h"
 
 namespace tovel::battle::logic {
-
-class floor_cells_t;
-
-// Where every unit of the unit map stood, by serial order, with the map's state when taken.
-struct unit_position_snapshot_t {
-    struct entry_t {
-        std::weak_ptr<unit::unit_t> unit;
-        uint32_t serial = 0;
-        int32_t cell = -1;
-        // The unit the reference names, read while the reference has not expired.
-        const unit::unit_t* named = nullptr;
-    };
-    std::vector<entry_t> entries;
-    // What the entries were last made to match: the battle, the count of unit cell changes, the
-    // revision and size of the battle's unit set and its floor's size. While all of them hold,
-    // every entry names a unit of the battle where it stands, and the walks skip their work.
-    struct taken_t {
-        const system_t* battle = nullptr;
-        uint64_t cell_changes = 0;
-        uint32_t units_revision = 0;
-        size_t unit_count = 0;
-        const floor_cells_t* floor = nullptr;
-        int32_t width = 0, height = 0;
-    };
-    std::optional<taken_t> taken;
-};
 
 unit_position_snapshot_t take_position_snapshot(const system_t& battle);
 // Empties the pending new-unit list and retakes the entries (no walk while no unit came, went or

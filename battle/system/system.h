@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/logic/position_snapshot.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/system/battle_seed.h"
 #include "battle/system/battle_state.h"
@@ -462,6 +463,9 @@ public:
     int32_t action_count = 0;
     // Reactions queued by the running action, oldest first.
     std::deque<reaction_request_t> reaction_queue;
+    // Where the units stood at the last turn's last step: a turn starts from it, so that while
+    // no unit came, went or moved since, it finds its entries made (the turn holds it meanwhile).
+    logic::unit_position_snapshot_t turn_positions;
     // The last noise: {turn, unit serial}.
     std::pair<int32_t, int32_t> noise_stamp{0, 0};
     // Companions waiting for a friendly unit's move before they decide.

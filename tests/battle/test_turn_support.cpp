@@ -259,6 +259,29 @@ TEST_F(TurnPickup, AStepOntoATrapLeavesTheOthersTurnUntilTheTrapIsTreated)
     EXPECT_FALSE(battle_->turn_cut_by_objects);
 }
 
+// The battle keeps where its units stood from one turn to the next: a turn starts from where
+// every unit stands when it starts, so a move made between two turns (a scene's, a restore's)
+// is no move of the turn that follows, while a move the turn's own action makes still is.
+TEST_F(TurnPickup, AMoveBetweenTurnsIsNoMoveOfTheNextTurn)
+{
+    const auto stand_still = [](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return false; };
+    act::order_list_t first;
+    run_turn(first, player, stand_still, false, false);
+    ASSERT_TRUE(battle_->turn_positions.taken) << "the battle keeps the turn's positions";
+
+    auto herb_item = lay_item(herb, 4, 2);
+    player->move_to(4, 2);
+    act::order_list_t second;
+    run_turn(second, player, stand_still, false, false);
+    EXPECT_TRUE(on_floor(herb_item)) << "the player did not come onto the cell in this turn";
+    EXPECT_EQ(bag_size(), 0u);
+
+    auto salt_item = lay_item(salt, 5, 2);
+    step_east();
+    EXPECT_FALSE(on_floor(salt_item)) << "the turn's own step onto the cell";
+    EXPECT_EQ(bag_size(), 1u);
+}
+
 // The units an action adds take their cell entry step with the units that moved: they are in
 // the collection with the cell they stand on as their old cell; a unit that moved and came back
 // is not.
