@@ -640,9 +640,11 @@ void issue_raw_batches(IDirect3DDevice9Ex* d, const std::vector<raw_batch_t>& ba
     }
 }
 
-// A tube of a frame as the device sees it: its world transform, texture and mesh.
+// A tube of a frame as the device sees it: its world transform, the transform of its texture
+// coordinates (the star's tubes repeat their texture three times around), texture and mesh.
 struct tube_draw_t {
     D3DMATRIX world;
+    D3DMATRIX uv;
     IDirect3DBaseTexture9* texture;
     EffectMesh* mesh;
 };
@@ -654,20 +656,24 @@ std::vector<tube_draw_t> capture_tubes()
     std::vector<tube_draw_t> tubes;
     for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
         if (auto* m = dynamic_cast<CEffectModel*>(g_effectSlots.entries[i]); m && m->m_model.m_mesh)
-            tubes.push_back({m->BuildWorldMatrix(), m->m_texture ? m->m_texture->texture.get() : nullptr,
-                             m->m_model.m_mesh.get()});
+            tubes.push_back({m->BuildWorldMatrix(), m->BuildUVMatrix(),
+                             m->m_texture ? m->m_texture->texture.get() : nullptr, m->m_model.m_mesh.get()});
     return tubes;
 }
 
-// Draws the tubes straight on the device and puts the world transform back.
+// Draws the tubes straight on the device, their texture coordinates through their transforms
+// as the game draws them, and puts the world transform and the coordinates' flags back.
 void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
 {
     static const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     for (const tube_draw_t& tube : tubes) {
         d->SetTransform(D3DTS_WORLD, &tube.world);
+        d->SetTransform(D3DTS_TEXTURE0, &tube.uv);
         d->SetTexture(0, tube.texture);
         tube.mesh->Draw();
     }
+    d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     d->SetTransform(D3DTS_WORLD, &identity);
 }
 
@@ -704,13 +710,17 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // Where the time goes: the driver's rasterizer threads draw the frame when it is presented, on
 // both sides alike (some 95 % of the program's instructions), and the program's own thread waits
 // for them there; before that its thread runs what the frame adds to the draws, in turn with them,
-// so the wall is that thread's work plus the rasterizer's. That thread counts some 1.4 times the
-// baseline's instructions a frame (16 to 17 million against 11.8 million under callgrind with
-// its threads apart), where the whole program counts 1.06 times: the game's own code (the streaks'
-// tweens and axis-turned quads, the tubes' tweens and their alpha written into their buffers) is
-// some 3.2 million of the difference, the driver's vertex work and the device's calls of the
-// tubes' draws most of the rest. No lock waits on the rasterizer (every vertex buffer lock of a
-// frame discards, an index buffer is locked only when it is made) and nothing is read back.
+// so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
+// (ten-frame runs, an iteration read as the last run's count over the run before's) that thread
+// counts some 15.3 million instructions a frame against the baseline's 11.8 million, where the
+// whole program counts about 1.06 times: the game's own code (the streaks' tweens and axis-turned
+// quads, the tubes' tweens and their alpha written into their buffers) is most of the difference,
+// the device's calls of the tubes' draws the rest. A streak facing the camera keeps the half of its
+// turn that its axis alone decides, and the billboards pass over their empty tween slots. The
+// baseline draws the tubes' texture coordinates through their transforms as the game does (the
+// star's tubes repeat their texture three times around; without it the baseline drew them once
+// around). No lock waits on the rasterizer (every vertex buffer lock of a frame discards, an
+// index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;
 
 // Frames each side of the pair draws before it is timed (the game's side casts the star again

@@ -98,15 +98,17 @@ bool CBillboard::RunTween(int slot)
 
 bool CBillboard::Update(double)
 {
+    // A slot with no tween leaves its value as it is and reports true: it is passed over.
     if (m_elapsed < m_lifetime) {
         for (int slot = 0; slot < kBillboardTweenCount; ++slot)
-            RunTween(slot);
+            if (m_tweens[slot].active())
+                RunTween(slot);
         return true;
     }
     // After the lifetime only the slots that asked to go on run; each result keeps its bit.
     for (int slot = 0; slot < kBillboardTweenCount; ++slot) {
         const std::uint32_t bit = BillboardTweenBit(slot);
-        if (!(m_tweensRunning & bit))
+        if (!(m_tweensRunning & bit) || !m_tweens[slot].active())
             continue;
         if (!RunTween(slot))
             m_tweensRunning &= ~bit;

@@ -58,6 +58,14 @@ EffectViewCamera CurrentEffectCamera()
     return camera;
 }
 
+D3DVECTOR EffectCameraEye()
+{
+    const D3DApplication* app = D3D_GetApplication();
+    if (!app)
+        return g_fallbackCamera.eye;
+    return app->eye;
+}
+
 EffectViewCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float fovY, unsigned width, unsigned height,
                               float zNear, float zFar)
 {

@@ -103,6 +103,17 @@ D3DMATRIX CEffectModel::BuildWorldMatrix() const
     return world;
 }
 
+D3DMATRIX CEffectModel::BuildUVMatrix() const
+{
+    D3DMATRIX uv = effect_math::Identity();
+    uv._11 = m_uv[2] - m_uv[0];
+    uv._22 = m_uv[3] - m_uv[1];
+    // Two-component coordinates take their translation from the third row.
+    uv._31 = m_uv[0];
+    uv._32 = m_uv[1];
+    return uv;
+}
+
 bool CEffectModel::Draw()
 {
     IDirect3DDevice9* device = EffectDevice();
@@ -114,12 +125,7 @@ bool CEffectModel::Draw()
     tovel::graphic::apply_world_transform(recorded);
 
     TextureStageStateGuard transform_flags(D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-    D3DMATRIX uv = effect_math::Identity();
-    uv._11 = m_uv[2] - m_uv[0];
-    uv._22 = m_uv[3] - m_uv[1];
-    // Two-component coordinates take their translation from the third row.
-    uv._31 = m_uv[0];
-    uv._32 = m_uv[1];
+    const D3DMATRIX uv = BuildUVMatrix();
     device->SetTransform(D3DTS_TEXTURE0, &uv);
 
     const HRESULT hr = device->SetTexture(0, m_texture ? m_texture->texture.get() : nullptr);

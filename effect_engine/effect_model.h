@@ -45,6 +45,8 @@ public:
     // Scale, the rotation (about the axis, or aimed along it, then turned to the viewer when
     // asked) and the position.
     D3DMATRIX BuildWorldMatrix() const;
+    // The texture transform of its two-component coordinates: the texture rectangle m_uv.
+    D3DMATRIX BuildUVMatrix() const;
 
     EffectModelParams m_start;
     double m_lifetime;

@@ -62,18 +62,20 @@ int CPrimitive::BuildVertices(void* out)
                                  {(1 - px) * sx, 0, -(1 - py) * sy}};
     D3DMATRIX r;
     if (m_faceCamera) {
-        const EffectViewCamera camera = CurrentEffectCamera();
-        const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
-        const Vec3 to_eye{camera.eye.x - m_current.position[0], camera.eye.y - m_current.position[1],
-                          camera.eye.z - m_current.position[2]};
+        const D3DVECTOR camera_eye = EffectCameraEye();
+        const FaceTurn& turn = FaceTurnOfAxis();
+        const Vec3 to_eye{camera_eye.x - m_current.position[0], camera_eye.y - m_current.position[1],
+                          camera_eye.z - m_current.position[2]};
         // The quad runs along its axis and turns about it towards the camera.
-        const D3DXVECTOR3 along(axis.x, axis.y, axis.z);
+        const D3DXVECTOR3 along(turn.along[0], turn.along[1], turn.along[2]);
         const Vec3 eye = effect_math::NormalizeOr(to_eye, kUp);
         D3DXVECTOR3 w;
         PerpendicularDirection(&w, along, D3DXVECTOR3(eye.x, eye.y, eye.z));
+        AxisFirstTurn first;
+        std::memcpy(&first.first, turn.first, sizeof turn.first);
+        std::memcpy(&first.turned, turn.turned, sizeof turn.turned);
         D3DXMATRIX frame;
-        build_axis_rotation_frame(&frame, D3DXVECTOR3(kForward.x, kForward.y, kForward.z),
-                                  D3DXVECTOR3(kUp.x, kUp.y, kUp.z), along, w);
+        FinishAxisRotationFrame(&frame, first, w);
         r = frame;
     } else {
         r = orientation(m_axis, m_alignToAxis, m_current.angle);
@@ -92,6 +94,25 @@ int CPrimitive::BuildVertices(void* out)
         v[i] = {p.x, p.y, p.z, diffuse, 0, uvs[i][0], uvs[i][1]};
     }
     return 4;
+}
+
+const CPrimitive::FaceTurn& CPrimitive::FaceTurnOfAxis()
+{
+    FaceTurn& turn = m_faceTurn;
+    if (turn.known && std::memcmp(turn.axis, m_axis, sizeof m_axis) == 0)
+        return turn;
+    const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
+    const AxisFirstTurn first = FirstAxisTurn(D3DXVECTOR3(kForward.x, kForward.y, kForward.z),
+                                              D3DXVECTOR3(kUp.x, kUp.y, kUp.z), D3DXVECTOR3(axis.x, axis.y, axis.z));
+    static_assert(sizeof first.first == sizeof turn.first && sizeof first.turned == sizeof turn.turned);
+    std::memcpy(turn.axis, m_axis, sizeof turn.axis);
+    turn.along[0] = axis.x;
+    turn.along[1] = axis.y;
+    turn.along[2] = axis.z;
+    std::memcpy(turn.first, &first.first, sizeof turn.first);
+    std::memcpy(turn.turned, &first.turned, sizeof turn.turned);
+    turn.known = true;
+    return turn;
 }
 
 bool CPrimitive::Draw()

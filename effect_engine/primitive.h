@@ -32,6 +32,20 @@ public:
     float m_axis[3] = {0, 1, 0};
     bool m_alignToAxis = false;
     bool m_faceCamera = false;
+
+private:
+    // A quad that faces the camera turns about its axis each frame, but the first half of that
+    // turn (the quad's length laid along the axis) depends on the axis alone: it is kept here
+    // with the axis it was made for, and made again only when the axis differs to the bit.
+    struct FaceTurn {
+        bool known = false;
+        float axis[3] = {};
+        float along[3] = {};
+        float first[16] = {};
+        float turned[3] = {};
+    };
+    const FaceTurn& FaceTurnOfAxis();
+    FaceTurn m_faceTurn;
 };
 
 class CTriangle : public CBillboard {

@@ -37,14 +37,18 @@ D3DXMATRIX turn_onto(const D3DXVECTOR3& q, const D3DXVECTOR3& a)
 
 } // namespace
 
-D3DXMATRIX* build_axis_rotation_frame(D3DXMATRIX* out, const D3DXVECTOR3& q, const D3DXVECTOR3& r,
-                                      const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+AxisFirstTurn FirstAxisTurn(const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& a)
 {
-    const D3DXMATRIX first = turn_onto(q, a);
-    D3DXVECTOR3 turned;
-    D3DXVec3TransformNormal(&turned, &r, &first);
-    const D3DXMATRIX second = turn_onto(turned, b);
-    *out = first * second;
+    AxisFirstTurn turn;
+    turn.first = turn_onto(q, a);
+    D3DXVec3TransformNormal(&turn.turned, &r, &turn.first);
+    return turn;
+}
+
+D3DXMATRIX* FinishAxisRotationFrame(D3DXMATRIX* out, const AxisFirstTurn& turn, const D3DXVECTOR3& b)
+{
+    const D3DXMATRIX second = turn_onto(turn.turned, b);
+    *out = turn.first * second;
     return out;
 }
 

@@ -21,13 +21,13 @@ TEST(FieldGeometry, RotationFrameTurnsBothDirections)
 {
     D3DXMATRIX m;
     const D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    build_axis_rotation_frame(&m, x, y, x, y);
+    FinishAxisRotationFrame(&m, FirstAxisTurn(x, y, x), y);
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(m[i], identity[i], 1e-6f);
 
-    build_axis_rotation_frame(&m, x, y, z, x);
+    FinishAxisRotationFrame(&m, FirstAxisTurn(x, y, z), x);
     D3DXVECTOR3 q, r;
     D3DXVec3TransformNormal(&q, &x, &m);
     D3DXVec3TransformNormal(&r, &y, &m);

@@ -401,6 +401,43 @@ TEST_F(Billboards, PrimitiveFacingTheCameraStandsAlongItsAxis)
     EXPECT_NEAR(std::fabs(v[0].x - v[1].x), 2.0f, 1e-5f);
 }
 
+// A quad facing the camera keeps the half of its turn that its axis alone decides: a new axis or
+// a new place after a first draw gives, to the bit, the quad a fresh one draws there.
+TEST_F(Billboards, PrimitiveFacingTheCameraFollowsItsAxisAndPlaceAfterItsFirstDraw)
+{
+    struct change_t {
+        const char* name;
+        float axis[3];
+        float later_axis[3];
+        float later_position[3];
+    };
+    const change_t changes[] = {
+        {"axis turned to x", {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
+        {"axis turned aslant", {0, 1, 0}, {0.6f, 0.0f, 0.8f}, {0, 0, 0}},
+        {"axis flipped", {0.3f, 0.9f, 0.1f}, {-0.3f, -0.9f, -0.1f}, {0, 0, 0}},
+        {"moved with its axis held", {0.3f, 0.9f, 0.1f}, {0.3f, 0.9f, 0.1f}, {4, -2, 3}},
+        {"moved and turned", {0, 1, 0}, {0, 0, 1}, {-3, 1, 2}},
+    };
+    for (const change_t& change : changes) {
+        SCOPED_TRACE(change.name);
+        const BillboardParams p = params_at(0, 0, 0);
+        CPrimitive drawn(&p, 2, true, change.axis, 0, 1.0);
+        drawn.m_faceCamera = true;
+        PrimitiveVertex first[4], later[4], fresh[4];
+        ASSERT_EQ(drawn.BuildVertices(first), 4);
+        std::memcpy(drawn.m_axis, change.later_axis, sizeof drawn.m_axis);
+        std::memcpy(drawn.m_current.position, change.later_position, sizeof drawn.m_current.position);
+        ASSERT_EQ(drawn.BuildVertices(later), 4);
+
+        const BillboardParams q = params_at(change.later_position[0], change.later_position[1], change.later_position[2]);
+        CPrimitive new_one(&q, 2, true, change.later_axis, 0, 1.0);
+        new_one.m_faceCamera = true;
+        ASSERT_EQ(new_one.BuildVertices(fresh), 4);
+        EXPECT_EQ(std::memcmp(later, fresh, sizeof later), 0);
+        EXPECT_NE(std::memcmp(later, first, sizeof later), 0) << "the change moves the quad";
+    }
+}
+
 TEST_F(Billboards, PrimitiveSpriteStepsItsSheet)
 {
     const BillboardParams p = params_at(0, 0, 0);
