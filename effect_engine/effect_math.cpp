@@ -7,21 +7,6 @@
 
 namespace effect_math {
 
-Vec4 Transform(const float p[3], const D3DMATRIX& m)
-{
-    return {p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + m._41, p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + m._42,
-            p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + m._43, p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + m._44};
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
-    return out;
-}
-
 D3DMATRIX Identity()
 {
     D3DMATRIX m{};

@@ -13,10 +13,22 @@ struct Vec4 {
     float x, y, z, w;
 };
 
-// (p, 1) x m.
-Vec4 Transform(const float p[3], const D3DMATRIX& m);
-// a x b.
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+// (p, 1) x m. Inline, as is the product below: a quad built each frame from a product of two
+// turns reads only the entries it transforms its corners by, and the compiler drops the rest.
+inline Vec4 Transform(const float p[3], const D3DMATRIX& m)
+{
+    return {p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + m._41, p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + m._42,
+            p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + m._43, p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + m._44};
+}
+// a x b, each entry summed from the first column's product on, as D3DX sums it.
+inline D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+    return out;
+}
 D3DMATRIX Identity();
 // The rotation by angle radians about an axis (normalised here; a zero axis gives identity).
 D3DMATRIX RotationAxis(const Vec3& axis, float angle);

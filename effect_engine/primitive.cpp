@@ -29,12 +29,12 @@ D3DMATRIX orientation(const float* axis_values, bool align, float angle)
                                  effect_math::RotationBetween(kUp, effect_math::NormalizeOr(axis, kUp)));
 }
 
-D3DMATRIX with_translation(D3DMATRIX m, const float* position)
+// Places the turned quad or triangle at the position (the matrix's translation).
+void place_at(D3DMATRIX& m, const float* position)
 {
     m._41 = position[0];
     m._42 = position[1];
     m._43 = position[2];
-    return m;
 }
 
 std::uint32_t kind_colour(int kind, std::uint32_t colour) { return kind == 6 ? PremultiplyARGB(colour) : colour; }
@@ -52,6 +52,32 @@ CPrimitive::CPrimitive(const BillboardParams* params, int kind, bool alignToAxis
 std::uint32_t CPrimitive::GetFVF() const { return kPrimitiveFVF; }
 std::uint32_t CPrimitive::GetStride() const { return sizeof(PrimitiveVertex); }
 
+// The quad's build asks for it each frame: the check is small and sits in the build, and a new
+// axis makes the kept half again.
+const CPrimitive::FaceTurn& CPrimitive::FaceTurnOfAxis()
+{
+    if (m_faceTurn.known && std::memcmp(m_faceTurn.axis, m_axis, sizeof m_axis) == 0)
+        return m_faceTurn;
+    return MakeFaceTurn();
+}
+
+const CPrimitive::FaceTurn& CPrimitive::MakeFaceTurn()
+{
+    FaceTurn& turn = m_faceTurn;
+    const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
+    const AxisFirstTurn first = FirstAxisTurn(D3DXVECTOR3(kForward.x, kForward.y, kForward.z),
+                                              D3DXVECTOR3(kUp.x, kUp.y, kUp.z), D3DXVECTOR3(axis.x, axis.y, axis.z));
+    static_assert(sizeof first.first == sizeof turn.first && sizeof first.turned == sizeof turn.turned);
+    std::memcpy(turn.axis, m_axis, sizeof turn.axis);
+    turn.along[0] = axis.x;
+    turn.along[1] = axis.y;
+    turn.along[2] = axis.z;
+    std::memcpy(turn.first, &first.first, sizeof turn.first);
+    std::memcpy(turn.turned, &first.turned, sizeof turn.turned);
+    turn.known = true;
+    return turn;
+}
+
 int CPrimitive::BuildVertices(void* out)
 {
     const float sx = m_current.size[0], sy = m_current.size[1];
@@ -60,27 +86,26 @@ int CPrimitive::BuildVertices(void* out)
                                  {(1 - px) * sx, 0, (1 + py) * sy},
                                  {-(1 + px) * sx, 0, -(1 - py) * sy},
                                  {(1 - px) * sx, 0, -(1 - py) * sy}};
-    D3DMATRIX r;
+    D3DMATRIX m;
     if (m_faceCamera) {
         const D3DVECTOR camera_eye = EffectCameraEye();
         const FaceTurn& turn = FaceTurnOfAxis();
         const Vec3 to_eye{camera_eye.x - m_current.position[0], camera_eye.y - m_current.position[1],
                           camera_eye.z - m_current.position[2]};
-        // The quad runs along its axis and turns about it towards the camera.
+        // The quad runs along its axis (the kept first half of its turn) and turns about it
+        // towards the camera (the second half, made each frame).
         const D3DXVECTOR3 along(turn.along[0], turn.along[1], turn.along[2]);
         const Vec3 eye = effect_math::NormalizeOr(to_eye, kUp);
         D3DXVECTOR3 w;
         PerpendicularDirection(&w, along, D3DXVECTOR3(eye.x, eye.y, eye.z));
-        AxisFirstTurn first;
-        std::memcpy(&first.first, turn.first, sizeof turn.first);
-        std::memcpy(&first.turned, turn.turned, sizeof turn.turned);
-        D3DXMATRIX frame;
-        FinishAxisRotationFrame(&frame, first, w);
-        r = frame;
+        const D3DXMATRIX second = TurnOnto(D3DXVECTOR3(turn.turned[0], turn.turned[1], turn.turned[2]), w);
+        D3DMATRIX first;
+        std::memcpy(&first, turn.first, sizeof first);
+        m = effect_math::Multiply(first, second);
     } else {
-        r = orientation(m_axis, m_alignToAxis, m_current.angle);
+        m = orientation(m_axis, m_alignToAxis, m_current.angle);
     }
-    const D3DMATRIX m = with_translation(r, m_current.position);
+    place_at(m, m_current.position);
 
     float su, sv;
     TextureScale(su, sv);
@@ -96,25 +121,6 @@ int CPrimitive::BuildVertices(void* out)
     return 4;
 }
 
-const CPrimitive::FaceTurn& CPrimitive::FaceTurnOfAxis()
-{
-    FaceTurn& turn = m_faceTurn;
-    if (turn.known && std::memcmp(turn.axis, m_axis, sizeof m_axis) == 0)
-        return turn;
-    const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
-    const AxisFirstTurn first = FirstAxisTurn(D3DXVECTOR3(kForward.x, kForward.y, kForward.z),
-                                              D3DXVECTOR3(kUp.x, kUp.y, kUp.z), D3DXVECTOR3(axis.x, axis.y, axis.z));
-    static_assert(sizeof first.first == sizeof turn.first && sizeof first.turned == sizeof turn.turned);
-    std::memcpy(turn.axis, m_axis, sizeof turn.axis);
-    turn.along[0] = axis.x;
-    turn.along[1] = axis.y;
-    turn.along[2] = axis.z;
-    std::memcpy(turn.first, &first.first, sizeof turn.first);
-    std::memcpy(turn.turned, &first.turned, sizeof turn.turned);
-    turn.known = true;
-    return turn;
-}
-
 bool CPrimitive::Draw()
 {
     PrimitiveVertex vertices[4];
@@ -125,8 +131,9 @@ bool CPrimitive::Draw()
 int CTriangle::BuildVertices(void* out)
 {
     const CEffectDrawContext& context = EffectDrawContext();
-    const D3DMATRIX m = effect_math::Multiply(
-        with_translation(orientation(m_axis, m_alignToAxis, m_current.angle), m_current.position), context.viewProj);
+    D3DMATRIX placed = orientation(m_axis, m_alignToAxis, m_current.angle);
+    place_at(placed, m_current.position);
+    const D3DMATRIX m = effect_math::Multiply(placed, context.viewProj);
     float su, sv;
     TextureScale(su, sv);
     const float base_u = m_current.uv[0] * su, base_v = m_current.uv[1] * sv;

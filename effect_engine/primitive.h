@@ -45,6 +45,8 @@ private:
         float turned[3] = {};
     };
     const FaceTurn& FaceTurnOfAxis();
+    // Makes the kept half for the axis as it stands.
+    const FaceTurn& MakeFaceTurn();
     FaceTurn m_faceTurn;
 };
 

@@ -43,11 +43,6 @@ float abs_sin(double x) { return static_cast<float>(std::fabs(std::sin(x))); }
 
 bool TweenNone(float*, const float*, double, double, const TweenSlot&) { return true; }
 
-bool InvokeTween(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot)
-{
-    return slot.invoke(out, start, elapsed, duration, slot);
-}
-
 float EaseLinear(double t) { return static_cast<float>(t); }
 float EaseSinQuarter(double t) { return static_cast<float>(std::sin(t * kHalfPi)); }
 float EaseSinHalf(double t) { return static_cast<float>(std::sin(t * kPi)); }

@@ -40,7 +40,11 @@ struct TweenSlot {
     }
 };
 
-bool InvokeTween(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
+// Inline: a frame runs it for every tweened value of every live piece.
+inline bool InvokeTween(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot)
+{
+    return slot.invoke(out, start, elapsed, duration, slot);
+}
 
 float EaseLinear(double t);
 float EaseSinQuarter(double t);

@@ -7,10 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// The rotation that turns direction q onto direction a.
-D3DXMATRIX turn_onto(const D3DXVECTOR3& q, const D3DXVECTOR3& a)
+D3DXMATRIX TurnOnto(const D3DXVECTOR3& q, const D3DXVECTOR3& a)
 {
     D3DXVECTOR3 axis;
     D3DXVec3Cross(&axis, &q, &a);
@@ -35,21 +32,12 @@ D3DXMATRIX turn_onto(const D3DXVECTOR3& q, const D3DXVECTOR3& a)
     return m;
 }
 
-} // namespace
-
 AxisFirstTurn FirstAxisTurn(const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& a)
 {
     AxisFirstTurn turn;
-    turn.first = turn_onto(q, a);
+    turn.first = TurnOnto(q, a);
     D3DXVec3TransformNormal(&turn.turned, &r, &turn.first);
     return turn;
-}
-
-D3DXMATRIX* FinishAxisRotationFrame(D3DXMATRIX* out, const AxisFirstTurn& turn, const D3DXVECTOR3& b)
-{
-    const D3DXMATRIX second = turn_onto(turn.turned, b);
-    *out = turn.first * second;
-    return out;
 }
 
 D3DXVECTOR3* PerpendicularDirection(D3DXVECTOR3* out, const D3DXVECTOR3& n, const D3DXVECTOR3& v)

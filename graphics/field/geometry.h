@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <vector>
 
-// The rotation that turns q onto a, followed by the one that turns (r turned by the first) onto b,
-// in its two halves for a caller whose q, r and a hold while b moves: the first turn (q onto a)
-// with r turned by it, kept; then the frame that turn finishes with b.
+// The rotation that turns direction q onto direction a; parallel directions make no turn.
+D3DXMATRIX TurnOnto(const D3DXVECTOR3& q, const D3DXVECTOR3& a);
+// The first half of a rotation frame that turns q onto a, then (r turned by it) onto b, for a
+// caller whose q, r and a hold while b moves: the turn of q onto a with r turned by it, kept. The
+// frame is that turn times TurnOnto(turned, b).
 struct AxisFirstTurn {
     D3DXMATRIX first;
     D3DXVECTOR3 turned;
 };
 AxisFirstTurn FirstAxisTurn(const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& a);
-D3DXMATRIX* FinishAxisRotationFrame(D3DXMATRIX* out, const AxisFirstTurn& turn, const D3DXVECTOR3& b);
 // v without its part along the unit normal n, normalised; falls back to world y, then z.
 D3DXVECTOR3* PerpendicularDirection(D3DXVECTOR3* out, const D3DXVECTOR3& n, const D3DXVECTOR3& v);
 // The picking ray through a pixel of the viewport rectangle (the whole back buffer for null),

@@ -15,19 +15,26 @@ void expect_near(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
+// The frame of q onto a, then r (turned by that) onto b: the kept first half times the turn of
+// its turned r onto b.
+D3DXMATRIX rotation_frame(const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const AxisFirstTurn first = FirstAxisTurn(q, r, a);
+    return first.first * TurnOnto(first.turned, b);
+}
+
 } // namespace
 
 TEST(FieldGeometry, RotationFrameTurnsBothDirections)
 {
-    D3DXMATRIX m;
     const D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    FinishAxisRotationFrame(&m, FirstAxisTurn(x, y, x), y);
+    D3DXMATRIX m = rotation_frame(x, y, x, y);
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(m[i], identity[i], 1e-6f);
 
-    FinishAxisRotationFrame(&m, FirstAxisTurn(x, y, z), x);
+    m = rotation_frame(x, y, z, x);
     D3DXVECTOR3 q, r;
     D3DXVec3TransformNormal(&q, &x, &m);
     D3DXVec3TransformNormal(&r, &y, &m);
