@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/candidate_filters.h"
@@ -231,21 +232,19 @@ bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const host
             if (u && unit_alive(*u))
                 live.units.emplace_back(u.get(), origin(*u));
     }
-    // a's nearest distance first; b is not further from the others once one unit is as near
-    // to b, so its walk ends there.
+    // Both nearest distances in one walk, each left out of the other's: a is nearer to the
+    // others when b's nearest is further than a's.
     int64_t best_a = INT_MAX;
-    for (const auto& [u, at] : live.units)
-        if (u != a.unit && u != b.unit)
-            best_a = std::min(best_a, squared(a.at, at));
+    int64_t best_b = INT_MAX;
     bool any_other = false;
     for (const auto& [u, at] : live.units)
         if (u != a.unit && u != b.unit) {
-            if (std::min<int64_t>(INT_MAX, squared(b.at, at)) <= best_a)
-                return false;
+            best_a = std::min(best_a, squared(a.at, at));
+            best_b = std::min(best_b, squared(b.at, at));
             any_other = true;
         }
-    // No other unit as near to b: b's nearest is further, unless there is none (both unmeasured).
-    return any_other;
+    // With no other unit neither is measured.
+    return any_other && best_b > best_a;
 }
 
 // What is left of the comparison after its first steps, for two live units of one side bit and
@@ -320,29 +319,58 @@ struct hostile_sort_storage_t {
     std::vector<hostile_key_t> keys;
     std::vector<uint32_t> order;
     std::vector<keyed_place_t> by_key;
+    std::vector<uint32_t> counts;
     live_list_t live;
     unit_ref_list_t sorted;
     bool busy = false;
 };
 
-// Whether two live units of one lead touch (the touching step may then decide them): the places
-// ordered by lead and left edge, each unit against those whose left edge is not past its right
-// edge and one cell more. by_x is scratch.
-bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x)
+// Whether two live units of one lead touch (the touching step may then decide them): the live
+// places ordered by left edge, each unit against those whose left edge is not past its right
+// edge and one cell more. The left edges lie on the floor, so a count of the places at each
+// edge orders them in two walks; edges spread wider than the list apart are sorted instead.
+// by_x and counts are scratch.
+bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x,
+                            std::vector<uint32_t>& counts)
 {
-    by_x.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        by_x[i] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
-    std::sort(by_x.begin(), by_x.end(), keyed_place_less);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    size_t live = 0;
+    for (const hostile_key_t& k : keys)
+        if (k.unit) {
+            lo = std::min<int64_t>(lo, k.rect.x0);
+            hi = std::max<int64_t>(hi, k.rect.x0);
+            ++live;
+        }
+    if (live < 2)
+        return false;
+    by_x.resize(live);
+    const uint64_t span = uint64_t(hi - lo) + 1;
+    if (span <= 4 * uint64_t(keys.size()) + 64) {
+        counts.assign(size_t(span) + 1, 0);
+        for (const hostile_key_t& k : keys)
+            if (k.unit)
+                ++counts[size_t(k.rect.x0 - lo) + 1];
+        for (size_t e = 1; e < counts.size(); ++e)
+            counts[e] += counts[e - 1];
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].unit)
+                by_x[counts[size_t(keys[i].rect.x0 - lo)]++] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
+    } else {
+        size_t n = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].unit)
+                by_x[n++] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
+        std::sort(by_x.begin(), by_x.end(), [](const keyed_place_t& a, const keyed_place_t& b) {
+            return a.second != b.second ? a.second < b.second : a.place < b.place;
+        });
+    }
     for (size_t i = 0; i < by_x.size(); ++i) {
         const hostile_key_t& a = keys[by_x[i].place];
-        if (!a.unit)
-            continue;
         for (size_t j = i + 1; j < by_x.size(); ++j) {
             const hostile_key_t& b = keys[by_x[j].place];
-            if (b.lead != a.lead || (long long)b.rect.x0 >= (long long)a.rect.x1 + 1)
+            if ((long long)b.rect.x0 >= (long long)a.rect.x1 + 1)
                 break;
-            if (rect_adjacent(a.rect, b.rect))
+            if (b.lead == a.lead && rect_adjacent(a.rect, b.rect))
                 return true;
         }
     }
@@ -399,7 +427,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
                 return a.lead < b.lead;
             return a.unit && hostile_less_after_lead(a, b, context, live);
         };
-        if (any_touching_in_a_lead(keys, s.by_key)) {
+        if (any_touching_in_a_lead(keys, s.by_key, s.counts)) {
             stable_insertion_sort(order, less);
         } else {
             // No touching step: two units of different leads or distance keys are ordered by
