@@ -232,19 +232,21 @@ bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const host
             if (u && unit_alive(*u))
                 live.units.emplace_back(u.get(), origin(*u));
     }
-    // Both nearest distances in one walk, each left out of the other's: a is nearer to the
-    // others when b's nearest is further than a's.
+    // a's nearest distance first; b is not further from the others once one unit is as near
+    // to b, so its walk ends there.
     int64_t best_a = INT_MAX;
-    int64_t best_b = INT_MAX;
+    for (const auto& [u, at] : live.units)
+        if (u != a.unit && u != b.unit)
+            best_a = std::min(best_a, squared(a.at, at));
     bool any_other = false;
     for (const auto& [u, at] : live.units)
         if (u != a.unit && u != b.unit) {
-            best_a = std::min(best_a, squared(a.at, at));
-            best_b = std::min(best_b, squared(b.at, at));
+            if (std::min<int64_t>(INT_MAX, squared(b.at, at)) <= best_a)
+                return false;
             any_other = true;
         }
-    // With no other unit neither is measured.
-    return any_other && best_b > best_a;
+    // No other unit as near to b: b's nearest is further, unless there is none (both unmeasured).
+    return any_other;
 }
 
 // What is left of the comparison after its first steps, for two live units of one side bit and
@@ -320,6 +322,7 @@ struct hostile_sort_storage_t {
     std::vector<uint32_t> order;
     std::vector<keyed_place_t> by_key;
     std::vector<uint32_t> counts;
+    std::vector<uint64_t> packed;
     live_list_t live;
     unit_ref_list_t sorted;
     bool busy = false;
@@ -375,6 +378,37 @@ bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<
         }
     }
     return false;
+}
+
+// The places in the order of their lead, distance key and place, when every live unit has one
+// lead (one side bit and one size, as a room of one kind of foe has): each place is then one
+// number, the units that are gone after the live ones, which sorts in single compares. False,
+// and order untouched, when the leads differ or a number does not fit.
+bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint64_t>& packed, std::vector<uint32_t>& order)
+{
+    constexpr int place_bits = 21;
+    constexpr int64_t largest_distance = (int64_t(1) << (63 - place_bits)) - 1;
+    if (keys.size() >= (size_t(1) << place_bits))
+        return false;
+    const hostile_key_t* first_live = nullptr;
+    packed.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const hostile_key_t& k = keys[i];
+        if (!k.unit) {
+            packed[i] = (uint64_t(1) << 63) | i;
+            continue;
+        }
+        if (!first_live)
+            first_live = &k;
+        const int64_t d = distance_key(k);
+        if (k.lead != first_live->lead || d < 0 || d > largest_distance)
+            return false;
+        packed[i] = (uint64_t(d) << place_bits) | i;
+    }
+    std::sort(packed.begin(), packed.end());
+    for (size_t i = 0; i < packed.size(); ++i)
+        order[i] = uint32_t(packed[i] & ((uint64_t(1) << place_bits) - 1));
+    return true;
 }
 
 } // namespace
@@ -434,17 +468,20 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             // them, so the insertion sort leaves the runs of one key in the keys' order, and
             // each run in the order its own insertion sort gives: a sort of the keys, then the
             // insertion sort within each run of equal keys.
-            std::vector<keyed_place_t>& by_key = s.by_key;
-            by_key.resize(keys.size());
-            for (size_t i = 0; i < keys.size(); ++i)
-                by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
-            std::sort(by_key.begin(), by_key.end(), keyed_place_less);
-            for (size_t i = 0; i < by_key.size(); ++i)
-                order[i] = by_key[i].place;
+            if (!order_by_one_lead(keys, s.packed, order)) {
+                std::vector<keyed_place_t>& by_key = s.by_key;
+                by_key.resize(keys.size());
+                for (size_t i = 0; i < keys.size(); ++i)
+                    by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
+                std::sort(by_key.begin(), by_key.end(), keyed_place_less);
+                for (size_t i = 0; i < by_key.size(); ++i)
+                    order[i] = by_key[i].place;
+            }
             for (size_t first = 0; first < order.size();) {
+                const hostile_key_t& k = keys[order[first]];
                 size_t last = first + 1;
-                while (last < order.size() && by_key[last].lead == by_key[first].lead &&
-                       by_key[last].second == by_key[first].second)
+                while (last < order.size() && keys[order[last]].lead == k.lead &&
+                       distance_key(keys[order[last]]) == distance_key(k))
                     ++last;
                 if (last - first > 1)
                     stable_insertion_sort(order.data() + first, last - first, less);

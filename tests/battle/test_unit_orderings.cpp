@@ -284,6 +284,17 @@ TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
              dir = (i * 3) % 8;
          },
          0, {2, 2}, false},
+        {"one kind, equal distances, some gone", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // One side and one size apart on the odd cells of rows 1 and 3: the units' numbers
+             // alone order them, and the ties and the gone ones keep their places' order.
+             x = 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = near_foe;
+             side = 0x0200;
+             dir = i % 8;
+         },
+         -1, {5, 2}, true},
         {"touching across another side's units", 9,
          [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
              // Pairs of the two second sides side by side along a row, a cell between pairs, and
