@@ -156,7 +156,8 @@ struct hostile_key_t {
     int32_t room = -2;  // -2 until looked up; -1 outside rooms
 };
 
-hostile_key_t hostile_key(unit::unit_t* u, const hostile_order_t& c)
+// Made for every unit of every sort, in place.
+[[gnu::always_inline]] inline hostile_key_t hostile_key(unit::unit_t* u, const hostile_order_t& c)
 {
     hostile_key_t k;
     k.unit = u;
@@ -443,17 +444,19 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     bool all_sided = true;
     for (const auto& w : list) {
         held.push_back(w.lock());
-        keys.push_back(hostile_key(held.back().get(), context));
-        all_sided = all_sided && (!keys.back().unit || keys.back().side != 0);
+        hostile_key_t& k = keys.emplace_back(hostile_key(held.back().get(), context));
+        // The lead is read only when every live unit has a second side.
+        k.lead = lead_key(k);
+        all_sided = all_sided && (!k.unit || k.side != 0);
     }
     order.resize(list.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = uint32_t(i);
+    const auto places_in_turn = [&] {
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32_t(i);
+    };
     live_origins_t live{s.live};
     if (all_sided) {
         // The same answers as the step-by-step comparison, the first steps in one test.
-        for (hostile_key_t& k : keys)
-            k.lead = lead_key(k);
         const auto less = [&](uint32_t ia, uint32_t ib) {
             hostile_key_t& a = keys[ia];
             hostile_key_t& b = keys[ib];
@@ -462,6 +465,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             return a.unit && hostile_less_after_lead(a, b, context, live);
         };
         if (any_touching_in_a_lead(keys, s.by_key, s.counts)) {
+            places_in_turn();
             stable_insertion_sort(order, less);
         } else {
             // No touching step: two units of different leads or distance keys are ordered by
@@ -489,6 +493,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             }
         }
     } else {
+        places_in_turn();
         stable_insertion_sort(order, [&](uint32_t a, uint32_t b) {
             return hostile_less_keyed(keys[a], keys[b], context, live);
         });
