@@ -70,6 +70,13 @@
 // 199,840 and 107,412 (205,022 and 110,719 before), the baselines 74,651 and 45,992 (73,566 and
 // 47,255 before, their code unchanged: the difference is Wine's): 2.68x at 60 units, 1.86x
 // from 30 to 60; some 15,000 fixed and 3,081 a unit.
+// Then the hostile sort sorted its places twice, by left edge to find touching units and by
+// distance (27,431 instructions of a 60-unit turn with its keys): the left edges are counted for
+// the touching test, and a list of one side and one size sorts as one number a place (18,947);
+// the phases walked the units twice more after every enemy had acted, and now stop once the
+// turn's set of the units that acted is the battle's whole unit set; the positions' currency
+// check is made in place: 185,443 and 100,385 (199,842 and 107,415 before), 2.48x the baseline
+// at 60 units, 1.85x from 30 to 60; some 15,300 fixed and 2,835 a unit.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

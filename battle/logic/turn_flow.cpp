@@ -168,7 +168,22 @@ struct phase_lists_t {
     std::vector<std::shared_ptr<unit::unit_t>> held_back;
     std::vector<std::weak_ptr<unit::unit_t>> candidates;
     side_counts_t sides;
+    // The battle's unit set when the turn's set of the units that acted held only the acting
+    // unit, a unit of the battle. Every serial the set takes later is a unit of the battle's at
+    // that moment, so while no unit came or went since, the set holds units of the battle only,
+    // and once it is as large as the battle's unit set every unit has acted.
+    unit_set_mark_t acted_from;
+    bool acted_from_made = false;
 };
+
+// Whether every unit of the battle has acted this turn (false when that cannot be told without
+// a walk).
+bool every_unit_acted(const turn_captures_t& c, const phase_lists_t& lists)
+{
+    const system_t& battle = *c.battle;
+    return lists.acted_from_made && lists.acted_from.revision == battle.units_revision &&
+           lists.acted_from.size == battle.units.size() && c.acted_set.size() == battle.units.size();
+}
 
 // The latest action order a callback or a decision left in the list.
 void note_latest_action(const act::order_list_t& orders, size_t from, std::shared_ptr<act::action_t>& latest)
@@ -346,6 +361,8 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
     out.clear();
     if (!side_has_units(*c.battle, lists.sides, side))
         return;
+    if (every_unit_acted(c, lists))
+        return;
     out.reserve(c.battle->units.size());
     for (const auto& [serial, u] : c.battle->units) {
         // A unit that acted is passed over first: its side and flags need not be asked.
@@ -517,6 +534,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         if (act && !resume)
             player_step(c, act);
         c.acted_set.insert(uint32_t(acting->serial));
+        const unit_set_mark_t acted_from = mark_unit_set(battle);
+        const bool acting_in_battle = battle.units.count(uint32_t(acting->serial)) != 0;
         if (resume)
             scope.count_action = false;
         if (c.pickup)
@@ -536,6 +555,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         battle.turn_cut_by_objects = c.pickup && !prompt;
         int32_t passes = 0;
         phase_lists_t lists;
+        lists.acted_from = acted_from;
+        lists.acted_from_made = acting_in_battle;
         std::vector<std::weak_ptr<unit::unit_t>>& candidates = lists.candidates;
         for (int32_t i = first; i < phase_row_count;) {
             const phase_row_t& row = phase_rows[i];

@@ -66,8 +66,8 @@ unit_position_snapshot_t::taken_t taken_now(const system_t& battle)
 }
 
 // The entries name every unit of their battle where it stands: nothing came, went or moved, and
-// the floor is the one they were taken on.
-bool snapshot_current(const unit_position_snapshot_t& snapshot)
+// the floor is the one they were taken on. Asked twice at every unit's step, so made in place.
+[[gnu::always_inline]] inline bool snapshot_current(const unit_position_snapshot_t& snapshot)
 {
     if (!snapshot.taken)
         return false;

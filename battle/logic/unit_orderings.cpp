@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/candidate_filters.h"
@@ -155,7 +156,8 @@ struct hostile_key_t {
     int32_t room = -2;  // -2 until looked up; -1 outside rooms
 };
 
-hostile_key_t hostile_key(unit::unit_t* u, const hostile_order_t& c)
+// Made for every unit of every sort, in place.
+[[gnu::always_inline]] inline hostile_key_t hostile_key(unit::unit_t* u, const hostile_order_t& c)
 {
     hostile_key_t k;
     k.unit = u;
@@ -320,33 +322,94 @@ struct hostile_sort_storage_t {
     std::vector<hostile_key_t> keys;
     std::vector<uint32_t> order;
     std::vector<keyed_place_t> by_key;
+    std::vector<uint32_t> counts;
+    std::vector<uint64_t> packed;
     live_list_t live;
     unit_ref_list_t sorted;
     bool busy = false;
 };
 
-// Whether two live units of one lead touch (the touching step may then decide them): the places
-// ordered by lead and left edge, each unit against those whose left edge is not past its right
-// edge and one cell more. by_x is scratch.
-bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x)
+// Whether two live units of one lead touch (the touching step may then decide them): the live
+// places ordered by left edge, each unit against those whose left edge is not past its right
+// edge and one cell more. The left edges lie on the floor, so a count of the places at each
+// edge orders them in two walks; edges spread wider than the list apart are sorted instead.
+// by_x and counts are scratch.
+bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x,
+                            std::vector<uint32_t>& counts)
 {
-    by_x.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        by_x[i] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
-    std::sort(by_x.begin(), by_x.end(), keyed_place_less);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    size_t live = 0;
+    for (const hostile_key_t& k : keys)
+        if (k.unit) {
+            lo = std::min<int64_t>(lo, k.rect.x0);
+            hi = std::max<int64_t>(hi, k.rect.x0);
+            ++live;
+        }
+    if (live < 2)
+        return false;
+    by_x.resize(live);
+    const uint64_t span = uint64_t(hi - lo) + 1;
+    if (span <= 4 * uint64_t(keys.size()) + 64) {
+        counts.assign(size_t(span) + 1, 0);
+        for (const hostile_key_t& k : keys)
+            if (k.unit)
+                ++counts[size_t(k.rect.x0 - lo) + 1];
+        for (size_t e = 1; e < counts.size(); ++e)
+            counts[e] += counts[e - 1];
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].unit)
+                by_x[counts[size_t(keys[i].rect.x0 - lo)]++] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
+    } else {
+        size_t n = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].unit)
+                by_x[n++] = {keys[i].lead, keys[i].rect.x0, uint32_t(i)};
+        std::sort(by_x.begin(), by_x.end(), [](const keyed_place_t& a, const keyed_place_t& b) {
+            return a.second != b.second ? a.second < b.second : a.place < b.place;
+        });
+    }
     for (size_t i = 0; i < by_x.size(); ++i) {
         const hostile_key_t& a = keys[by_x[i].place];
-        if (!a.unit)
-            continue;
         for (size_t j = i + 1; j < by_x.size(); ++j) {
             const hostile_key_t& b = keys[by_x[j].place];
-            if (b.lead != a.lead || (long long)b.rect.x0 >= (long long)a.rect.x1 + 1)
+            if ((long long)b.rect.x0 >= (long long)a.rect.x1 + 1)
                 break;
-            if (rect_adjacent(a.rect, b.rect))
+            if (b.lead == a.lead && rect_adjacent(a.rect, b.rect))
                 return true;
         }
     }
     return false;
+}
+
+// The places in the order of their lead, distance key and place, when every live unit has one
+// lead (one side bit and one size, as a room of one kind of foe has): each place is then one
+// number, the units that are gone after the live ones, which sorts in single compares. False,
+// and order untouched, when the leads differ or a number does not fit.
+bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint64_t>& packed, std::vector<uint32_t>& order)
+{
+    constexpr int place_bits = 21;
+    constexpr int64_t largest_distance = (int64_t(1) << (63 - place_bits)) - 1;
+    if (keys.size() >= (size_t(1) << place_bits))
+        return false;
+    const hostile_key_t* first_live = nullptr;
+    packed.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const hostile_key_t& k = keys[i];
+        if (!k.unit) {
+            packed[i] = (uint64_t(1) << 63) | i;
+            continue;
+        }
+        if (!first_live)
+            first_live = &k;
+        const int64_t d = distance_key(k);
+        if (k.lead != first_live->lead || d < 0 || d > largest_distance)
+            return false;
+        packed[i] = (uint64_t(d) << place_bits) | i;
+    }
+    std::sort(packed.begin(), packed.end());
+    for (size_t i = 0; i < packed.size(); ++i)
+        order[i] = uint32_t(packed[i] & ((uint64_t(1) << place_bits) - 1));
+    return true;
 }
 
 } // namespace
@@ -381,17 +444,19 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     bool all_sided = true;
     for (const auto& w : list) {
         held.push_back(w.lock());
-        keys.push_back(hostile_key(held.back().get(), context));
-        all_sided = all_sided && (!keys.back().unit || keys.back().side != 0);
+        hostile_key_t& k = keys.emplace_back(hostile_key(held.back().get(), context));
+        // The lead is read only when every live unit has a second side.
+        k.lead = lead_key(k);
+        all_sided = all_sided && (!k.unit || k.side != 0);
     }
     order.resize(list.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = uint32_t(i);
+    const auto places_in_turn = [&] {
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32_t(i);
+    };
     live_origins_t live{s.live};
     if (all_sided) {
         // The same answers as the step-by-step comparison, the first steps in one test.
-        for (hostile_key_t& k : keys)
-            k.lead = lead_key(k);
         const auto less = [&](uint32_t ia, uint32_t ib) {
             hostile_key_t& a = keys[ia];
             hostile_key_t& b = keys[ib];
@@ -399,24 +464,28 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
                 return a.lead < b.lead;
             return a.unit && hostile_less_after_lead(a, b, context, live);
         };
-        if (any_touching_in_a_lead(keys, s.by_key)) {
+        if (any_touching_in_a_lead(keys, s.by_key, s.counts)) {
+            places_in_turn();
             stable_insertion_sort(order, less);
         } else {
             // No touching step: two units of different leads or distance keys are ordered by
             // them, so the insertion sort leaves the runs of one key in the keys' order, and
             // each run in the order its own insertion sort gives: a sort of the keys, then the
             // insertion sort within each run of equal keys.
-            std::vector<keyed_place_t>& by_key = s.by_key;
-            by_key.resize(keys.size());
-            for (size_t i = 0; i < keys.size(); ++i)
-                by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
-            std::sort(by_key.begin(), by_key.end(), keyed_place_less);
-            for (size_t i = 0; i < by_key.size(); ++i)
-                order[i] = by_key[i].place;
+            if (!order_by_one_lead(keys, s.packed, order)) {
+                std::vector<keyed_place_t>& by_key = s.by_key;
+                by_key.resize(keys.size());
+                for (size_t i = 0; i < keys.size(); ++i)
+                    by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
+                std::sort(by_key.begin(), by_key.end(), keyed_place_less);
+                for (size_t i = 0; i < by_key.size(); ++i)
+                    order[i] = by_key[i].place;
+            }
             for (size_t first = 0; first < order.size();) {
+                const hostile_key_t& k = keys[order[first]];
                 size_t last = first + 1;
-                while (last < order.size() && by_key[last].lead == by_key[first].lead &&
-                       by_key[last].second == by_key[first].second)
+                while (last < order.size() && keys[order[last]].lead == k.lead &&
+                       distance_key(keys[order[last]]) == distance_key(k))
                     ++last;
                 if (last - first > 1)
                     stable_insertion_sort(order.data() + first, last - first, less);
@@ -424,6 +493,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             }
         }
     } else {
+        places_in_turn();
         stable_insertion_sort(order, [&](uint32_t a, uint32_t b) {
             return hostile_less_keyed(keys[a], keys[b], context, live);
         });

@@ -185,6 +185,29 @@ TEST_F(TurnFlow, AnEnemyThatComesDuringTheCompanionsPhaseActsInTheEnemiesPhase)
     EXPECT_EQ(asked[1].operation, 1) << "the enemies' first row";
 }
 
+// An enemy that comes as another goes, the battle holding as many units as before, has its turn
+// in the enemies' phase although as many units have acted as the battle holds.
+TEST_F(TurnFlow, AnEnemyThatComesAsAnotherGoesStillActs)
+{
+    auto first = place(make_enemy(foe));
+    auto second = place(make_enemy(foe));
+    std::shared_ptr<unit::unit_t> third;
+    npc_decider() = [&](const npc_decision_t& d) {
+        asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+        if (asked.size() == 2 && !third) {
+            battle_->remove_unit(asked[0].serial);
+            third = place(make_enemy(foe));
+        }
+        return -1;
+    };
+    const size_t units_before = battle_->units.size();
+    turn();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(battle_->units.size(), units_before);
+    EXPECT_EQ(times_asked()[uint32_t(third->serial)], 1);
+    EXPECT_EQ(asked.size(), 3u);
+}
+
 TEST_F(TurnFlow, TheFirstUnitToActTakesTheCompanionCallOutOfTheRecord)
 {
     place(make_enemy(foe));

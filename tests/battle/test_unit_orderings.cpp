@@ -284,6 +284,42 @@ TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
              dir = (i * 3) % 8;
          },
          0, {2, 2}, false},
+        {"one kind, equal distances, some gone", 12,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // One side and one size apart on the odd cells of rows 1 and 3: the units' numbers
+             // alone order them, and the ties and the gone ones keep their places' order.
+             x = 1 + 2 * (i % 6);
+             y = 1 + 2 * (i / 6);
+             id = near_foe;
+             side = 0x0200;
+             dir = i % 8;
+         },
+         -1, {5, 2}, true},
+        {"touching across another side's units", 9,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // Pairs of the two second sides side by side along a row, a cell between pairs, and
+             // one more below the first pair touching the first unit, of its own side, with the
+             // other side's unit between them by left edge: the touching step decides that pair
+             // (facing left, the one further left first) against their distances from the right.
+             x = i < 8 ? 5 + 3 * (i / 2) + i % 2 : 6;
+             y = i < 8 ? 1 : 2;
+             id = near_foe;
+             side = i % 2 == 0 ? 0x0100 : 0x0200;
+             dir = 6;
+         },
+         -1, {20, 2}, false},
+        {"far apart, two touching", 4,
+         [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
+             // Left edges spread far wider than the list: the two touching units in the middle
+             // face left, the one further left first, though the other is nearer.
+             const int32_t at[] = {300, 151, 1, 150};
+             x = at[i];
+             y = 1;
+             id = near_foe;
+             side = 0x0200;
+             dir = 6;
+         },
+         -1, {400, 1}, false},
         {"gone references", 30,
          [](int32_t i, int32_t& id, int32_t& x, int32_t& y, uint32_t& side, int32_t& dir) {
              x = 1 + (i * 5) % 11;
