@@ -81,10 +81,10 @@
 // each sort's first tie and walked all of them for a tie's first unit (some 6,000 instructions of
 // a 60-unit turn with the gather, none at 30): the battle keeps its units by column, made again
 // once a unit came, went or moved, and a tie's search goes out from the unit's column and stops
-// where the column alone is further than the nearest found (some 1,500 now): 181,406 and 101,015
+// where the column alone is further than the nearest found (some 1,500 now): 180,352 and 101,019
 // (185,443 and 100,385 before; the game's own code at 30 is unchanged and Wine's heap reads some
-// 550 more in this build, the baseline's some 1,000 more: 47,005 and 74,451), 2.44x the baseline
-// at 60 units, 1.80x (1.796x) from 30 to 60.
+// 550 more in this build, the baseline's some 1,000 more: 47,022 and 74,451), 2.42x the baseline
+// at 60 units, 1.79x (1.785x) from 30 to 60.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 
