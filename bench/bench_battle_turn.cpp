@@ -77,6 +77,14 @@
 // turn's set of the units that acted is the battle's whole unit set; the positions' currency
 // check is made in place: 185,443 and 100,385 (199,842 and 107,415 before), 2.48x the baseline
 // at 60 units, 1.85x from 30 to 60; some 15,300 fixed and 2,835 a unit.
+// Then the sort's ties of equal distances gathered the battle's live units through its map at
+// each sort's first tie and walked all of them for a tie's first unit (some 6,000 instructions of
+// a 60-unit turn with the gather, none at 30): the battle keeps its units by column, made again
+// once a unit came, went or moved, and a tie's search goes out from the unit's column and stops
+// where the column alone is further than the nearest found (some 1,500 now): 180,352 and 101,019
+// (185,443 and 100,385 before; the game's own code at 30 is unchanged and Wine's heap reads some
+// 550 more in this build, the baseline's some 1,000 more: 47,022 and 74,451), 2.42x the baseline
+// at 60 units, 1.79x (1.785x) from 30 to 60.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

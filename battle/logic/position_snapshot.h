@@ -45,4 +45,23 @@ struct unit_position_snapshot_t {
     std::optional<taken_t> taken;
 };
 
+// The battle's units by the column they stand in (then the row), for the questions of which unit
+// stands nearest a cell: a search goes out from the cell's column both ways and stops where the
+// column alone is further than the nearest found. Made again once a unit came, went or moved;
+// whether a unit is still alive is asked when it is met, as a unit falls without moving.
+struct unit_origins_t {
+    struct entry_t {
+        const unit::unit_t* unit = nullptr;
+        int32_t x = 0, z = 0;
+    };
+    std::vector<entry_t> by_column;
+    // The count of unit cell changes and the revision and size of the unit set they were made at.
+    struct made_t {
+        uint64_t cell_changes = 0;
+        uint32_t units_revision = 0;
+        size_t unit_count = 0;
+    };
+    std::optional<made_t> made;
+};
+
 } // namespace tovel::battle::logic

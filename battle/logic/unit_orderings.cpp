@@ -12,6 +12,7 @@
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
+#include "battle/unit/cell_coord.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 #include "data/info_records.h"
@@ -208,51 +209,22 @@ int touching_order(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
     return 0;
 }
 
-// The live units of the battle with their origins, for the ties of equal distances. One sort
-// changes no unit, so the units are gathered once, at its first tie, and each tie then walks
-// this list instead of the battle's map. The list's storage is the sort's, kept from one sort to
-// the next.
-using live_list_t = std::vector<std::pair<const unit::unit_t*, stratum::grid_point_t>>;
-
-struct live_origins_t {
-    live_list_t& units;
-    bool made = false;
-};
-
-// Units as far from the reference point: the one nearer to another unit first. The battle's live
-// units are gathered on the first call, in one walk of its map: each tie leaves out its own pair.
-bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c, live_origins_t& live)
+// Units as far from the reference point: the one nearer to another unit first (the other units
+// leave out the pair). b is not further from the others once one unit is as near to b as a's
+// nearest, so b's search ends there; with no other unit, or none measured nearer than INT_MAX,
+// neither is nearer.
+bool nearer_to_others(const hostile_key_t& a, const hostile_key_t& b, const hostile_order_t& c)
 {
     if (!c.battle)
         return false;
-    if (!live.made) {
-        live.made = true;
-        live.units.clear();
-        live.units.reserve(c.battle->units.size());
-        for (const auto& [serial, u] : c.battle->units)
-            if (u && unit_alive(*u))
-                live.units.emplace_back(u.get(), origin(*u));
-    }
-    // a's nearest distance first; b is not further from the others once one unit is as near
-    // to b, so its walk ends there.
-    int64_t best_a = INT_MAX;
-    for (const auto& [u, at] : live.units)
-        if (u != a.unit && u != b.unit)
-            best_a = std::min(best_a, squared(a.at, at));
-    bool any_other = false;
-    for (const auto& [u, at] : live.units)
-        if (u != a.unit && u != b.unit) {
-            if (std::min<int64_t>(INT_MAX, squared(b.at, at)) <= best_a)
-                return false;
-            any_other = true;
-        }
-    // No other unit as near to b: b's nearest is further, unless there is none (both unmeasured).
-    return any_other;
+    const unit_origins_t& origins = current_unit_origins(*c.battle);
+    const int64_t best_a = nearest_other_unit(origins, a.at, a.unit, b.unit);
+    return best_a < INT_MAX && !other_unit_within(origins, b.at, a.unit, b.unit, best_a);
 }
 
 // What is left of the comparison after its first steps, for two live units of one side bit and
 // one size: touching units first, then, for size 1, the distances.
-inline bool hostile_less_after_lead(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c, live_origins_t& live)
+inline bool hostile_less_after_lead(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
 {
     if (rect_adjacent(a.rect, b.rect))
         if (const int o = touching_order(a, b, c); o != 0)
@@ -261,11 +233,11 @@ inline bool hostile_less_after_lead(hostile_key_t& a, hostile_key_t& b, hostile_
         return false;
     if (a.reference_distance != b.reference_distance)
         return a.reference_distance < b.reference_distance;
-    return nearer_to_others(a, b, c, live);
+    return nearer_to_others(a, b, c);
 }
 
 // The whole comparison, step by step.
-bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c, live_origins_t& live)
+bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
 {
     if (!a.unit || !b.unit)
         return a.unit && !b.unit;
@@ -273,7 +245,7 @@ bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c, 
         return (a.side & 1) != 0;
     if (a.category != b.category)
         return a.category < b.category;
-    return hostile_less_after_lead(a, b, c, live);
+    return hostile_less_after_lead(a, b, c);
 }
 
 } // namespace
@@ -284,9 +256,7 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
     const std::shared_ptr<unit::unit_t> ub = wb.lock();
     hostile_key_t a = hostile_key(ua.get(), c);
     hostile_key_t b = hostile_key(ub.get(), c);
-    live_list_t units;
-    live_origins_t live{units};
-    return hostile_less_keyed(a, b, c, live);
+    return hostile_less_keyed(a, b, c);
 }
 
 namespace {
@@ -324,7 +294,6 @@ struct hostile_sort_storage_t {
     std::vector<keyed_place_t> by_key;
     std::vector<uint32_t> counts;
     std::vector<uint64_t> packed;
-    live_list_t live;
     unit_ref_list_t sorted;
     bool busy = false;
 };
@@ -428,7 +397,6 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             s.sorted.clear();
             s.held.clear();
             s.keys.clear();
-            s.live.clear();
             s.busy = false;
         }
     } release(s);
@@ -454,7 +422,6 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = uint32_t(i);
     };
-    live_origins_t live{s.live};
     if (all_sided) {
         // The same answers as the step-by-step comparison, the first steps in one test.
         const auto less = [&](uint32_t ia, uint32_t ib) {
@@ -462,7 +429,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
             hostile_key_t& b = keys[ib];
             if (a.lead != b.lead)
                 return a.lead < b.lead;
-            return a.unit && hostile_less_after_lead(a, b, context, live);
+            return a.unit && hostile_less_after_lead(a, b, context);
         };
         if (any_touching_in_a_lead(keys, s.by_key, s.counts)) {
             places_in_turn();
@@ -495,7 +462,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     } else {
         places_in_turn();
         stable_insertion_sort(order, [&](uint32_t a, uint32_t b) {
-            return hostile_less_keyed(keys[a], keys[b], context, live);
+            return hostile_less_keyed(keys[a], keys[b], context);
         });
     }
     unit_ref_list_t& sorted = s.sorted;
@@ -504,6 +471,85 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     for (const uint32_t i : order)
         sorted.push_back(std::move(list[i]));
     list.swap(sorted);
+}
+
+const unit_origins_t& current_unit_origins(system_t& battle)
+{
+    unit_origins_t& o = battle.unit_origins;
+    if (o.made && o.made->cell_changes == unit::unit_cell_changes && o.made->units_revision == battle.units_revision &&
+        o.made->unit_count == battle.units.size())
+        return o;
+    o.by_column.clear();
+    o.by_column.reserve(battle.units.size());
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            o.by_column.push_back({u.get(), u->x, u->z});
+    std::sort(o.by_column.begin(), o.by_column.end(), [](const unit_origins_t::entry_t& a, const unit_origins_t::entry_t& b) {
+        return a.x != b.x ? a.x < b.x : a.z < b.z;
+    });
+    o.made = unit_origins_t::made_t{unit::unit_cell_changes, battle.units_revision, battle.units.size()};
+    return o;
+}
+
+namespace {
+
+// Walks the units out from the cell's column, the nearer column first, while the column alone is
+// within reach(): visit(entry, squared distance) for each unit other than the two; visit
+// returns true to stop. reach is asked again at every step, as the visits may narrow it.
+template <typename Reach, typename Visit>
+void walk_out_from_column(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
+                          const unit::unit_t* two, Reach reach, Visit visit)
+{
+    // Read once: the visits ask whether a unit is alive, which the compiler cannot see through.
+    const unit_origins_t::entry_t* const units = origins.by_column.data();
+    const size_t count = origins.by_column.size();
+    size_t right = size_t(std::lower_bound(units, units + count, at.x,
+                                           [](const unit_origins_t::entry_t& e, int32_t x) { return e.x < x; }) -
+                          units);
+    size_t left = right;
+    constexpr int64_t none = INT64_MAX;
+    for (;;) {
+        const int64_t to_left = left > 0 ? int64_t(at.x) - units[left - 1].x : none;
+        const int64_t to_right = right < count ? int64_t(units[right].x) - at.x : none;
+        const int64_t dx = std::min(to_left, to_right);
+        if (dx == none || !reach(dx * dx))
+            return;
+        const unit_origins_t::entry_t& e = to_left <= to_right ? units[--left] : units[right++];
+        if (e.unit == one || e.unit == two)
+            continue;
+        const int64_t dz = int64_t(e.z) - at.y;
+        if (visit(*e.unit, dx * dx + dz * dz))
+            return;
+    }
+}
+
+} // namespace
+
+int64_t nearest_other_unit(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
+                           const unit::unit_t* two)
+{
+    int64_t best = INT_MAX;
+    walk_out_from_column(
+        origins, at, one, two, [&](int64_t column) { return column < best; },
+        [&](const unit::unit_t& u, int64_t d) {
+            if (d < best && unit_alive(u))
+                best = d;
+            return false;
+        });
+    return best;
+}
+
+bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
+                       const unit::unit_t* two, int64_t squared_distance)
+{
+    bool found = false;
+    walk_out_from_column(
+        origins, at, one, two, [&](int64_t column) { return column <= squared_distance; },
+        [&](const unit::unit_t& u, int64_t d) {
+            found = d <= squared_distance && unit_alive(u);
+            return found;
+        });
+    return found;
 }
 
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/position_snapshot.h"
 #include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
@@ -79,6 +80,16 @@ struct hostile_order_t {
 bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                   hostile_order_t& context);
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
+
+// The battle's units by column, made again when a unit came, went or moved since they were made.
+const unit_origins_t& current_unit_origins(system_t& battle);
+// The squared distance from the cell to the nearest live unit other than the two named (null
+// names none), at most INT_MAX (so INT_MAX when there is none).
+int64_t nearest_other_unit(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
+                           const unit::unit_t* two);
+// Whether a live unit other than the two named stands at most the squared distance from the cell.
+bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
+                       const unit::unit_t* two, int64_t squared_distance);
 
 // The order in which a phase offers its candidates the turn: companions (sides 0 and 1) by
 // sort_companions around the acting unit's cell, hostile units (sides 2 and 3) by sort_hostiles

@@ -466,6 +466,8 @@ public:
     // Where the units stood at the last turn's last step: a turn starts from it, so that while
     // no unit came, went or moved since, it finds its entries made (the turn holds it meanwhile).
     logic::unit_position_snapshot_t turn_positions;
+    // Where the units stand, by column, for the nearest-unit questions of the hostile order.
+    logic::unit_origins_t unit_origins;
     // The last noise: {turn, unit serial}.
     std::pair<int32_t, int32_t> noise_stamp{0, 0};
     // Companions waiting for a friendly unit's move before they decide.

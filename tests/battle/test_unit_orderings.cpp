@@ -2,11 +2,14 @@
 // companions first, turn keys, the second side first, categories, facings in a corridor and
 // distances; and a sort that stays in bounds and repeats itself for comparisons with ties.
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <string>
 
 #include "tests/battle/effect_test_support.h"
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/unit_orderings.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -468,4 +471,77 @@ TEST_F(UnitOrderings, TargetEntriesOfCompanionsComeFirstInTheirOrder)
     for (const auto& e : entries)
         order.push_back(e->unit);
     EXPECT_EQ(order, (std::vector<unit_t*>{units[1].get(), units[3].get(), units[0].get(), nullptr, units[2].get()}));
+}
+
+// The nearest-unit search of the hostile order's ties against a plain walk over every live unit
+// of the battle, from every cell of the floor, leaving out no unit, one or two: the nearest
+// distance, and whether a unit stands within that distance, one less and one more. Each layout is
+// asked again after its first unit moved, and after it fell where it stands.
+TEST_F(UnitOrderings, TheNearestUnitSearchFindsWhatAWalkOverEveryUnitFinds)
+{
+    struct cell {
+        int32_t x, y;
+        bool gone;
+    };
+    struct row {
+        const char* name;
+        std::vector<cell> units;
+    };
+    const std::vector<row> rows{
+        {"one unit", {{3, 2, false}}},
+        {"ties all round", {{5, 2, false}, {3, 2, false}, {7, 2, false}, {5, 0, false}, {5, 4, false}, {4, 1, false}, {6, 3, false}}},
+        {"the floor's corners", {{0, 0, false}, {11, 0, false}, {0, 4, false}, {11, 4, false}, {6, 2, false}}},
+        {"gone units between", {{2, 2, false}, {4, 2, true}, {5, 2, true}, {9, 2, false}, {4, 4, false}, {6, 2, true}}},
+        {"one column", {{6, 0, false}, {6, 1, false}, {6, 3, false}, {6, 4, false}}},
+        {"two on one cell", {{3, 3, false}, {3, 3, false}, {8, 1, false}}},
+        {"along one row", {{0, 2, false}, {2, 2, false}, {5, 2, false}, {9, 2, false}, {11, 2, false}}},
+        {"all gone but one", {{1, 1, true}, {10, 3, true}, {5, 2, false}}},
+    };
+    const int32_t width = 12, height = 5;
+    for (const row& r : rows) {
+        std::vector<std::shared_ptr<unit_t>> units;
+        for (const cell& at : r.units) {
+            units.push_back(enemy(near_foe, at.x, at.y));
+            if (at.gone)
+                units.back()->set_hp(0);
+        }
+        // Every live unit but the two, with its squared distance from the cell.
+        const auto walk = [&](tovel::stratum::grid_point_t p, const unit_t* one, const unit_t* two) {
+            std::vector<int64_t> distances;
+            for (const auto& [serial, u] : battle_->units)
+                if (u && u.get() != one && u.get() != two && unit_alive(*u)) {
+                    const int64_t dx = int64_t(u->x) - p.x, dz = int64_t(u->z) - p.y;
+                    distances.push_back(dx * dx + dz * dz);
+                }
+            return distances;
+        };
+        for (const char* stage : {"as laid", "the first moved", "the first fallen"}) {
+            const unit_origins_t& origins = current_unit_origins(*battle_);
+            std::vector<const unit_t*> left_out{nullptr};
+            for (const auto& u : units)
+                left_out.push_back(u.get());
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (const unit_t* one : left_out)
+                        for (const unit_t* two : left_out) {
+                            const tovel::stratum::grid_point_t p{x, y};
+                            const std::vector<int64_t> distances = walk(p, one, two);
+                            const int64_t nearest =
+                                std::min<int64_t>(INT_MAX, distances.empty() ? INT_MAX
+                                                                             : *std::min_element(distances.begin(), distances.end()));
+                            ASSERT_EQ(nearest_other_unit(origins, p, one, two), nearest)
+                                << r.name << ", " << stage << ", from " << x << "," << y;
+                            for (const int64_t reach : {nearest - 1, nearest, nearest + 1, int64_t(0)})
+                                ASSERT_EQ(other_unit_within(origins, p, one, two, reach),
+                                          !distances.empty() && nearest <= reach)
+                                    << r.name << ", " << stage << ", from " << x << "," << y << " within " << reach;
+                        }
+            if (std::string(stage) == "as laid")
+                units.front()->move_to((units.front()->x + 4) % width, height - 1 - units.front()->z);
+            else
+                units.front()->set_hp(0);
+        }
+        for (const auto& u : units)
+            battle_->remove_unit(uint32_t(u->serial));
+    }
 }
