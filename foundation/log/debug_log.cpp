@@ -60,11 +60,23 @@ const wchar_t* known_log_path()
     return g_log_path_known.load(std::memory_order_acquire) ? g_log_path : nullptr;
 }
 
+// The game's threads write their lines one at a time: the file is opened for each line and
+// shared for reading only, so a line written while another thread held it open would be lost.
+CRITICAL_SECTION& log_file_lock()
+{
+    static CRITICAL_SECTION& section = make_lasting_critical_section();
+    return section;
+}
+
 void append_to_log_file(const wchar_t* path, const wchar_t* text, bool line_end)
 {
+    EnterCriticalSection(&log_file_lock());
+    struct leave_t {
+        ~leave_t() { LeaveCriticalSection(&log_file_lock()); }
+    } leave;
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_FLAG_RANDOM_ACCESS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;  // Another thread holds it: this line reaches the debugger only.
+    if (file == INVALID_HANDLE_VALUE) return;  // Another program holds it: this line reaches the debugger only.
     LARGE_INTEGER zero{};
     LARGE_INTEGER end{};
     DWORD written = 0;

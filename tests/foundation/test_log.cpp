@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,29 @@ TEST_F(DebugLog, EveryThreadsLinesArrive)
     std::thread t([] { debug_wprintf(L"from thread"); });
     t.join();
     EXPECT_EQ(file(), kBom + utf16(L"from thread\r\n"));
+}
+
+// Threads that log at once (the frame watch and the main thread, the loader and the game) each
+// find every line of theirs in the file, whole.
+TEST_F(DebugLog, LinesOfThreadsLoggingAtOnceAllArriveWhole)
+{
+    constexpr int kThreads = 6, kLines = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                debug_printf("thread %d line %03d", t, i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const std::string bytes = file();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kLines; ++i) {
+            wchar_t line[64];
+            swprintf(line, 64, L"thread %d line %03d\r\n", t, i);
+            ASSERT_NE(bytes.find(utf16(line)), std::string::npos) << "thread " << t << " line " << i;
+        }
+    EXPECT_EQ(bytes.size(), 2u + size_t(kThreads) * kLines * 2u * std::wstring(L"thread 0 line 000\r\n").size());
 }
 
 TEST(DebugLogFormat, CallerBuffers)
