@@ -712,17 +712,21 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // for them there; before that its thread runs what the frame adds to the draws, in turn with them,
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
 // (ten-frame runs, an iteration read as the last run's count over the run before's) that thread
-// counts some 15.1 million instructions a frame against the baseline's 11.8 million, where the
+// counts some 14.9 million instructions a frame against the baseline's 11.8 million, where the
 // whole program counts about 1.06 times: the game's own code (the streaks' tweens and axis-turned
 // quads, the tubes' tweens and their alpha written into their buffers) is most of the difference,
 // the device's calls of the tubes' draws the rest. A streak facing the camera keeps the half of its
 // turn that its axis alone decides, and the billboards pass over their empty tween slots. The two
 // halves of a streak's turn are multiplied by the engine's inline product (D3DX's sums in D3DX's
 // order, so the quads are the same to the bit) and its quad is built without copies of its
-// matrices: some 0.2 million a frame less than through D3DX's product and the copies. What is
-// left of a streak is mostly its turn towards the eye (D3DX's rotation about an axis with its sine
-// and cosine, an arc tangent, a perpendicular): some 930 instructions a frame for its quad and
-// some 240 for its two tweens. The
+// matrices: some 0.2 million a frame less than through D3DX's product and the copies. The turn
+// towards the eye, the perpendicular and the normalisations are inline in the quad's build (the
+// same operations in the same order: some 0.14 million a frame less than through their calls),
+// and the tubes that draw one after another in the slot walk hold their texture-coordinate
+// flags, cull, depth and address modes in the walk's run, set once and put back once where each
+// tube set and put back its own (some 0.07 million less). What is left of a streak is mostly its
+// turn towards the eye (D3DX's rotation about an axis with its sine and cosine, an arc tangent, a
+// perpendicular) and its two tweens. The
 // baseline draws the tubes' texture coordinates through their transforms as the game does (the
 // star's tubes repeat their texture three times around; without it the baseline drew them once
 // around). No lock waits on the rasterizer (every vertex buffer lock of a frame discards, an

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <d3dx9math.h>
 
 namespace {
@@ -39,6 +40,99 @@ HeldSamplerStateGuard::HeldSamplerStateGuard(D3DSAMPLERSTATETYPE type, DWORD val
     DWORD held = 0;
     if (device && SUCCEEDED(device->GetSamplerState(0, type, &held)) && held != value)
         guard_.emplace(type, value);
+}
+
+namespace {
+
+enum class held_kind : std::uint8_t { render, sampler, stage };
+
+struct held_state_t {
+    held_kind kind;
+    DWORD type;
+    bool readable;
+    DWORD saved;  // what the device held before the run
+    DWORD now;    // what the run set it to (the saved value where it was not set)
+};
+
+struct state_run_t {
+    IDirect3DDevice9* device = nullptr;
+    held_state_t states[8];
+    int count = 0;
+};
+
+state_run_t g_stateRun;
+
+bool read_state(IDirect3DDevice9* device, held_kind kind, DWORD type, DWORD& out)
+{
+    switch (kind) {
+    case held_kind::render: return SUCCEEDED(device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(type), &out));
+    case held_kind::sampler:
+        return SUCCEEDED(device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(type), &out));
+    case held_kind::stage:
+        return SUCCEEDED(device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(type), &out));
+    }
+    return false;
+}
+
+void write_state(IDirect3DDevice9* device, held_kind kind, DWORD type, DWORD value)
+{
+    switch (kind) {
+    case held_kind::render: device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(type), value); break;
+    case held_kind::sampler: device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(type), value); break;
+    case held_kind::stage: device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(type), value); break;
+    }
+}
+
+void hold_in_run(held_kind kind, DWORD type, DWORD value)
+{
+    IDirect3DDevice9* device = EffectDevice();
+    if (!device)
+        return;
+    state_run_t& run = g_stateRun;
+    if (run.count != 0 && run.device != device)
+        EndEffectStateRun();
+    for (int i = 0; i < run.count; ++i) {
+        held_state_t& held = run.states[i];
+        if (held.kind != kind || held.type != type)
+            continue;
+        if (held.readable && held.now != value) {
+            write_state(device, kind, type, value);
+            held.now = value;
+        }
+        return;
+    }
+    if (run.count == static_cast<int>(std::size(run.states)))
+        EndEffectStateRun();
+    held_state_t held{kind, type, false, 0, 0};
+    held.readable = read_state(device, kind, type, held.saved);
+    held.now = held.saved;
+    if (held.readable && held.saved != value) {
+        write_state(device, kind, type, value);
+        held.now = value;
+    }
+    run.device = device;
+    run.states[run.count++] = held;
+}
+
+} // namespace
+
+void HoldRenderStateInRun(D3DRENDERSTATETYPE state, DWORD value) { hold_in_run(held_kind::render, state, value); }
+void HoldSamplerStateInRun(D3DSAMPLERSTATETYPE type, DWORD value) { hold_in_run(held_kind::sampler, type, value); }
+void HoldTextureStageStateInRun(D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    hold_in_run(held_kind::stage, type, value);
+}
+
+void EndEffectStateRun()
+{
+    state_run_t& run = g_stateRun;
+    for (int i = run.count - 1; i >= 0; --i) {
+        const held_state_t& held = run.states[i];
+        if (held.readable && held.now != held.saved)
+            write_state(run.device, held.kind, held.type, held.saved);
+    }
+    run.count = 0;
+    run.device = nullptr;
 }
 
 void SetEffectFallbackCamera(const EffectViewCamera& camera) { g_fallbackCamera = camera; }

@@ -133,5 +133,18 @@ private:
     std::optional<SamplerStateGuard> guard_;
 };
 
+// The states a run of the slot walk's draws holds. A frame's tubes draw one after another, each
+// with the same texture-coordinate flags, cull, depth and address modes, mostly not what the
+// device holds between them: a draw of the run reads a state only the first time the run holds
+// it, sets it only where the run's value differs, and the run's end puts back what the device
+// held before the run (where it was set). The slot walk ends the run before any draw that does
+// not join it and as the walk ends, so every other draw sees the device as it was. Stage and
+// sampler 0; a state that cannot be read is neither set nor put back.
+void HoldRenderStateInRun(D3DRENDERSTATETYPE state, DWORD value);
+void HoldSamplerStateInRun(D3DSAMPLERSTATETYPE type, DWORD value);
+void HoldTextureStageStateInRun(D3DTEXTURESTAGESTATETYPE type, DWORD value);
+// Puts back what the run set, last held first, and forgets the run.
+void EndEffectStateRun();
+
 // Switches off the device light an effect light holds (-1 = none) and forgets it.
 void DisableEffectLight(std::int32_t& holder);

@@ -67,6 +67,9 @@ public:
     // One step of dt seconds (the engine has already added dt to m_elapsed); false ends it.
     virtual bool Update(double dt) = 0;
     virtual bool Draw();
+    // The slot walk's draw: what the run of the walk's draws holds is put back first, then Draw
+    // (a tube holds its states on for the tube after it instead; draw_context.h).
+    virtual bool DrawInWalk();
     virtual int Check(std::uint32_t word);
     virtual void AddScreenRects(std::vector<EffectScreenRect>* rects);
     // The place in the world the effect shows at, for reports; false when it has none.

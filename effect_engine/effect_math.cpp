@@ -14,23 +14,6 @@ D3DMATRIX Identity()
     return m;
 }
 
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 Cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
-
-Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback)
-{
-    const float length = Length(v);
-    if (!(length >= 1e-6f) || !std::isfinite(length))
-        return fallback;
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 D3DMATRIX RotationAxis(const Vec3& axis, float angle)
 {
     const float length = Length(axis);

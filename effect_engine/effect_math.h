@@ -4,6 +4,8 @@
 
 #include <d3d9.h>
 
+#include <cmath>
+
 namespace effect_math {
 
 struct Vec3 {
@@ -43,12 +45,22 @@ D3DMATRIX RotationBetween(const Vec3& from, const Vec3& to);
 // v without its part along the unit normal n, normalised; `fallback` when that is shorter than
 // 1e-6.
 Vec3 ProjectOnPlane(const Vec3& n, const Vec3& v, const Vec3& fallback);
-// v / |v|, or `fallback` when v is shorter than 1e-6 or not finite.
-Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback);
 // The direction turned by the rotation part of m.
 Vec3 TransformNormal(const Vec3& v, const D3DMATRIX& m);
-float Dot(const Vec3& a, const Vec3& b);
-Vec3 Cross(const Vec3& a, const Vec3& b);
-float Length(const Vec3& v);
+// Inline, as the products above: every streak that faces the camera runs them each frame.
+inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
+// v / |v|, or `fallback` when v is shorter than 1e-6 or not finite.
+inline Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback)
+{
+    const float length = Length(v);
+    if (!(length >= 1e-6f) || !std::isfinite(length))
+        return fallback;
+    return {v.x / length, v.y / length, v.z / length};
+}
 
 } // namespace effect_math

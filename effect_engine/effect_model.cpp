@@ -10,6 +10,7 @@
 #include "graphics/texture.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -114,7 +115,10 @@ D3DMATRIX CEffectModel::BuildUVMatrix() const
     return uv;
 }
 
-bool CEffectModel::Draw()
+bool CEffectModel::Draw() { return DrawModel(false); }
+bool CEffectModel::DrawInWalk() { return DrawModel(true); }
+
+bool CEffectModel::DrawModel(bool inRun)
 {
     IDirect3DDevice9* device = EffectDevice();
     if (!device)
@@ -124,7 +128,11 @@ bool CEffectModel::Draw()
     std::memcpy(&recorded, &world, sizeof world);
     tovel::graphic::apply_world_transform(recorded);
 
-    TextureStageStateGuard transform_flags(D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    std::optional<TextureStageStateGuard> transform_flags;
+    if (inRun)
+        HoldTextureStageStateInRun(D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    else
+        transform_flags.emplace(D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     const D3DMATRIX uv = BuildUVMatrix();
     device->SetTransform(D3DTS_TEXTURE0, &uv);
 
@@ -132,10 +140,21 @@ bool CEffectModel::Draw()
     if (FAILED(hr))
         debug_printf("%s: %s\n", "D3D_SetTexture", GetHResultText(hr));
 
-    const HeldRenderStateGuard cull(D3DRS_CULLMODE, m_cull ? D3DCULL_CCW : D3DCULL_NONE);
-    const HeldRenderStateGuard depth(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
-    const HeldSamplerStateGuard address_u(D3DSAMP_ADDRESSU, static_cast<DWORD>(m_addressMode));
-    const HeldSamplerStateGuard address_v(D3DSAMP_ADDRESSV, static_cast<DWORD>(m_addressMode));
+    const DWORD cull_mode = m_cull ? D3DCULL_CCW : D3DCULL_NONE, z_enable = m_zEnable ? TRUE : FALSE;
+    const auto address = static_cast<DWORD>(m_addressMode);
+    std::optional<HeldRenderStateGuard> cull, depth;
+    std::optional<HeldSamplerStateGuard> address_u, address_v;
+    if (inRun) {
+        HoldRenderStateInRun(D3DRS_CULLMODE, cull_mode);
+        HoldRenderStateInRun(D3DRS_ZENABLE, z_enable);
+        HoldSamplerStateInRun(D3DSAMP_ADDRESSU, address);
+        HoldSamplerStateInRun(D3DSAMP_ADDRESSV, address);
+    } else {
+        cull.emplace(D3DRS_CULLMODE, cull_mode);
+        depth.emplace(D3DRS_ZENABLE, z_enable);
+        address_u.emplace(D3DSAMP_ADDRESSU, address);
+        address_v.emplace(D3DSAMP_ADDRESSV, address);
+    }
     if (m_clip) {
         device->SetClipPlane(0, m_clipPlane);
         RenderStateGuard clip(D3DRS_CLIPPLANEENABLE, 1);

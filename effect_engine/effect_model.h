@@ -41,6 +41,8 @@ public:
     ~CEffectModel() override;
     bool Update(double dt) override;
     bool Draw() override;
+    // As Draw, its states held in the walk's run for the tube after it.
+    bool DrawInWalk() override;
 
     // Scale, the rotation (about the axis, or aimed along it, then turned to the viewer when
     // asked) and the position.
@@ -71,4 +73,8 @@ public:
     bool (*m_endHook)(CEffectModel& model) = nullptr;
     std::int32_t m_hookValue = 0;
     TweenSlot m_tweens[kModelTweenCount];
+
+private:
+    // The draw, its states under guards of its own or held in the walk's run.
+    bool DrawModel(bool inRun);
 };

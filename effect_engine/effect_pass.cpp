@@ -99,14 +99,21 @@ void DrawEffect(CEffect* effect)
         return;
     if ((effect->m_drawMask & g_effectDrawMask) && effect->m_group == g_effectDrawGroup &&
         (effect->m_flags & EFFECT_UPDATED)) {
-        effect->Draw();
+        effect->DrawInWalk();
         NoteEffectDrawn(effect);
     }
+}
+
+bool CEffect::DrawInWalk()
+{
+    EndEffectStateRun();
+    return Draw();
 }
 
 void DrawEffectSlots()
 {
     walk_slots([](CEffect* effect) { DrawEffect(effect); });
+    EndEffectStateRun();
 }
 
 namespace {

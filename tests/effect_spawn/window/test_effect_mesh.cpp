@@ -8,6 +8,8 @@
 #include "effect_engine/vertex_mgr.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -266,6 +268,84 @@ TEST_F(ModelEffectTest, DrawSetsWorldTextureRectangleAndStatesAndUndoesThem)
     EXPECT_FLOAT_EQ(device.texture_transform._11, 8.0f);
     EXPECT_FLOAT_EQ(device.texture_transform._31, 0.25f);
     EXPECT_EQ(device.stage[D3DTSS_TEXTURETRANSFORMFLAGS], 0u);
+}
+
+// An effect of the tubes' group that is no tube: it keeps the states its draw found.
+class StateWitness : public CEffect {
+public:
+    StateWitness(effect_test::effect_device_t& device) : CEffect(5, kEffectMaskAll, -1, 0.0, 1), device_(device) {}
+    bool Update(double) override { return true; }
+    bool Draw() override
+    {
+        seen.push_back({device_.stage[D3DTSS_TEXTURETRANSFORMFLAGS], device_.render[D3DRS_CULLMODE],
+                        device_.render[D3DRS_ZENABLE]});
+        return true;
+    }
+    struct seen_t {
+        DWORD flags, cull, z_enable;
+        bool operator==(const seen_t&) const = default;
+    };
+    std::vector<seen_t> seen;
+
+private:
+    effect_test::effect_device_t& device_;
+};
+
+// The frame's tubes draw one after another in the slot walk: a run of them sets the coordinates'
+// flags, cull and depth once and puts them back once at its end, and a draw between two tubes
+// sees the device as it was, so every draw sees what it saw when each tube put its states back.
+TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheDeviceAsItWas)
+{
+    const struct {
+        const char* name;
+        std::string order;  // t a tube, w another effect's draw
+        int sets;           // of each state, there and back
+    } cases[] = {{"three tubes in a row", "ttt", 2}, {"a draw between two tubes", "twt", 4},
+                 {"the draw first", "wtt", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEffectEngine();
+        StateWitness* witness = nullptr;
+        std::vector<CEffectModel*> tubes;
+        for (char what : c.order) {
+            if (what == 'w') {
+                witness = new StateWitness(device);
+                continue;
+            }
+            CEffectModel* tube = make(1.0);
+            tube->m_cull = true;
+            tube->m_zEnable = false;
+            tubes.push_back(tube);
+        }
+        UpdateEffects(0);
+        device.stage[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+        device.render[D3DRS_CULLMODE] = D3DCULL_CW;
+        device.render[D3DRS_ZENABLE] = TRUE;
+        device.journal.clear();
+        device.indexed_draws.clear();
+        DrawEffects(5, -1);
+        ASSERT_EQ(device.indexed_draws.size(), tubes.size());
+        for (const auto& draw : device.indexed_draws) {
+            EXPECT_EQ(draw.cull, DWORD(D3DCULL_CCW));
+            EXPECT_EQ(draw.z_enable, DWORD(FALSE));
+        }
+        if (witness) {
+            const StateWitness::seen_t as_it_was{D3DTTFF_DISABLE, D3DCULL_CW, TRUE};
+            EXPECT_EQ(witness->seen, std::vector<StateWitness::seen_t>(1, as_it_was));
+        }
+        int flag_sets = 0, cull_sets = 0, depth_sets = 0;
+        for (const auto& call : device.journal) {
+            flag_sets += call.what == "tss" && call.key == D3DTSS_TEXTURETRANSFORMFLAGS;
+            cull_sets += call.what == "rs" && call.key == D3DRS_CULLMODE;
+            depth_sets += call.what == "rs" && call.key == D3DRS_ZENABLE;
+        }
+        EXPECT_EQ(flag_sets, c.sets);
+        EXPECT_EQ(cull_sets, c.sets);
+        EXPECT_EQ(depth_sets, c.sets);
+        EXPECT_EQ(device.stage[D3DTSS_TEXTURETRANSFORMFLAGS], DWORD(D3DTTFF_DISABLE));
+        EXPECT_EQ(device.render[D3DRS_CULLMODE], DWORD(D3DCULL_CW));
+        EXPECT_EQ(device.render[D3DRS_ZENABLE], DWORD(TRUE));
+    }
 }
 
 TEST_F(ModelEffectTest, FacingTheCameraTurnsTheRingNormalToTheViewer)
