@@ -85,6 +85,14 @@
 // (185,443 and 100,385 before; the game's own code at 30 is unchanged and Wine's heap reads some
 // 550 more in this build, the baseline's some 1,000 more: 47,022 and 74,451), 2.42x the baseline
 // at 60 units, 1.79x (1.785x) from 30 to 60.
+// Then a passive query of an enemy or a companion searched the unit's own map, its carried
+// conditions and the shared set for the kind (some 360 queries a 60-unit turn): such a unit keeps
+// the kinds of its map and of the shared set as bits, made with them and dropped with them, and
+// only the carried conditions are searched (not at all for a kind outside their first and last
+// key); a decision names the acting unit without a reference of its own: 170,425 and 95,232
+// (181,270 and 101,019 before), the baselines 70,388 and 44,679 (74,451 and 47,022: their turn
+// ends make one of the queries a unit), 2.42x at 60 units, 1.79x (1.790x) from 30 to 60; some
+// 20,000 fixed and 2,506 a unit, so a cut of a unit's work barely moves the growth.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -235,7 +235,7 @@ bool has_passive_kind(int32_t kind, const passive_map_t& map, const condition_ma
     // Whether there is one entry of the kind: a search, not a count of them.
     if (map.find(kind) != map.end())
         return true;
-    return conditions && conditions->find(kind) != conditions->end();
+    return conditions && conditions_hold_kind(*conditions, kind);
 }
 
 bool test_unit_passives(int32_t kind, const passive_map_t& map, const condition_map_t* conditions,

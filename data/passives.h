@@ -81,6 +81,13 @@ void decode_condition_map(condition_map_t& map, const packed_value_t& ids, const
 condition_entry_t make_condition_entry(int32_t id, int32_t level, double value, int32_t* key_out);
 
 bool has_passive_kind(int32_t kind, const passive_map_t& map, const condition_map_t* conditions);
+// Whether the carried conditions hold an entry of the kind: a kind below the first key or above
+// the last is answered without a search.
+inline bool conditions_hold_kind(const condition_map_t& conditions, int32_t kind)
+{
+    return !conditions.empty() && kind >= conditions.begin()->first && kind <= conditions.rbegin()->first &&
+           conditions.find(kind) != conditions.end();
+}
 bool test_unit_passives(int32_t kind, const passive_map_t& map, const condition_map_t* conditions,
                         const passive_extra_t* extra, const passive_predicate_t& predicate);
 passive_counts_t collect_unit_passives(int32_t kind, const passive_map_t& map, const condition_map_t* conditions,

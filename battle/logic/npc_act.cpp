@@ -32,7 +32,7 @@ constexpr int32_t called_condition = 0x2400002B;
 // companion decide first after an enemy's reaction.
 int32_t decide_through_dispatch(const npc_decision_t& d)
 {
-    auto* player = unit::as_player(d.acting.get());
+    auto* player = unit::as_player(d.acting);
     if (!player)
         return -1;
     return decide(d.orders, d.latest_action, d.unit, d.mode, *player, d.operation, d.primary, d.in_phase, d.reacted);
@@ -105,7 +105,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         if (decider) {
             npc_decision_t d{*captures.orders, captures.latest_action, *npc};
             d.mode = mode;
-            d.acting = captures.acting;
+            d.acting = captures.acting.get();
             d.operation = operation;
             d.primary = primary;
             d.in_phase = in_phase;

@@ -36,7 +36,8 @@ struct npc_decision_t {
     std::shared_ptr<act::action_t>& latest_action;
     unit::npc_unit_t& unit;
     int32_t mode = 0;
-    std::shared_ptr<unit::unit_t> acting;
+    // The turn's acting unit, which the turn holds while the decision is made.
+    unit::unit_t* acting = nullptr;
     int32_t operation = 0;
     bool primary = true;
     bool in_phase = true;

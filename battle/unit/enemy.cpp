@@ -373,6 +373,7 @@ const data::passive_map_ptr& enemy_unit_t::made_passives() const
         // the inner list, and this one then finds it made.
         const std::vector<data::skill_list_element_t> skills = skill_list().entries;
         data::ensure_shared_object(passives_cache_, data, skills, form);
+        keep_own_passive_kinds(*passives_cache_);
     }
     return passives_cache_;
 }

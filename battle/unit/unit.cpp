@@ -208,6 +208,8 @@ void unit_t::drop_unit_caches()
     skill_cache_outer_.list.reset();
     attack_record_.reset();
     shared_passives_.reset();
+    shared_kinds_ = {};
+    own_kinds_ = {};
 }
 
 std::shared_ptr<object_t> unit_t::forced_target()

@@ -111,6 +111,27 @@ struct hug_holder_t {
 // The passives every unit of a battle receives: one record per passive kind.
 using shared_passive_set_t = std::map<int32_t, const info::passiveinf_t*>;
 
+// Which passive kinds a map holds, one bit a kind from 0 to 255, made with the map it tells of:
+// a query for a kind the map lacks is answered without a search. A kind outside that range is
+// searched for in the map itself.
+struct passive_kinds_t {
+    uint64_t words[4] = {0, 0, 0, 0};
+    bool made = false;
+    static bool covers(int32_t kind) { return uint32_t(kind) < 256; }
+    // Whether the map held the kind; kind must be covered.
+    bool has(int32_t kind) const { return (words[uint32_t(kind) >> 6] >> (uint32_t(kind) & 63)) & 1; }
+    template <typename Map>
+    static passive_kinds_t of(const Map& map)
+    {
+        passive_kinds_t out;
+        for (const auto& entry : map)
+            if (covers(entry.first))
+                out.words[uint32_t(entry.first) >> 6] |= uint64_t(1) << (uint32_t(entry.first) & 63);
+        out.made = true;
+        return out;
+    }
+};
+
 // A unit's skills: master entries that apply at its level, and how far they reach in cells.
 struct skill_list_t {
     std::vector<data::skill_list_element_t> entries;
@@ -294,6 +315,13 @@ public:
     {
         return shared_passives_ ? *shared_passives_ : find_shared_passive_set();
     }
+    // The kinds of that set, kept with it.
+    const passive_kinds_t& shared_passive_kinds() const
+    {
+        if (!shared_passives_)
+            find_shared_passive_set();
+        return shared_kinds_;
+    }
     int32_t check_kind27() const;
     int32_t check_kind28() const;
     passive_counts_t kind86_passives(const info::skillinf_t* skill) const;
@@ -361,8 +389,12 @@ public:
     std::vector<std::weak_ptr<logic::warping_t>> warpings;
 
 protected:
-    // Drops the cached skill lists, attack record and shared passive set (invalidate_cache).
+    // Drops the cached skill lists, attack record, shared passive set and the kinds of the unit's
+    // own passive map (invalidate_cache, which drops that map).
     void drop_unit_caches();
+    // A unit that keeps its own passive map tells the kinds it holds as it makes it, and the
+    // queries answer from them until the caches drop (the player's map is the party's: never).
+    void keep_own_passive_kinds(const data::passive_map_t& map) const { own_kinds_ = passive_kinds_t::of(map); }
 
 private:
     mutable cell_pos_t position_{};
@@ -373,7 +405,10 @@ private:
     mutable int32_t has_attack_passive_ = 0;
     mutable std::unique_ptr<attack_record_t> attack_record_;
     mutable std::shared_ptr<const shared_passive_set_t> shared_passives_;
+    mutable passive_kinds_t shared_kinds_;
+    mutable passive_kinds_t own_kinds_;
     const shared_passive_set_t& find_shared_passive_set() const;
+    const shared_passive_set_t& keep_shared_passive_set(std::shared_ptr<const shared_passive_set_t> set) const;
     mutable uint32_t stats_key_type_ = 0;
     mutable int32_t stats_key_level_ = INT32_MIN;
     mutable double base_stats_[4] = {0, 0, 0, 0};

@@ -55,40 +55,55 @@ void reset_shared_passive_set()
     program_shared_set().reset();
 }
 
+const shared_passive_set_t& unit_t::keep_shared_passive_set(std::shared_ptr<const shared_passive_set_t> set) const
+{
+    shared_kinds_ = passive_kinds_t::of(*set);
+    shared_passives_ = std::move(set);
+    return *shared_passives_;
+}
+
 const shared_passive_set_t& unit_t::find_shared_passive_set() const
 {
     if (data && data->inert()) {
         // Units with a fixed empty condition set receive nothing.
         static const shared_passive_set_t fixed;
-        shared_passives_ = std::shared_ptr<const shared_passive_set_t>(&fixed, [](const shared_passive_set_t*) {});
-        return fixed;
+        return keep_shared_passive_set(
+            std::shared_ptr<const shared_passive_set_t>(&fixed, [](const shared_passive_set_t*) {}));
     }
-    if (auto live = program_shared_set().lock()) {
-        shared_passives_ = live;
-        return *live;
-    }
+    if (auto live = program_shared_set().lock())
+        return keep_shared_passive_set(std::move(live));
     auto made = std::make_shared<shared_passive_set_t>();
     if (unit_host().shared_passives_on(owner)) {
         auto range = tables::btPassive.equal_range(shared_passive_id);
         for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
             made->emplace(r->kind, r);
     }
-    shared_passives_ = made;
     program_shared_set() = made;
-    return *made;
+    return keep_shared_passive_set(std::move(made));
 }
 
 bool unit_t::has_passive(info::passive passive_kind) const
 {
     const int32_t kind = int32_t(passive_kind);
+    const bool covered = passive_kinds_t::covers(kind);
+    // A unit that keeps its own map answers from the kinds that map and the shared set hold:
+    // only the carried conditions, which change at any step, are searched.
+    if (covered && own_kinds_.made) {
+        if (own_kinds_.has(kind) || shared_passive_kinds().has(kind))
+            return true;
+        const data::condition_map_t* conditions = condition_map();
+        return conditions && data::conditions_hold_kind(*conditions, kind);
+    }
     // Read in place: one query a unit's rules ask many times a turn.
     data::passive_map_ptr hold;
     const data::passive_map_t* map = passive_map_in_place(hold);
     const data::condition_map_t* conditions = condition_map();
     if (map && data::has_passive_kind(kind, *map, conditions))
         return true;
-    if (!map && conditions && conditions->find(kind) != conditions->end())
+    if (!map && conditions && data::conditions_hold_kind(*conditions, kind))
         return true;
+    if (covered)
+        return shared_passive_kinds().has(kind);
     const shared_passive_set_t& shared = shared_passive_set();
     return shared.find(kind) != shared.end();
 }

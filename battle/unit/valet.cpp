@@ -254,6 +254,7 @@ const data::passive_map_ptr& valet_unit_t::made_passives() const
         // the inner list, and this one then finds it made.
         const std::vector<data::skill_list_element_t> skills = skill_list().entries;
         data::ensure_valet_passives(passive_holder_, data, skills, form);
+        keep_own_passive_kinds(*passive_holder_);
     }
     return passive_holder_;
 }

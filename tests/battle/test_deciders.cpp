@@ -668,16 +668,21 @@ protected:
             if (e.entry && (row = tovel::tables::btSkill.find(e.entry->skill_id)) && row->aims_at_foes())
                 break;
     }
-    // The hunter holds one passive of the kind naming its skill: the player must hold (flag 1) or
-    // lack (flag 0) the passive id 0x24000999.
+    // The hunter carries one passive of the kind naming its skill, as a carried condition holds
+    // one (the map a unit keeps is made from its records and never changed in place): the player
+    // must hold (flag 1) or lack (flag 0) the passive id 0x24000999.
     void give(int32_t kind, int32_t flag)
     {
         record = unit_test::passive(0x24000990, kind, 0x24000999, row->id);
         record.param3 = flag;
-        const tovel::data::passive_map_ptr map = hunter_unit->passive_map();
-        map->erase(116);
-        map->erase(130);
-        map->emplace(kind, std::make_pair(tovel::data::passive_t{record.id, 1, &record}, 1u));
+        tovel::data::condition_map_t& carried = hunter_unit->condition_map_mut();
+        carried.erase(116);
+        carried.erase(130);
+        tovel::data::condition_entry_t entry;
+        entry.id = record.id;
+        entry.level = 1;
+        entry.passive = &record;
+        carried.insert({kind, entry});
     }
     int32_t direction()
     {

@@ -1,9 +1,12 @@
 // Passive queries and carried conditions of a unit; its skill list, attack and stats.
 #include "tests/battle/unit_test_support.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "data/passives.h"
+#include "data/valets.h"
 
 #include "battle/logic/controllers.h"
 #include "battle/unit/hug.h"
@@ -315,5 +318,90 @@ TEST_F(UnitPassives, EachClassOfUnitFindsThePassivesOfItsOwnMap)
         tovel::data::reset_passive_caches();
         for (const row_t& r : rows)
             r.unit->invalidate_cache();
+    }
+}
+
+// A unit that keeps its own passive map answers a query from the kinds it holds. After each way
+// the game changes such a unit's passives (a carried condition given and cleared, another record
+// and its own again, a level that brings the skill a passive of its record waits for, the
+// battle's shared passives switched on and off), each answer is what a search of its sources
+// finds, and the sources hold what the step gave.
+TEST_F(UnitPassives, AQueryAnswersFromThePassivesAsTheyAreAfterEachChange)
+{
+    constexpr int32_t other = 0x11000200;
+    constexpr int32_t companion = 0x10000002;
+    constexpr int32_t carried = 0x24000100;
+    constexpr int32_t gate_skill = 0x10000050;
+    constexpr int32_t haste = int32_t(tovel::info::passive::haste);
+    constexpr int32_t slowness = int32_t(tovel::info::passive::slowness);
+    constexpr int32_t gated = int32_t(tovel::info::passive::disguise);
+    constexpr int32_t from_condition = int32_t(tovel::info::passive::alternate_skill_flag);
+    constexpr int32_t shared = int32_t(tovel::info::passive::unlimited_range);
+    std::vector<info::passiveinf_t> passives{passive(other, slowness), passive(carried, from_condition),
+                                             passive(0x2400002f, shared)};
+    for (const int32_t id : {probe, companion}) {
+        passives.push_back(passive(id, haste));
+        info::passiveinf_t on_skill = passive(id, gated);
+        on_skill.gate_skill_id = gate_skill;
+        passives.push_back(on_skill);
+    }
+    write_tables(passives, {unit_record(other), unit_record(companion, 1)});
+    write_table<info::conditioninf_t>(L"btCondition", {condition(carried)});
+    write_table<info::skillinf_t>(L"btSkill", {skill(gate_skill)});
+    write_table<info::masterinf_t>(
+        L"btMaster", {master(probe, {{gate_skill, 5, 50, 1.0f}}), master(companion, {{gate_skill, 5, 50, 1.0f}})});
+    const int32_t kinds[] = {haste, slowness, gated, from_condition, shared};
+    // What a search of the unit's map, its carried conditions and the shared set finds.
+    const auto searched = [](const unit_t& u, int32_t kind) {
+        const auto map = u.passive_map();
+        const auto* conditions = u.condition_map();
+        return (map && map->count(kind) != 0) || (conditions && conditions->count(kind) != 0) ||
+               u.shared_passive_set().count(kind) != 0;
+    };
+    const auto switch_shared = [this](unit_t& u, bool on) {
+        host.shared_on = on;
+        reset_shared_passive_set();
+        u.invalidate_cache();
+    };
+    struct step_t {
+        const char* name;
+        std::function<void(unit_t&, int32_t own)> change;
+        std::vector<int32_t> held;
+    };
+    const step_t steps[] = {
+        {"as made", [](unit_t&, int32_t) {}, {haste}},
+        {"a condition given", [this](unit_t& u, int32_t) { u.add_condition(*condition_record(carried), 3.0); },
+         {haste, from_condition}},
+        {"its conditions cleared", [](unit_t& u, int32_t) { u.clear_conditions(); }, {haste}},
+        {"another record", [](unit_t& u, int32_t) { u.set_data(tovel::tables::btUnit.find(other), false, false, 0); },
+         {slowness}},
+        {"its own record again",
+         [](unit_t& u, int32_t own) { u.set_data(tovel::tables::btUnit.find(own), false, false, 0); }, {haste}},
+        {"the level of the gated skill", [](unit_t& u, int32_t) { u.set_level(5); }, {haste, gated}},
+        {"the shared passives on", [&](unit_t& u, int32_t) { switch_shared(u, true); }, {haste, gated, shared}},
+        {"the shared passives off", [&](unit_t& u, int32_t) { switch_shared(u, false); }, {haste, gated}},
+    };
+    struct row_t {
+        const char* name;
+        std::shared_ptr<unit_t> unit;
+        int32_t record;
+    };
+    // A companion's level is its party record's.
+    tovel::data::add_valet(companion, 1);
+    const row_t rows[] = {{"enemy", make_enemy(probe), probe}, {"companion", make_valet(companion), companion}};
+    for (const row_t& r : rows) {
+        for (const step_t& s : steps) {
+            s.change(*r.unit, r.record);
+            // Asked before the search, which makes the unit's map again when its caches dropped.
+            for (const int32_t kind : kinds) {
+                const bool held = std::find(s.held.begin(), s.held.end(), kind) != s.held.end();
+                EXPECT_EQ(r.unit->has_passive(tovel::info::passive(kind)), held)
+                    << r.name << ", " << s.name << ", kind " << kind;
+            }
+            for (const int32_t kind : kinds) {
+                const bool held = std::find(s.held.begin(), s.held.end(), kind) != s.held.end();
+                EXPECT_EQ(searched(*r.unit, kind), held) << r.name << ", " << s.name << ", kind " << kind;
+            }
+        }
     }
 }
