@@ -711,9 +711,9 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // both sides alike (some 95 % of the program's instructions), and the program's own thread waits
 // for them there; before that its thread runs what the frame adds to the draws, in turn with them,
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
-// (ten-frame runs, an iteration read as the last run's count over the run before's) that thread
-// counts some 14.9 million instructions a frame against the baseline's 11.8 million, where the
-// whole program counts about 1.06 times: the game's own code (the streaks' tweens and axis-turned
+// (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine)
+// that thread counts some 14.8 million instructions a frame against the baseline's 11.8 million,
+// where the whole program counts about 1.06 times: the game's own code (the streaks' tweens and axis-turned
 // quads, the tubes' tweens and their alpha written into their buffers) is most of the difference,
 // the device's calls of the tubes' draws the rest. A streak facing the camera keeps the half of its
 // turn that its axis alone decides, and the billboards pass over their empty tween slots. The two
@@ -724,7 +724,12 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int 
 // same operations in the same order: some 0.14 million a frame less than through their calls),
 // and the tubes that draw one after another in the slot walk hold their texture-coordinate
 // flags, cull, depth and address modes in the walk's run, set once and put back once where each
-// tube set and put back its own (some 0.07 million less). What is left of a streak is mostly its
+// tube set and put back its own (some 0.07 million less); they hold lighting off there too, so a
+// run reads it once. A tube's vertices changed in memory (its shape and gradient as it is made, its
+// colour and alpha tweens each update) are written to its buffer at its next draw, once for all
+// the changes since the one before: some 21 discarding locks a frame fewer, some 84 left (the
+// fades; the baseline writes none and draws one frame of the star, 120 tubes and 1,560 quads,
+// where the game's timed frames average some 129 and 1,656). What is left of a streak is mostly its
 // turn towards the eye (D3DX's rotation about an axis with its sine and cosine, an arc tangent, a
 // perpendicular) and its two tweens. The
 // baseline draws the tubes' texture coordinates through their transforms as the game does (the

@@ -186,6 +186,14 @@ bool EffectMesh::Draw()
     IDirect3DDevice9* device = EffectDevice();
     if (!device || !m_vertices.m_buffer || !m_indices.m_buffer)
         return false;
+    if (m_vertexBufferBehind) {
+        void* locked = nullptr;
+        if (FAILED(m_vertices.m_buffer->Lock(0, 0, &locked, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)))
+            return false;
+        std::memcpy(locked, m_vertexBytes.data(), m_vertexBytes.size());
+        m_vertices.m_buffer->Unlock();
+        m_vertexBufferBehind = false;
+    }
     return SUCCEEDED(device->SetIndices(m_indices.m_buffer)) &&
            SUCCEEDED(device->SetStreamSource(0, m_vertices.m_buffer, 0, m_vertices.m_stride)) &&
            SUCCEEDED(device->SetFVF(m_vertices.m_fvf)) &&
@@ -211,8 +219,8 @@ bool C3DModel::Resize(std::uint32_t vertexCount, std::uint32_t indexCount)
         vertices.m_count = vertexCount;
         vertices.m_madeOn = EffectDevice();
         m_mesh->m_vertexBytes.resize(std::size_t(vertexCount) * vertices.m_stride);
-        if (fresh && !UnlockVertices())
-            return false;
+        if (fresh)
+            ChangedVertices();
     }
     if (indexCount != m_mesh->m_indices.m_count)
         m_mesh->m_indexGrid = 0;
@@ -268,15 +276,7 @@ EffectMeshVertex* C3DModel::LockVertices()
     return reinterpret_cast<EffectMeshVertex*>(m_mesh->m_vertexBytes.data());
 }
 
-bool C3DModel::UnlockVertices()
-{
-    void* locked = nullptr;
-    if (FAILED(m_mesh->m_vertices.m_buffer->Lock(0, 0, &locked, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)))
-        return false;
-    std::memcpy(locked, m_mesh->m_vertexBytes.data(), m_mesh->m_vertexBytes.size());
-    m_mesh->m_vertices.m_buffer->Unlock();
-    return true;
-}
+void C3DModel::ChangedVertices() { m_mesh->m_vertexBufferBehind = true; }
 
 template <class Place> bool C3DModel::FillGrid(Place place)
 {
@@ -294,7 +294,8 @@ template <class Place> bool C3DModel::FillGrid(Place place)
             out.v = f;
         }
     }
-    return UnlockVertices();
+    ChangedVertices();
+    return true;
 }
 
 bool C3DModel::CreateTube(int segments, float top, float bottom)
@@ -337,8 +338,7 @@ bool C3DModel::SetColorGradient(const float first[4], const float last[4], EaseF
         for (int i = 0; i <= m_segments; ++i)
             v[j * (m_segments + 1) + i].diffuse = argb;
     }
-    if (!UnlockVertices())
-        return false;
+    ChangedVertices();
     m_color = GradientARGB(first);
     return true;
 }
@@ -355,7 +355,8 @@ bool C3DModel::SetAlphaGradient(int first, int last, EaseFn ease)
             d = (d & 0x00FFFFFFu) | static_cast<std::uint32_t>(alpha) << 24;
         }
     }
-    return UnlockVertices();
+    ChangedVertices();
+    return true;
 }
 
 bool C3DModel::FillColor(std::uint32_t argb)
@@ -365,8 +366,7 @@ bool C3DModel::FillColor(std::uint32_t argb)
         return false;
     for (std::uint32_t i = 0; i < VertexCount(); ++i)
         v[i].diffuse = argb;
-    if (!UnlockVertices())
-        return false;
+    ChangedVertices();
     m_color = argb;
     return true;
 }
@@ -379,8 +379,7 @@ bool C3DModel::FillAlpha(int alpha)
     const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)) << 24;
     for (std::uint32_t i = 0; i < VertexCount(); ++i)
         v[i].diffuse = (v[i].diffuse & 0x00FFFFFFu) | a;
-    if (!UnlockVertices())
-        return false;
+    ChangedVertices();
     m_color = (m_color & 0x00FFFFFFu) | a;
     return true;
 }
@@ -393,6 +392,15 @@ bool C3DModel::Draw()
         const HeldRenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
         return m_mesh->Draw();
     }
+    return m_mesh->Draw();
+}
+
+bool C3DModel::DrawInRun()
+{
+    if (!m_mesh)
+        return false;
+    if (!(m_mesh->m_vertices.m_fvf & D3DFVF_NORMAL))
+        HoldRenderStateInRun(D3DRS_LIGHTING, FALSE);
     return m_mesh->Draw();
 }
 

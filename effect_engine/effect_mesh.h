@@ -3,13 +3,16 @@
 // pool, coloured by a gradient from their first row of vertices to their last. C3DModel owns
 // one; C3DModel::Shatter breaks it into flying triangle billboards.
 //
-// A failed buffer creation or lock makes the building operation return false and leaves the
-// model as it was (possibly empty): its effect keeps running and draws what there is. Buffers
+// A failed buffer creation or index lock makes the building operation return false and leaves
+// the model as it was (possibly empty): its effect keeps running and draws what there is. Buffers
 // are not restored after a lost device. Game thread only.
 //
 // The vertices live in memory beside their buffer, which is dynamic: a change (an effect's alpha
-// fades every frame) is made in memory and written over the whole buffer with a discarding
-// lock, so the device never waits for a draw that still reads the buffer.
+// fades every frame) is made in memory, and the mesh's next draw writes them over the whole buffer
+// with a discarding lock, so the device never waits for a draw that still reads the buffer. A mesh
+// changed several times between two draws (a new tube's shape, colours and alpha; a colour and an
+// alpha tween in one update) is written once, and one not drawn (a frame stepped without drawing)
+// not at all. A lock that fails makes that draw fail.
 #pragma once
 
 #include <d3d9.h>
@@ -87,8 +90,11 @@ struct EffectMesh : tovel::block_pool::pooled_t {
     // The grid whose triangles the index buffer holds as CreateGrid writes them (segments << 16 |
     // rows), 0 for any other contents.
     std::uint32_t m_indexGrid = 0;
+    // The vertex buffer does not hold m_vertexBytes yet: they changed after it was last written.
+    bool m_vertexBufferBehind = false;
 
-    // Draws every triangle of the buffers; false when a device call fails.
+    // Draws every triangle of the buffers, the vertices written first when they changed; false
+    // when a device call fails.
     bool Draw();
 };
 
@@ -121,6 +127,9 @@ public:
     bool Resize(std::uint32_t vertexCount, std::uint32_t indexCount);
     // Draws the mesh with lighting off (its vertices carry no normals).
     bool Draw();
+    // As Draw, lighting held off in the effects' walk's run (draw_context.h) instead of under a
+    // guard of its own, so the tubes of a run read it once.
+    bool DrawInRun();
     // Breaks the mesh into triangle billboards of `kind` that fly apart from its centre, after
     // the positions through `positions` and the texture coordinates through `uvs` (either may be
     // null). Lifetimes (0.6 r + 0.7) x life, speeds (0.6 r + 0.7) x speed.
@@ -136,9 +145,9 @@ public:
     std::uint32_t m_color = 0xFFFFFFFFu;
 
 private:
-    // The vertices in memory, to read and change; UnlockVertices writes them to the buffer.
+    // The vertices in memory, to read and change; ChangedVertices has the next draw write them.
     EffectMeshVertex* LockVertices();
-    bool UnlockVertices();
+    void ChangedVertices();
     // Fills the rows of a grid from a function of (row fraction, segment fraction).
     template <class Place> bool FillGrid(Place place);
 };

@@ -155,12 +155,14 @@ bool CEffectModel::DrawModel(bool inRun)
         address_u.emplace(D3DSAMP_ADDRESSU, address);
         address_v.emplace(D3DSAMP_ADDRESSV, address);
     }
+    std::optional<RenderStateGuard> clip;
     if (m_clip) {
         device->SetClipPlane(0, m_clipPlane);
-        RenderStateGuard clip(D3DRS_CLIPPLANEENABLE, 1);
-        m_model.Draw();
-    } else {
-        m_model.Draw();
+        clip.emplace(D3DRS_CLIPPLANEENABLE, 1);
     }
+    if (inRun)
+        m_model.DrawInRun();
+    else
+        m_model.Draw();
     return true;
 }

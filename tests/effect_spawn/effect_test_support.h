@@ -55,6 +55,7 @@ public:
     std::vector<unsigned char> bytes;
     ULONG refs = 1;
     int locked = 0;
+    int locks = 0;  // every Lock the buffer answered
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
@@ -85,6 +86,7 @@ public:
         if (offset > bytes.size())
             return D3DERR_INVALIDCALL;
         ++locked;
+        ++locks;
         *data = bytes.data() + offset;
         return D3D_OK;
     }

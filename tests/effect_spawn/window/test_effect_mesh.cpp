@@ -19,9 +19,15 @@ using effect_test::memory_vertex_buffer_t;
 
 class EffectMeshTest : public EffectTest {
 protected:
+    static memory_vertex_buffer_t* vertex_buffer(const C3DModel& model)
+    {
+        return static_cast<memory_vertex_buffer_t*>(model.m_mesh->m_vertices.m_buffer);
+    }
+    // The vertices as the device draws them: the mesh is drawn first, which writes what changed.
     static const EffectMeshVertex* vertices(const C3DModel& model)
     {
-        auto* buffer = static_cast<memory_vertex_buffer_t*>(model.m_mesh->m_vertices.m_buffer);
+        EXPECT_TRUE(model.m_mesh->Draw());
+        auto* buffer = vertex_buffer(model);
         return reinterpret_cast<const EffectMeshVertex*>(buffer->bytes.data());
     }
     static const std::uint16_t* indices(const C3DModel& model)
@@ -278,11 +284,11 @@ public:
     bool Draw() override
     {
         seen.push_back({device_.stage[D3DTSS_TEXTURETRANSFORMFLAGS], device_.render[D3DRS_CULLMODE],
-                        device_.render[D3DRS_ZENABLE]});
+                        device_.render[D3DRS_ZENABLE], device_.render[D3DRS_LIGHTING]});
         return true;
     }
     struct seen_t {
-        DWORD flags, cull, z_enable;
+        DWORD flags, cull, z_enable, lighting;
         bool operator==(const seen_t&) const = default;
     };
     std::vector<seen_t> seen;
@@ -292,8 +298,9 @@ private:
 };
 
 // The frame's tubes draw one after another in the slot walk: a run of them sets the coordinates'
-// flags, cull and depth once and puts them back once at its end, and a draw between two tubes
-// sees the device as it was, so every draw sees what it saw when each tube put its states back.
+// flags, cull, depth and lighting once and puts them back once at its end, and a draw between two
+// tubes sees the device as it was, so every draw sees what it saw when each tube put its states
+// back.
 TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheDeviceAsItWas)
 {
     const struct {
@@ -321,6 +328,7 @@ TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheD
         device.stage[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
         device.render[D3DRS_CULLMODE] = D3DCULL_CW;
         device.render[D3DRS_ZENABLE] = TRUE;
+        device.render[D3DRS_LIGHTING] = TRUE;
         device.journal.clear();
         device.indexed_draws.clear();
         DrawEffects(5, -1);
@@ -328,24 +336,73 @@ TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheD
         for (const auto& draw : device.indexed_draws) {
             EXPECT_EQ(draw.cull, DWORD(D3DCULL_CCW));
             EXPECT_EQ(draw.z_enable, DWORD(FALSE));
+            EXPECT_EQ(draw.lighting, DWORD(FALSE));
         }
         if (witness) {
-            const StateWitness::seen_t as_it_was{D3DTTFF_DISABLE, D3DCULL_CW, TRUE};
+            const StateWitness::seen_t as_it_was{D3DTTFF_DISABLE, D3DCULL_CW, TRUE, TRUE};
             EXPECT_EQ(witness->seen, std::vector<StateWitness::seen_t>(1, as_it_was));
         }
-        int flag_sets = 0, cull_sets = 0, depth_sets = 0;
+        int flag_sets = 0, cull_sets = 0, depth_sets = 0, lighting_sets = 0;
         for (const auto& call : device.journal) {
             flag_sets += call.what == "tss" && call.key == D3DTSS_TEXTURETRANSFORMFLAGS;
             cull_sets += call.what == "rs" && call.key == D3DRS_CULLMODE;
             depth_sets += call.what == "rs" && call.key == D3DRS_ZENABLE;
+            lighting_sets += call.what == "rs" && call.key == D3DRS_LIGHTING;
         }
         EXPECT_EQ(flag_sets, c.sets);
         EXPECT_EQ(cull_sets, c.sets);
         EXPECT_EQ(depth_sets, c.sets);
+        EXPECT_EQ(lighting_sets, c.sets);
         EXPECT_EQ(device.stage[D3DTSS_TEXTURETRANSFORMFLAGS], DWORD(D3DTTFF_DISABLE));
         EXPECT_EQ(device.render[D3DRS_CULLMODE], DWORD(D3DCULL_CW));
         EXPECT_EQ(device.render[D3DRS_ZENABLE], DWORD(TRUE));
+        EXPECT_EQ(device.render[D3DRS_LIGHTING], DWORD(TRUE));
     }
+}
+
+// A tube's colour and alpha tweens change its vertices in memory at each update; its buffer is
+// written at its draw, once for all the changes since the last one, and not in frames stepped
+// without a draw.
+TEST_F(ModelEffectTest, ATubeIsWrittenOnceAtItsDrawForEveryChangeBeforeIt)
+{
+    CEffectModel* model = make(1.0);
+    const float white[4] = {1, 1, 1, 1};
+    model->m_tweens[kModelTweenFirstColor].Set(TweenLerpColor, EaseLinear, white, 4);
+    const float rise = 0.0f, fall = 0.5f;
+    model->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseLinear, &rise, 1, &fall, 1);
+    memory_vertex_buffer_t* buffer = vertex_buffer(model->m_model);
+    const auto drawn_as_held = [&] {
+        const auto& held = model->m_model.m_mesh->m_vertexBytes;
+        return buffer->bytes == std::vector<unsigned char>(held.begin(), held.end());
+    };
+    const struct {
+        const char* name;
+        double step;  // 0: no update
+        bool draw;
+        int locks;    // the buffer's locks so far
+    } frames[] = {{"made, its gradient set and its first update", 0, false, 0},
+                  {"two frames stepped without a draw", 0.3, false, 0},
+                  {"the second of them", 0.3, false, 0},
+                  {"drawn after them", 0, true, 1},
+                  {"drawn again unchanged", 0, true, 1},
+                  {"colour and alpha both moved, then drawn", 0.3, true, 2}};
+    std::uint32_t colour_before = model->m_firstColor;
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        if (f.step > 0)
+            UpdateEffects(f.step);
+        if (f.draw) {
+            device.indexed_draws.clear();
+            DrawEffects(5, -1);
+            EXPECT_EQ(device.indexed_draws.size(), 1u);
+            EXPECT_TRUE(drawn_as_held());
+        }
+        EXPECT_EQ(buffer->locks, f.locks);
+    }
+    // What was drawn last holds the alpha tween's latest value.
+    EXPECT_NE(model->m_firstColor, colour_before);
+    EXPECT_EQ(reinterpret_cast<const EffectMeshVertex*>(buffer->bytes.data())[0].diffuse >> 24,
+              model->m_firstColor >> 24);
 }
 
 TEST_F(ModelEffectTest, FacingTheCameraTurnsTheRingNormalToTheViewer)
