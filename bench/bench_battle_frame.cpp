@@ -13,10 +13,11 @@
 //
 // Where the time goes beside the replay: the driver gets the same calls from both sides (the same
 // OpenGL calls in the same order, some 21,600 a frame), so its rasterizer threads do the same
-// work; the game's side adds its reads of the device's state (some 5,800 a frame, 4,840 of them
-// render states, most of those the field models' sight tests reading the fog), four locks of its skinned meshes' vertex buffers
-// before the first draw, and its own work on the main thread (the main object, view, actors, HUD
-// and the field's walk: about 1 % of the frame's instructions). The main thread's time a frame
+// work; the game's side adds its reads of the device's state (some 3,800 a frame, 3,016 of them
+// render states: the layer draw's sight tests reading the fog, the field materials putting back
+// their cull and z writes, the sprite bodies' state guards), four locks of its skinned meshes'
+// vertex buffers before the first draw, and its own work on the main thread (the main object,
+// view, actors, HUD and the field's walk: about 1 % of the frame's instructions). The main thread's time a frame
 // moves with the machine's load more than with the side: a wait for the rasterizers to finish a
 // scene can wake it once for each rasterizer thread that ends its share.
 #include <benchmark/benchmark.h>

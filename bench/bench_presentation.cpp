@@ -8,9 +8,9 @@
 // each of the same frames' device calls, recorded once through the recording wrapper, directly on
 // the device with the same textures and buffers, its lead-in frames outside the timing too.
 // What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
-// the turn's rules, the draw walk) and its reads of the device's state (some 4,000 render-state
-// reads a frame, most of them the field models' sight tests reading the fog); the draws and
-// states are the same.
+// the turn's rules, the draw walk) and its reads of the device's state (some 1,900 render-state
+// reads a frame: the layer draw's sight tests reading the fog, the field materials putting back
+// their cull and z writes, the sprite bodies' state guards); the draws and states are the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -118,17 +118,37 @@ case " $* " in
   *" --benchmark_repetitions="*) ;;
   *) args+=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true) ;;
 esac
+# Each program runs its benchmarks' repetitions shuffled together (the runner's random
+# interleaving), unless the command line says otherwise: one benchmark's repetitions timed as a
+# block after another's let a change of the machine's load between the blocks fall on one side of
+# a pair alone. The runner reports a benchmark's aggregates once its last repetition has run, so
+# the rows come in a shuffled order; the table orders them itself (below).
+shuffled=
+case " $* " in
+  *" --benchmark_enable_random_interleaving"*) ;;
+  *) shuffled=--benchmark_enable_random_interleaving=true ;;
+esac
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$rows" "$out" "$err"' EXIT
 failed=0
+in_blocks=
 for exe in "$programs"/bench_*.exe; do
   program=$(basename "$exe" .exe)
   subsystem=${program#bench_}
   subsystem=${subsystem%%_*}
   rc=0
   MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" \
-    >"$out" 2>"$err" || rc=$?
+    ${shuffled:+"$shuffled"} >"$out" 2>"$err" || rc=$?
+  # The runner of bench_foundation_files ends in a page fault inside its own shuffle of the
+  # repetitions, before any benchmark runs: a program that printed nothing with its runs shuffled
+  # is run again in blocks, and the table says so below it.
+  if [ -n "$shuffled" ] && ! grep -q '^"' "$out" && ! grep -q '^Failed to match any benchmarks' "$err"; then
+    rc=0
+    MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" \
+      >"$out" 2>"$err" || rc=$?
+    in_blocks="$in_blocks $program"
+  fi
   before=$(wc -l < "$rows")
   tr -d '\r' < "$out" | awk -v subsystem="$subsystem" -v program="$program" '
       # CSV fields, with quoted ones ("BM_X/64", error messages with commas).
@@ -144,10 +164,25 @@ for exe in "$programs"/bench_*.exe; do
         return n
       }
       /^name,/ { split_csv($0, header); for (i in header) column[header[i]] = i; next }
+      # Where a row stands in its program: its pair (the name without "_Baseline" and the
+      # aggregate), the side of the game before the baseline, then the aggregate, whatever order
+      # the runs ended in.
+      function place(name,    aggregate, kind, pair) {
+        aggregate = 0
+        if (match(name, /_(mean|median|stddev|cv)$/)) {
+          kind = substr(name, RSTART + 1)
+          aggregate = kind == "mean" ? 1 : kind == "median" ? 2 : kind == "stddev" ? 3 : 4
+          name = substr(name, 1, RSTART - 1)
+        }
+        pair = name
+        sub(/_Baseline($|\/)/, "/", pair)
+        sub(/\/$/, "", pair)
+        return pair " " (pair == name ? 0 : 1) " " aggregate
+      }
       /^"/ {
         split_csv($0, f)
         error = (f[column["error_occurred"]] == "true") ? f[column["error_message"]] : ""
-        printf "%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", subsystem, NR, program, f[1], f[column["real_time"]],
+        printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", subsystem, place(f[1]), program, f[1], f[column["real_time"]],
                f[column["cpu_time"]], f[column["time_unit"]], f[column["iterations"]], error
       }' >> "$rows"
   # A program that ended badly, or printed no row, is a row of its own that says so: a table
@@ -158,12 +193,12 @@ for exe in "$programs"/bench_*.exe; do
   if [ "$rc" -ne 0 ] || [ "$printed" -eq 0 ]; then
     failed=$((failed + 1))
     why=$(tr -d '\r' < "$err" | { grep -v '^[[:space:]]*$' || true; } | tail -n 1 | tr '\t' ' ' | cut -c1-120)
-    printf '%s\t%06d\t%s\t%s\t\t\t\t\t\t%s\n' "$subsystem" 999999 "$program" "(the program)" \
+    printf '%s\t%s\t%s\t%s\t\t\t\t\t\t%s\n' "$subsystem" "zzz" "$program" "(the program)" \
       "exit $rc after $printed rows${why:+: $why}" >> "$rows"
   fi
 done
 
-sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
+sort -t$'\t' -k1,1 -k3,3 -k2,2V "$rows" | awk -F'\t' '
   function ns(time, unit) {
     return time * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1)
   }
@@ -261,6 +296,7 @@ fi
 
 echo
 echo "load average (1, 5, 15 min): before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "$in_blocks" ] || echo "run in blocks, one benchmark's repetitions after another's (shuffled, they printed nothing):$in_blocks"
 if [ "$failed" -gt 0 ]; then
   echo "bench: $failed program(s) failed (the FAILED rows)" >&2
   exit 1

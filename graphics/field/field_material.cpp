@@ -496,11 +496,14 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
     if ((pass & FIELD_PASS_REFLECT) ? (subset->flags & MATERIAL_REFLECT_CASTER_OFF)
                                     : (subset->flags & MATERIAL_REFLECT_CASTER_ON))
         return 1;
+    // The fog and the lighting are read only to be put back by a material that turns them off.
     DWORD fog = FALSE, lighting = FALSE;
-    device->GetRenderState(D3DRS_FOGENABLE, &fog);
-    device->GetRenderState(D3DRS_LIGHTING, &lighting);
-    const bool fog_off = (subset->flags & MATERIAL_FOG_DISABLE) && fog;
-    const bool light_off = (subset->flags & MATERIAL_LIGHT_DISABLE) && lighting;
+    if (subset->flags & MATERIAL_FOG_DISABLE)
+        device->GetRenderState(D3DRS_FOGENABLE, &fog);
+    if (subset->flags & MATERIAL_LIGHT_DISABLE)
+        device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    const bool fog_off = fog != FALSE;
+    const bool light_off = lighting != FALSE;
     if (fog_off)
         device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     if (light_off)

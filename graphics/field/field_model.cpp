@@ -414,7 +414,20 @@ void CModel::Advance(double seconds, void* user)
     AdvanceFrame(mesh->root);
 }
 
-bool CModel::IsVisible() const
+SightFog SightFogOfDevice()
+{
+    SightFog fog;
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    DWORD on = FALSE, end_bits = 0;
+    if (device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &on)) && on &&
+        SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
+        fog.on = true;
+        std::memcpy(&fog.end, &end_bits, sizeof fog.end);
+    }
+    return fog;
+}
+
+bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
 {
     const MeshFieldData* data = fieldData();
     D3DApplication* app = D3D_GetApplication();
@@ -438,21 +451,27 @@ bool CModel::IsVisible() const
     const float h = static_cast<float>(app->present_params.BackBufferHeight);
     if (!(-s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y))
         return false;
-    // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
-    // last, for a model the planes and the screen leave in sight: the field's passes test every
-    // model once for each blend kind and layer they draw, and a third of those tests find it off
-    // the screen.
-    if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
-        DWORD fog = FALSE, end_bits = 0;
-        if (SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
-            SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
-            float fog_end = 0.0f;
-            std::memcpy(&fog_end, &end_bits, sizeof fog_end);
-            if (c.z - r > fog_end)
-                return false;
-        }
-    }
+    *nearest_depth = c.z - r;
     return true;
+}
+
+bool CModel::IsVisible(const SightFog& fog) const
+{
+    float nearest = 0.0f;
+    return InSightOfPlanesAndScreen(&nearest) && !(fog.on && nearest > fog.end);
+}
+
+bool CModel::IsVisible() const
+{
+    // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
+    // last, for a model the planes and the screen leave in sight: a layer draw tests every model
+    // once for each blend kind and layer it draws, and a third of those tests find it off the
+    // screen.
+    float nearest = 0.0f;
+    if (!InSightOfPlanesAndScreen(&nearest))
+        return false;
+    const SightFog fog = SightFogOfDevice();
+    return !(fog.on && nearest > fog.end);
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)
@@ -602,10 +621,10 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
     return S_OK;
 }
 
-HRESULT CModel::CollectSubsets()
+HRESULT CModel::CollectSubsets(const SightFog& fog)
 {
     const FieldDrawState& draw = field_draw_state();
-    if (draw.user == nullptr || HoldsNothingAt(fieldData(), draw.blend, draw.layer) || !IsVisible())
+    if (draw.user == nullptr || HoldsNothingAt(fieldData(), draw.blend, draw.layer) || !IsVisible(fog))
         return 0;
     UpdateFrames();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);

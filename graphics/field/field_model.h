@@ -78,6 +78,14 @@ struct FieldContainerData {
 // The container's field data, or null before its preparation.
 FieldContainerData* GetFieldContainerData(D3DMesh* container);
 
+// The fog as a sight test meets it: whether it is on and where it ends (a model wholly past its
+// end is out of sight). SightFogOfDevice reads both from the device as they stand.
+struct SightFog {
+    bool on = false;
+    float end = 0.0f;
+};
+SightFog SightFogOfDevice();
+
 // The shared drawing state the draw routines and hooks read.
 struct FieldDrawState {
     int blend = 0;
@@ -106,11 +114,17 @@ public:
     HRESULT Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare);
     void SetWorldMatrix(const D3DXMATRIX& matrix);
     void Advance(double seconds, void* user);
+    // In sight: before the near plane and the far one, on the screen (with a margin of the model's
+    // radius) and, with the fog on, nearer than its end. The first form reads the fog from the
+    // device, and only for a model the planes and the screen leave in sight; the second takes it
+    // as the caller read it (a walk over the models that sets no fog in between reads it once).
     bool IsVisible() const;
+    bool IsVisible(const SightFog& fog) const;
     // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest).
     HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user);
-    // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList).
-    HRESULT CollectSubsets();
+    // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList), when
+    // the model is in sight through `fog`.
+    HRESULT CollectSubsets(const SightFog& fog);
     // Writes local x world into the mesh and recomputes the frame matrices.
     void UpdateFrames();
     MeshFieldData* fieldData() const;
@@ -130,6 +144,8 @@ private:
     HRESULT DrawFrameTree(D3DFrame* frame);
     HRESULT CollectFrame(D3DFrame* frame);
     void AdvanceFrame(D3DFrame* frame);
+    // The sight test but for the fog: false, or true with the depth of the model's nearest point.
+    bool InSightOfPlanesAndScreen(float* nearest_depth) const;
 };
 
 // Every live model, in construction order.

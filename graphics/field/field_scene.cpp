@@ -135,6 +135,9 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
     auto one_layer = [&](int l) {
         FieldDrawState& draw = field_draw_state();
         list.items.clear();
+        // The collection draws nothing and sets no fog (only the world transform and the cull
+        // mode), so every model of it meets the fog as it stands here.
+        const SightFog fog = SightFogOfDevice();
         for (CModel* model : field_models()) {
             if (!(model->flags & MODEL_SHOWN))
                 continue;
@@ -142,7 +145,7 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
             draw.layer = l;
             draw.passMask = mask;
             draw.user = &list;
-            model->CollectSubsets();
+            model->CollectSubsets(fog);
         }
         SortDrawListFarToNear(list);
         draw.blend = kind;

@@ -286,6 +286,64 @@ TEST_F(FieldDrawTest, ALayerDrawAsksAModelForWhatItHoldsAndAHookedModelForEveryK
     end_frame();
 }
 
+namespace {
+
+std::vector<const CModel*> g_drawn_models;
+int note_model(CModel* model, D3DFrame*, D3DMesh*, FieldSubset*, void*)
+{
+    if (g_drawn_models.empty() || g_drawn_models.back() != model)
+        g_drawn_models.push_back(model);
+    return 1;
+}
+
+} // namespace
+
+// The far-to-near draw tests its models against the fog as the device holds it when the draw
+// begins, as the layer draw tests each against the fog at its own test: a model wholly past the
+// fog's end is left out of both, and drawn by both with the fog off or ending past it.
+TEST_F(FieldDrawTest, BothLayerDrawsLeaveOutAModelPastTheFogsEnd)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel near_model, far_model;
+    ASSERT_EQ(near_model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(far_model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_in_every_pass), S_OK);
+    give_draw_routine(near_model, note_model);
+    give_draw_routine(far_model, note_model);
+    near_model.flags = far_model.flags = MODEL_SHOWN;
+    D3DXMatrixTranslation(&near_model.world, 0.0f, 0.0f, 5.0f);
+    D3DXMatrixTranslation(&far_model.world, 0.0f, 0.0f, 50.0f);
+    begin_frame();
+    camera(); // eye at z -5, near 1, far 100
+    struct case_t {
+        const char* what;
+        bool fog;
+        float end;
+        std::vector<const CModel*> drawn; // far to near
+    } cases[] = {
+        {"no fog", false, 30.0f, {&far_model, &near_model}},
+        {"the fog ends between them", true, 30.0f, {&near_model}},
+        {"the fog ends past both", true, 90.0f, {&far_model, &near_model}},
+        {"the fog ends before both", true, 2.0f, {}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD bits = 0;
+        std::memcpy(&bits, &c.end, sizeof bits);
+        device()->SetRenderState(D3DRS_FOGEND, bits);
+        device()->SetRenderState(D3DRS_FOGENABLE, c.fog ? TRUE : FALSE);
+        g_drawn_models.clear();
+        DrawFieldLayerSorted(1, 0, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(g_drawn_models, c.drawn) << "drawn far to near";
+        g_drawn_models.clear();
+        DrawFieldLayer(1, 0, 0xFFFFFFFFu, nullptr);
+        std::vector<const CModel*> in_order(c.drawn.rbegin(), c.drawn.rend());
+        EXPECT_EQ(g_drawn_models, in_order) << "drawn in the models' order";
+    }
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    end_frame();
+}
+
 // A model is out of sight behind the near plane, beyond the far plane and beyond the fog's end.
 TEST_F(FieldDrawTest, AModelBehindTheNearPlaneBeyondTheFarPlaneOrTheFogIsNotVisible)
 {
