@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <random>
 #include <tuple>
 
+#include "bench/bench_random.h"
 #include "camp/core/item_order.h"
 #include "data/info_records.h"
 #include "data/passives.h"
@@ -31,7 +31,7 @@ struct bag_t {
 
     bag_t()
     {
-        std::mt19937 random(7);
+        bench::twister_t random(7);
         for (int i = 0; i < 40; ++i) {
             unitinf_t r;
             std::memset(&r, 0, sizeof r);

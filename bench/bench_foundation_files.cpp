@@ -1,5 +1,6 @@
 // The file layer's costs: indexing a mounted archive's directory, and reading a file out of an
 // archive or loose through the loader against its baseline, a plain read of the same file.
+#include "bench/bench_random.h"
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/files_local.h"
@@ -11,7 +12,6 @@
 #include <windows.h>
 #include <zlib.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,7 @@ void write_file(const std::wstring& path, const std::string& bytes)
 // Game-like data: runs of repeated records with some noise, roughly 3:1 compressible.
 std::string sample_bytes(size_t size, unsigned seed)
 {
-    std::mt19937 random(seed);
+    bench::twister_t random(seed);
     std::string bytes;
     bytes.reserve(size);
     while (bytes.size() < size) {

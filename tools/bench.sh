@@ -132,7 +132,6 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$rows" "$out" "$err"' EXIT
 failed=0
-in_blocks=
 for exe in "$programs"/bench_*.exe; do
   program=$(basename "$exe" .exe)
   subsystem=${program#bench_}
@@ -140,15 +139,6 @@ for exe in "$programs"/bench_*.exe; do
   rc=0
   MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" \
     ${shuffled:+"$shuffled"} >"$out" 2>"$err" || rc=$?
-  # The runner of bench_foundation_files ends in a page fault inside its own shuffle of the
-  # repetitions, before any benchmark runs: a program that printed nothing with its runs shuffled
-  # is run again in blocks, and the table says so below it.
-  if [ -n "$shuffled" ] && ! grep -q '^"' "$out" && ! grep -q '^Failed to match any benchmarks' "$err"; then
-    rc=0
-    MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" \
-      >"$out" 2>"$err" || rc=$?
-    in_blocks="$in_blocks $program"
-  fi
   before=$(wc -l < "$rows")
   tr -d '\r' < "$out" | awk -v subsystem="$subsystem" -v program="$program" '
       # CSV fields, with quoted ones ("BM_X/64", error messages with commas).
@@ -296,7 +286,6 @@ fi
 
 echo
 echo "load average (1, 5, 15 min): before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)"
-[ -z "$in_blocks" ] || echo "run in blocks, one benchmark's repetitions after another's (shuffled, they printed nothing):$in_blocks"
 if [ "$failed" -gt 0 ]; then
   echo "bench: $failed program(s) failed (the FAILED rows)" >&2
   exit 1
