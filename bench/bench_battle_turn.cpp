@@ -93,6 +93,17 @@
 // (181,270 and 101,019 before), the baselines 70,388 and 44,679 (74,451 and 47,022: their turn
 // ends make one of the queries a unit), 2.42x at 60 units, 1.79x (1.790x) from 30 to 60; some
 // 20,000 fixed and 2,506 a unit, so a cut of a unit's work barely moves the growth.
+// Then the checks asked of every unit each turn ran through out-of-line frames made for their rare
+// work: a passive query (five a unit: the haste check twice and the disguise check of the phases
+// and the enemy's step, the turn end's own and its conditions' slowness check) answered from the
+// kept kinds inside a frame made for the search, the positions' two currency checks a step inside
+// frames made for their walks, the latest action's walk after every candidate that left no order,
+// and the two generators' step of one through the jump-ahead: the query's quick answer is inline
+// and its search apart, the checks keep their walks out of line, the latest action is looked for
+// only where an order was left, and each generator steps once inline: 155,389 and 87,890 (170,434
+// and 95,214 before), the baselines 65,370 and 42,178 (70,389 and 44,679: their turn ends ask the
+// turn end's two), 2.38x at 60 units, 1.77x (1.768x) from 30 to 60; some 20,400 fixed and 2,250 a
+// unit.
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -185,14 +185,23 @@ bool every_unit_acted(const turn_captures_t& c, const phase_lists_t& lists)
            lists.acted_from.size == battle.units.size() && c.acted_set.size() == battle.units.size();
 }
 
-// The latest action order a callback or a decision left in the list.
-void note_latest_action(const act::order_list_t& orders, size_t from, std::shared_ptr<act::action_t>& latest)
+// The latest action order among the orders from the place given on.
+[[gnu::noinline]] void find_latest_action(const act::order_list_t& orders, size_t from,
+                                          std::shared_ptr<act::action_t>& latest)
 {
     for (size_t i = orders.size(); i > from; --i)
         if (auto a = std::dynamic_pointer_cast<act::action_t>(orders[i - 1])) {
             latest = a;
             return;
         }
+}
+
+// The latest action order a callback or a decision left in the list. Asked after every
+// candidate's step, which most often leaves no order: that is told here, the walk made apart.
+inline void note_latest_action(const act::order_list_t& orders, size_t from, std::shared_ptr<act::action_t>& latest)
+{
+    if (orders.size() > from)
+        find_latest_action(orders, from, latest);
 }
 
 // A reaction carried out: the reactor turns to a facing from which its action reaches the

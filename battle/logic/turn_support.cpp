@@ -81,13 +81,14 @@ unit_position_snapshot_t::taken_t taken_now(const system_t& battle)
 
 } // namespace
 
-void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
+namespace {
+
+// The entries made again to match where every unit of the battle stands. Out of line, so that
+// the check made before every unit's step saves and restores only what it uses itself.
+[[gnu::noinline]] void retake_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
 {
-    rules_state().pending_units.clear();
-    if (snapshot.taken && snapshot.taken->battle == &battle && snapshot_current(snapshot))
-        return;
-    // Taken before every unit's step: an entry that names the same live unit at the same place
-    // keeps its reference and takes the cell alone.
+    // An entry that names the same live unit at the same place keeps its reference and takes
+    // the cell alone.
     std::vector<unit_position_snapshot_t::entry_t>& entries = snapshot.entries;
     unit_cells_t cells;
     size_t at = 0;
@@ -114,31 +115,31 @@ void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_
         snapshot.taken = taken_now(battle);
 }
 
-moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
+// The units whose cells differ from their entries' (each entry then takes its unit's cell).
+[[gnu::noinline]] void note_moved_units(unit_position_snapshot_t& snapshot, moved_units_t& moved)
 {
-    moved_units_t moved;
-    if (!snapshot_current(snapshot)) {
-        unit_cells_t cells;
-        for (auto& e : snapshot.entries) {
-            if (e.unit.expired())
-                continue;
-            const int32_t now = cells.of(*e.named);
-            if (now != e.cell) {
-                moved.units[e.serial] = {e.unit.lock(), e.cell};
-                e.cell = now;
-            }
-        }
-        // The entries hold every unit's cell again; they name the battle's units while none
-        // came or went since they were taken.
-        if (snapshot.taken) {
-            snapshot.taken->cell_changes = unit::unit_cell_changes;
-            if (!snapshot_current(snapshot))
-                snapshot.taken.reset();
+    unit_cells_t cells;
+    for (auto& e : snapshot.entries) {
+        if (e.unit.expired())
+            continue;
+        const int32_t now = cells.of(*e.named);
+        if (now != e.cell) {
+            moved.units[e.serial] = {e.unit.lock(), e.cell};
+            e.cell = now;
         }
     }
-    std::vector<std::weak_ptr<unit::unit_t>>& waiting = rules_state().pending_units;
-    if (waiting.empty())
-        return moved;
+    // The entries hold every unit's cell again; they name the battle's units while none came or
+    // went since they were taken.
+    if (snapshot.taken) {
+        snapshot.taken->cell_changes = unit::unit_cell_changes;
+        if (!snapshot_current(snapshot))
+            snapshot.taken.reset();
+    }
+}
+
+// The units brought in since the entries were taken, as moved units; the waiting list is emptied.
+[[gnu::noinline]] void take_pending_units(std::vector<std::weak_ptr<unit::unit_t>>& waiting, moved_units_t& moved)
+{
     std::vector<std::weak_ptr<unit::unit_t>> pending;
     pending.swap(waiting);
     for (const auto& w : pending) {
@@ -148,6 +149,25 @@ moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
         moved.units.try_emplace(uint32_t(u->serial), u, unit_cell_index(*u));
         moved.new_units = true;
     }
+}
+
+} // namespace
+
+void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
+{
+    rules_state().pending_units.clear();
+    if (!snapshot.taken || snapshot.taken->battle != &battle || !snapshot_current(snapshot))
+        retake_position_snapshot(snapshot, battle);
+}
+
+moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
+{
+    moved_units_t moved;
+    if (!snapshot_current(snapshot))
+        note_moved_units(snapshot, moved);
+    std::vector<std::weak_ptr<unit::unit_t>>& waiting = rules_state().pending_units;
+    if (!waiting.empty())
+        take_pending_units(waiting, moved);
     return moved;
 }
 

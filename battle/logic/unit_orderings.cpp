@@ -302,18 +302,26 @@ struct hostile_sort_storage_t {
 // places ordered by left edge, each unit against those whose left edge is not past its right
 // edge and one cell more. The left edges lie on the floor, so a count of the places at each
 // edge orders them in two walks; edges spread wider than the list apart are sorted instead.
-// by_x and counts are scratch.
-bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, std::vector<keyed_place_t>& by_x,
-                            std::vector<uint32_t>& counts)
-{
+// The edges' span and the count of live places are made with the keys; by_x and counts are
+// scratch.
+struct left_edges_t {
     int64_t lo = INT64_MAX, hi = INT64_MIN;
     size_t live = 0;
-    for (const hostile_key_t& k : keys)
-        if (k.unit) {
-            lo = std::min<int64_t>(lo, k.rect.x0);
-            hi = std::max<int64_t>(hi, k.rect.x0);
-            ++live;
-        }
+    void add(const hostile_key_t& k)
+    {
+        if (!k.unit)
+            return;
+        lo = std::min<int64_t>(lo, k.rect.x0);
+        hi = std::max<int64_t>(hi, k.rect.x0);
+        ++live;
+    }
+};
+
+bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, const left_edges_t& edges,
+                            std::vector<keyed_place_t>& by_x, std::vector<uint32_t>& counts)
+{
+    const int64_t lo = edges.lo, hi = edges.hi;
+    const size_t live = edges.live;
     if (live < 2)
         return false;
     by_x.resize(live);
@@ -410,12 +418,14 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     held.reserve(list.size());
     keys.reserve(list.size());
     bool all_sided = true;
+    left_edges_t edges;
     for (const auto& w : list) {
         held.push_back(w.lock());
         hostile_key_t& k = keys.emplace_back(hostile_key(held.back().get(), context));
         // The lead is read only when every live unit has a second side.
         k.lead = lead_key(k);
         all_sided = all_sided && (!k.unit || k.side != 0);
+        edges.add(k);
     }
     order.resize(list.size());
     const auto places_in_turn = [&] {
@@ -431,7 +441,7 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
                 return a.lead < b.lead;
             return a.unit && hostile_less_after_lead(a, b, context);
         };
-        if (any_touching_in_a_lead(keys, s.by_key, s.counts)) {
+        if (any_touching_in_a_lead(keys, edges, s.by_key, s.counts)) {
             places_in_turn();
             stable_insertion_sort(order, less);
         } else {

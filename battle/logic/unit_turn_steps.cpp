@@ -105,13 +105,14 @@ bool may_disguise(unit::enemy_unit_t& enemy)
 }
 
 // The start of a computer unit's own turn: the skills it used last turn may be used again, its
-// upkeep counts from now, and the generators of its skill rolls move on by one step.
+// upkeep counts from now, and the generators of its skill rolls move on by one step: each draws
+// one output, left unused (the step of a discard of one, made inline).
 void start_npc_turn(ai_t& ai)
 {
     ai.used_skills.clear();
     ai.upkeep_stepped = true;
-    ai.rng[2].discard(1);
-    ai.rng[3].discard(1);
+    ai.rng[2]();
+    ai.rng[3]();
 }
 
 } // namespace

@@ -302,7 +302,18 @@ public:
     virtual int32_t reference_level() const { return best_level(); }
     virtual int32_t youriki_rank() const { return 0; }
 
-    bool has_passive(info::passive kind) const;
+    // Asked several times a unit's turn: a unit that keeps its own kinds and has its shared set
+    // answers here from their bits and its carried conditions, the rest by has_passive_searched.
+    bool has_passive(info::passive kind) const
+    {
+        const int32_t k = int32_t(kind);
+        if (!passive_kinds_t::covers(k) || !own_kinds_.made || !shared_passives_)
+            return has_passive_searched(kind);
+        if (own_kinds_.has(k) || shared_kinds_.has(k))
+            return true;
+        const data::condition_map_t* conditions = condition_map();
+        return conditions && data::conditions_hold_kind(*conditions, k);
+    }
     passive_counts_t collect_passives(info::passive kind) const;
     // The predicate must be set.
     bool any_passive(info::passive kind, const data::passive_predicate_t& predicate) const;
@@ -408,6 +419,9 @@ private:
     mutable passive_kinds_t shared_kinds_;
     mutable passive_kinds_t own_kinds_;
     const shared_passive_set_t& find_shared_passive_set() const;
+    // has_passive by a search of the unit's map, its carried conditions and the shared set
+    // (which makes the unit's kept map, its kinds and the set, where they are not made yet).
+    bool has_passive_searched(info::passive kind) const;
     const shared_passive_set_t& keep_shared_passive_set(std::shared_ptr<const shared_passive_set_t> set) const;
     mutable uint32_t stats_key_type_ = 0;
     mutable int32_t stats_key_level_ = INT32_MIN;

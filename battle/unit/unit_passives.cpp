@@ -82,18 +82,10 @@ const shared_passive_set_t& unit_t::find_shared_passive_set() const
     return keep_shared_passive_set(std::move(made));
 }
 
-bool unit_t::has_passive(info::passive passive_kind) const
+bool unit_t::has_passive_searched(info::passive passive_kind) const
 {
     const int32_t kind = int32_t(passive_kind);
     const bool covered = passive_kinds_t::covers(kind);
-    // A unit that keeps its own map answers from the kinds that map and the shared set hold:
-    // only the carried conditions, which change at any step, are searched.
-    if (covered && own_kinds_.made) {
-        if (own_kinds_.has(kind) || shared_passive_kinds().has(kind))
-            return true;
-        const data::condition_map_t* conditions = condition_map();
-        return conditions && data::conditions_hold_kind(*conditions, kind);
-    }
     // Read in place: one query a unit's rules ask many times a turn.
     data::passive_map_ptr hold;
     const data::passive_map_t* map = passive_map_in_place(hold);
