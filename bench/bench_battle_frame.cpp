@@ -25,7 +25,11 @@
 // their replies; no Wine server round trip, no page fault, no heap growth or unmapping; the
 // rasterizers' CPU the same on both sides. The main object, view, actors and HUD advancing (/1)
 // cost some 0.07 ms. What is left is the main thread's own run time in the draw, some 10 % more
-// than the replay's, and how long it waits for the rasterizers, which the machine's load decides:
+// than the replay's: some 4.3 million instructions more on that thread (1.05x; the game's own code
+// 3.6 million of them, Wine's own modules 0.9 million), and the driver's same code missing
+// the last-level cache more often beside the game's data (some 11,000 reads and 18,000 writes
+// more a frame under callgrind's cache simulation); and how long it waits for the rasterizers,
+// which the machine's load decides:
 // the runs of both sides go between some 20 voluntary switches and 0.5 ms in the kernel a frame
 // and some 250 switches and 5 ms together, as the load changes.
 #include <benchmark/benchmark.h>
