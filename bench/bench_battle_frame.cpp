@@ -17,9 +17,21 @@
 // render states: the layer draw's sight tests reading the fog, the field materials putting back
 // their cull and z writes, the sprite bodies' state guards), four locks of its skinned meshes'
 // vertex buffers before the first draw, and its own work on the main thread (the main object,
-// view, actors, HUD and the field's walk: about 1 % of the frame's instructions). The main thread's time a frame
-// moves with the machine's load more than with the side: a wait for the rasterizers to finish a
-// scene can wake it once for each rasterizer thread that ends its share.
+// view, actors, HUD and the field's walk: about 1 % of the frame's instructions).
+//
+// What each side pays a frame on the program's main thread (Wine's command stream is off in the
+// build's prefixes, so that thread makes the OpenGL calls too): the same system calls, some 1,450
+// futex calls (the hand-offs to and from the driver's 15 rasterizer threads), two X requests and
+// their replies; no Wine server round trip, no page fault, no heap growth or unmapping; the
+// rasterizers' CPU the same on both sides. The main object, view, actors and HUD advancing (/1)
+// cost some 0.07 ms. What is left is the main thread's own run time in the draw, some 10 % more
+// than the replay's: some 4.3 million instructions more on that thread (1.05x; the game's own code
+// 3.6 million of them, Wine's own modules 0.9 million), and the driver's same code missing
+// the last-level cache more often beside the game's data (some 11,000 reads and 18,000 writes
+// more a frame under callgrind's cache simulation); and how long it waits for the rasterizers,
+// which the machine's load decides:
+// the runs of both sides go between some 20 voluntary switches and 0.5 ms in the kernel a frame
+// and some 250 switches and 5 ms together, as the load changes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
