@@ -8,9 +8,16 @@
 // each of the same frames' device calls, recorded once through the recording wrapper, directly on
 // the device with the same textures and buffers, its lead-in frames outside the timing too.
 // What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
-// the turn's rules, the draw walk) and its reads of the device's state (some 1,900 render-state
-// reads a frame: the layer draw's sight tests reading the fog, the field materials putting back
-// their cull and z writes, the sprite bodies' state guards); the draws and states are the same.
+// the turn's rules, the draw walk, the figures' skinning) and its reads of the device's state
+// (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
+// materials putting back their cull and z writes, the sprite bodies' state guards); the draws and
+// states are the same. It also draws through the recording wrapper, which only forwards while
+// nothing records (some 350,000 instructions a frame on the main thread that the game itself,
+// drawing on the device, does not run). Each turn is a new battle: a figure's trail picture is
+// made with the figure, before frame 0, where the knight's first swing loaded it in the turn's
+// first timed frame (a file looked up through four folders, decoded through WIC's registry walk:
+// some 100 Wine server requests each 20 timed frames). The baseline's main thread pays what the
+// game's does not: some 20 heap grows and trims a frame (glibc's `brk`) and 700 to 850 page faults.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -232,6 +232,17 @@ void locus_t::draw_layer(const core::render_context_t& state)
     }
 }
 
+void implement_t::keep_default_locus_style()
+{
+    const locus_default_t* d = definition ? definition->locus_default.get() : nullptr;
+    if (!d || d->texture.empty() || (loci && loci->cached_valid))
+        return;
+    if (!loci)
+        loci = std::make_unique<implement_loci_t>();
+    loci->cached = {load_locus_texture(upper_ascii(d->texture)), d->mode, 1.0f};
+    loci->cached_valid = true;
+}
+
 void implement_t::begin_locus(std::uint32_t locus, const std::shared_ptr<const locus_param_t>& param)
 {
     if (!layer3d || !param || !player || !definition->locus_default)
@@ -254,15 +265,9 @@ void implement_t::begin_locus(std::uint32_t locus, const std::shared_ptr<const l
     locus_t::style_t style;
     if (!param->texture.empty()) {
         style.texture = load_locus_texture(upper_ascii(param->texture));
-    } else if (loci && loci->cached_valid) {
-        style = loci->cached;
     } else if (!d.texture.empty()) {
-        style.texture = load_locus_texture(upper_ascii(d.texture));
-        style.mode = d.mode;
-        if (!loci)
-            loci = std::make_unique<implement_loci_t>();
-        loci->cached = {style.texture, style.mode, 1.0f};
-        loci->cached_valid = true;
+        keep_default_locus_style();
+        style = loci->cached;
     }
     if (param->mode)
         style.mode = *param->mode;

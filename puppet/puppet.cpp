@@ -9,6 +9,7 @@
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
 #include "engine/core/rendered_camera.h"
+#include "engine/graphic/device_link.h"
 #include "engine/node/containers.h"
 #include "puppet/parts.h"
 
@@ -103,6 +104,11 @@ implement_t::implement_t(const std::shared_ptr<implement_t>& self, puppet_t* own
     definition = &definition_for(*definitions, kind, name);
     if (!body)
         body = std::make_unique<empty_body_t>();
+    // A puppet made on a device has its default trail's picture from its making (a battle makes
+    // its units' puppets as it is made), so its first swing loads no file in its frame. Made
+    // before a device, its first trail loads it.
+    if (layer3d && graphic::current_device() != nullptr)
+        keep_default_locus_style();
     if (default_passives) {
         basic_passive = add_passive(u8string_t("BASIC"), {-1, false}, nullptr, INT_MIN, true, false);
         stand_passive = add_passive(u8string_t("STAND"), {-1, false}, nullptr, INT_MIN + 1, true, false);

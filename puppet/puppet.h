@@ -251,6 +251,9 @@ public:
     std::unique_ptr<locater_t> make_locater(const u8string_t& frame);
     void set_shadow(float size, const float offset[3], float percent, float aspect);
     void begin_locus(std::uint32_t locus, const std::shared_ptr<const locus_param_t>& param) override;
+    // The style of the definition's default trail, its picture loaded, kept with the puppet for
+    // its trails from now on (once: a later call keeps what the first kept).
+    void keep_default_locus_style();
     void set_accessory(std::uint32_t slot, const wstring_t& name, bool flag);
     void copy_accessory(std::uint32_t slot, const accessory_t& source);
     void remove_accessory(std::uint32_t slot);

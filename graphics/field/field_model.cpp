@@ -40,11 +40,32 @@ std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
     return data;
 }
 
-// MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data).
-std::unordered_set<const void*>& field_blocks()
+// MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data), and a
+// count of the changes to that set: a model's answer of whether its mesh's buffer is one of them
+// holds while the buffer and the count are the ones it was worked out for.
+struct FieldBlocks {
+    std::unordered_set<const void*> set;
+    std::uint32_t changes = 0;
+};
+
+FieldBlocks& field_blocks()
 {
-    static std::unordered_set<const void*> blocks;
+    static FieldBlocks blocks;
     return blocks;
+}
+
+void AddFieldBlock(const void* block)
+{
+    FieldBlocks& blocks = field_blocks();
+    blocks.set.insert(block);
+    ++blocks.changes;
+}
+
+void DropFieldBlock(const void* block)
+{
+    FieldBlocks& blocks = field_blocks();
+    blocks.set.erase(block);
+    ++blocks.changes;
 }
 
 void FlushSkinning()
@@ -170,7 +191,7 @@ void ReleaseFieldSubsets(D3DFrame* frame)
 void ReleaseMeshFieldData(D3DObject* object, void*)
 {
     ReleaseFieldSubsets(object->root);
-    field_blocks().erase(object->user_buffer.get());
+    DropFieldBlock(object->user_buffer.get());
     object->user_buffer.reset();
     object->release_callback = nullptr;
 }
@@ -247,7 +268,7 @@ CModel::~CModel()
     if (mesh != nullptr) {
         if (mesh->refcount == 1 && mesh->release_callback == nullptr && fieldData() != nullptr) {
             ReleaseFieldSubsets(mesh->root);
-            field_blocks().erase(mesh->user_buffer.get());
+            DropFieldBlock(mesh->user_buffer.get());
             mesh->user_buffer.reset();
         }
         mesh->Release();
@@ -266,9 +287,19 @@ void CModel::Release()
 
 MeshFieldData* CModel::fieldData() const
 {
-    if (mesh == nullptr || !mesh->user_buffer || field_blocks().count(mesh->user_buffer.get()) == 0)
+    // The passes ask every model several times a frame, and the set changes only as meshes are
+    // prepared and let go: the answer is kept with the buffer and the set's change count it was
+    // found for.
+    const void* buffer = mesh != nullptr ? mesh->user_buffer.get() : nullptr;
+    if (buffer == nullptr)
         return nullptr;
-    return static_cast<MeshFieldData*>(mesh->user_buffer.get());
+    const FieldBlocks& blocks = field_blocks();
+    if (buffer != fieldAnswer_.buffer || blocks.changes != fieldAnswer_.changes) {
+        fieldAnswer_.buffer = buffer;
+        fieldAnswer_.changes = blocks.changes;
+        fieldAnswer_.ours = blocks.set.count(buffer) != 0;
+    }
+    return fieldAnswer_.ours ? static_cast<MeshFieldData*>(mesh->user_buffer.get()) : nullptr;
 }
 
 HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate,
@@ -328,7 +359,7 @@ HRESULT CModel::Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCal
     block->boundsMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     std::fill(std::begin(block->highestLayer), std::end(block->highestLayer), -1);
     mesh->user_buffer = block;
-    field_blocks().insert(block.get());
+    AddFieldBlock(block.get());
     FieldDrawState& draw = field_draw_state();
     draw.user = context;
     PrepareWalk walk{this, block.get(), prepare, context};

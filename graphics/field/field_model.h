@@ -146,6 +146,15 @@ private:
     void AdvanceFrame(D3DFrame* frame);
     // The sight test but for the fog: false, or true with the depth of the model's nearest point.
     bool InSightOfPlanesAndScreen(float* nearest_depth) const;
+
+    // fieldData()'s last answer: whether `buffer` was one of the field's blocks when the set of
+    // them had seen `changes` changes.
+    struct FieldAnswer {
+        const void* buffer = nullptr;
+        std::uint32_t changes = 0;
+        bool ours = false;
+    };
+    mutable FieldAnswer fieldAnswer_;
 };
 
 // Every live model, in construction order.

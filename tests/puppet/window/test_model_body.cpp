@@ -12,6 +12,7 @@
 #include "graphics/mesh/d3d_object.h"
 #include "puppet/face_build.h"
 #include "puppet/parts.h"
+#include "engine/core/has_3d.h"
 #include "engine/core/rendered_camera.h"
 #include "puppet/holder.h"
 #include "puppet/puppet.h"
@@ -185,6 +186,31 @@ TEST_F(ModelBody, TheSkinnedKnightSwingsItsBladeThroughAttack)
     const float moved = std::sqrt((now[0] - start[0]) * (now[0] - start[0]) + (now[1] - start[1]) * (now[1] - start[1]) +
                                   (now[2] - start[2]) * (now[2] - start[2]));
     EXPECT_GT(moved, 1.0f);
+}
+
+TEST_F(ModelBody, AKnightMadeOnTheDeviceHoldsItsTrailsPictureAndItsSwingsDrawWithIt)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    tovel::core::has_3d_t layer;
+    auto p = std::make_unique<puppet_t>(&layer, 'M', make_shared_wstring(L"KNIGHT"), 1.0f, 0, true);
+    implement_t& k = *p->raw;
+    // From its making, before any swing: the default trail's picture is loaded and kept.
+    ASSERT_TRUE(k.loci);
+    ASSERT_TRUE(k.loci->cached_valid);
+    const std::shared_ptr<D3DTexture> kept = k.loci->cached.texture;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(1, k.loci->cached.mode);
+    // The attack's trail (begun 0.1 s in) draws with that picture, and so does the next one.
+    for (int swing = 0; swing < 2; ++swing) {
+        k.play_motion(u8string_t("ATTACK"), -1, true, false, 0.0);
+        for (int step = 0; step < 12; ++step)
+            k.advance_by(1.0 / 60.0, true);
+        ASSERT_FALSE(k.loci->list.empty()) << "swing " << swing;
+        EXPECT_EQ(kept, k.loci->list.back()->texture) << "swing " << swing;
+    }
+    // A figure without a layer draws no trail and loads nothing for one.
+    EXPECT_FALSE(knight()->raw->loci);
 }
 
 namespace {

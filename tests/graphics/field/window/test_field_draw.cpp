@@ -197,6 +197,31 @@ TEST_F(FieldDrawTest, TwoModelsOfOneFileShareItsMeshPreparedOnce)
     EXPECT_EQ(first.mesh->refcount, 2);
 }
 
+// A model's field data is its mesh's buffer only while that buffer is a block the field made,
+// however often it was asked before: another layer's data put in the buffer is not field data,
+// the field's own block put back is, and a block let go as the mesh lets it go is no more.
+TEST_F(FieldDrawTest, AModelsFieldDataIsItsMeshsBufferOnlyWhileTheFieldMadeIt)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, nullptr), S_OK);
+    MeshFieldData* const data = model.fieldData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(static_cast<void*>(data), model.mesh->user_buffer.get());
+    EXPECT_EQ(data, model.fieldData());
+    const std::shared_ptr<void> own = model.mesh->user_buffer;
+    model.mesh->user_buffer = std::make_shared<int>(7);
+    EXPECT_EQ(model.fieldData(), nullptr) << "another layer's data";
+    model.mesh->user_buffer = own;
+    EXPECT_EQ(model.fieldData(), data) << "the field's block put back";
+    model.mesh->release_callback(model.mesh, model.mesh->release_user);
+    EXPECT_EQ(model.fieldData(), nullptr) << "let go";
+    model.mesh->user_buffer = own;
+    EXPECT_EQ(model.fieldData(), nullptr) << "a block the field let go is no more its own";
+    model.mesh->user_buffer.reset();
+}
+
 // A mirrored model with the cull flag draws with the swapped cull mode and puts the old one back;
 // every layer of a blend kind no subset uses draws nothing; a draw hook that refuses before the
 // draw skips the model and its after call.
