@@ -621,7 +621,7 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
 // (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine;
 // the ten frames are the first cast's nine and the second cast's first on both sides) that thread
-// counts some 14.8 million instructions a frame against the baseline's 12.9 million, 1.15 times
+// counts some 14.8 million instructions a frame against the baseline's 12.8 million, 1.16 times
 // (the baseline counted 11.8 million when it drew its one caught frame): the game's own code (the
 // streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A streak facing the camera
 // keeps the half of its turn that its axis alone decides, and the billboards pass over their
