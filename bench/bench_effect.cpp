@@ -7,8 +7,9 @@
 // its own frames: the device calls of the frames it draws first after the same warm-up, recorded
 // through the recording wrapper and replayed in turn straight on the device without the calls
 // that set a state to what it already held; and the star of rising pillars at its peak against
-// its streak quads and tubes drawn directly. Needs a display (tools/bench.sh gives every
-// benchmark an X server); without a device the benchmarks say so and skip.
+// its own frames recorded in the same way, with the writes into its tubes' buffers. Needs a
+// display (tools/bench.sh gives every benchmark an X server); without a device the benchmarks say
+// so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
 // projection of its position and corners into the shared buffer, the passes over the slot table)
@@ -36,8 +37,8 @@
 // addressing and lighting set and put back), which in a battle put back what the field set; the
 // ratio sits near 1 (0.9 at the same load).
 // The star of pillars starts a tube mesh for each tube, some twenty a frame (from the buffers of
-// ended ones), and tweens about 1,400 streaks, where the baseline only draws the meshes and quads
-// (about 2 under Wine). Under Wine with a software rasteriser whole runs of both vary several-fold
+// ended ones), and tweens about 1,600 streaks, where the baseline only replays the draws and the
+// buffer writes. Under Wine with a software rasteriser whole runs of both vary several-fold
 // with the machine's load. Its counters "blocks_taken" and "blocks_given" are the heap blocks a
 // timed frame takes and gives back (operator new and delete, counted for the whole program):
 // some 266 and 86 a peak frame when each streak, tube, mesh and mesh's vertices took a block of
@@ -63,7 +64,6 @@
 #include "effect_engine/billboard.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect.h"
-#include "effect_engine/effect_model.h"
 #include "effect_engine/vertex_mgr.h"
 #include "effect_engine/resources.h"
 #include "effect/visual/arrow.h"
@@ -427,10 +427,14 @@ constexpr xorshift128_t kFrameSeed{0x2545F491u, 0x6C8E9CF5u, 0x3C6EF372u, 0x1B87
 
 // The baseline of a frame benchmark: after the warm-up, `count` frames of the benchmark's own
 // path (the frames it times first after the same warm-up) recorded through the wrapper, each
-// kept without its repeated state calls, then replayed in turn straight on the real device. The
-// counter "repeats" is how many calls a frame were left out.
+// kept without its repeated state calls, then replayed in turn straight on the real device; with
+// the writes into the wrapper's buffers when asked (each lock with the bytes it wrote, written
+// again on the real buffer as the frame's calls come to it), and with `before` run ahead of each
+// recorded frame outside the recording when given (what the benchmark runs untimed between its
+// timed frames). The counter "repeats" is how many calls a frame were left out.
 void replay_own_frames(benchmark::State& state, void (*warm)(IDirect3DDevice9Ex*), int count,
-                       void (*frame)(IDirect3DDevice9Ex*))
+                       void (*frame)(IDirect3DDevice9Ex*), void (*before)(IDirect3DDevice9Ex*) = nullptr,
+                       tovel::graphic::writes_t writes = tovel::graphic::writes_t::left_out)
 {
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm(d);
@@ -438,8 +442,10 @@ void replay_own_frames(benchmark::State& state, void (*warm)(IDirect3DDevice9Ex*
     std::size_t left_out = 0;
     tovel::graphic::device_recorder_t& recorder = *scene().view.recorder;
     for (int i = 0; i < count; ++i) {
+        if (before)
+            before(d);
         tovel::graphic::call_recording_t calls;
-        recorder.start(calls);
+        recorder.start(calls, writes);
         frame(d);
         recorder.stop();
         frames.push_back(calls.without_repeated_states());
@@ -593,155 +599,60 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
     ResetEffectEngine();
 }
 
-// What every manager draws of the frame as it stands, as raw batches of one vertex format,
-// texture and depth flag each.
-struct raw_batch_t {
-    IDirect3DBaseTexture9* texture;
-    DWORD fvf;
-    UINT stride;
-    BOOL z_enable;
-    std::vector<unsigned char> bytes;
-};
-
-std::vector<raw_batch_t> capture_raw_batches()
-{
-    std::vector<raw_batch_t> batches;
-    for (int kind : {0, 6, 2, 5, 8}) {
-        if (!g_vertexMgrs[kind])
-            continue;
-        for (CBillboard* b : g_vertexMgrs[kind]->m_billboards) {
-            if (!b)
-                continue;
-            IDirect3DBaseTexture9* texture = b->m_texture ? b->m_texture->texture.get() : nullptr;
-            const UINT stride = b->GetStride();
-            const BOOL z = b->m_zEnable ? TRUE : FALSE;
-            if (batches.empty() || batches.back().texture != texture || batches.back().fvf != b->GetFVF() ||
-                batches.back().z_enable != z || batches.back().bytes.size() >= size_t(1024) * stride)
-                batches.push_back({texture, b->GetFVF(), stride, z, {}});
-            unsigned char v[4 * 32];
-            const int n = b->BuildVertices(v);
-            batches.back().bytes.insert(batches.back().bytes.end(), v, v + size_t(n) * stride);
-        }
-    }
-    return batches;
-}
-
-// Draws raw batches straight on the device, each with its format, texture and depth flag.
-void issue_raw_batches(IDirect3DDevice9Ex* d, const std::vector<raw_batch_t>& batches,
-                       const std::vector<std::uint16_t>& indices)
-{
-    for (const raw_batch_t& batch : batches) {
-        d->SetFVF(batch.fvf);
-        d->SetTexture(0, batch.texture);
-        d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
-        const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
-        d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
-                                  batch.bytes.data(), batch.stride);
-    }
-}
-
-// A tube of a frame as the device sees it: its world transform, the transform of its texture
-// coordinates (the star's tubes repeat their texture three times around), texture and mesh.
-struct tube_draw_t {
-    D3DMATRIX world;
-    D3DMATRIX uv;
-    IDirect3DBaseTexture9* texture;
-    EffectMesh* mesh;
-};
-
-// The tubes of the live model effects, as they stand (the meshes stay theirs: nothing may update
-// the effects while the tubes are drawn).
-std::vector<tube_draw_t> capture_tubes()
-{
-    std::vector<tube_draw_t> tubes;
-    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
-        if (auto* m = dynamic_cast<CEffectModel*>(g_effectSlots.entries[i]); m && m->m_model.m_mesh)
-            tubes.push_back({m->BuildWorldMatrix(), m->BuildUVMatrix(),
-                             m->m_texture ? m->m_texture->texture.get() : nullptr, m->m_model.m_mesh.get()});
-    return tubes;
-}
-
-// Draws the tubes straight on the device, their texture coordinates through their transforms
-// as the game draws them, and puts the world transform and the coordinates' flags back.
-void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
-{
-    static const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-    for (const tube_draw_t& tube : tubes) {
-        d->SetTransform(D3DTS_WORLD, &tube.world);
-        d->SetTransform(D3DTS_TEXTURE0, &tube.uv);
-        d->SetTexture(0, tube.texture);
-        tube.mesh->Draw();
-    }
-    d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    d->SetTransform(D3DTS_WORLD, &identity);
-}
-
-// The live tubes and the managers' quads of the frame as it stands, captured once and drawn
-// straight on the device, frame after frame.
-void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, int warm_draws)
-{
-    EffectDrawContext().Begin();
-    const std::vector<raw_batch_t> batches = capture_raw_batches();
-    const std::vector<tube_draw_t> tubes = capture_tubes();
-    const std::vector<std::uint16_t> indices = quad_indices();
-    auto frame = [&] {
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
-        d->BeginScene();
-        set_states(d);
-        draw_tubes(d, tubes);
-        issue_raw_batches(d, batches, indices);
-        d->EndScene();
-        d->Present(nullptr, nullptr, nullptr, nullptr);
-    };
-    for (int i = 0; i < warm_draws; ++i)
-        frame();
-    block_tally_t blocks;
-    for (auto _ : state)
-        blocks.count(frame);
-    state.counters["tubes"] = static_cast<double>(tubes.size());
-    blocks.report(state);
-}
-
 // The star of pillars at its peak: about 0.25 to 0.4 s after it is cast the magic circle, the
 // star's inner pillars and the first of the ring's stand at once (some forty pillars, each making
-// a tube every 0.05 s and a streak every 0.005 s). Every nine frames the star is cast again and
-// brought back to 0.25 s outside the timing, so every measured frame is a peak frame.
+// a tube every 0.05 s and a streak every 0.005 s). After every nine timed frames (the 16th to the
+// 24th after a cast) the star is cast again and brought back to 0.25 s outside the timing, so
+// every measured frame is a peak frame.
+// The baseline replays the game's side's own timed frames: those of its first sixteen casts,
+// recorded after the same warm-up with the same casts between them, every lock of a tube's
+// vertex buffer held with the bytes it wrote (the fades: some 82 locks and 51,000 bytes a frame)
+// and written again on the same buffer when the replay comes to it. Wine's d3d9 trace bears it
+// out: the recorded frames draw what the game's side's first 144 timed frames draw, frame for
+// frame (tubes, quad batches and quads, vertex buffer locks and the bytes they lock), and the 750
+// frames a run replayed draw what their recorded frames drew. Before, the baseline drew one frame caught
+// at the 19th after a fresh cast (120 tubes and 1,560 quads, no buffer written) where the game's
+// side's frames draw 125.8 tubes, 1,661 quads and 81.6 buffer writes on average (the 59 whole
+// casts of a run of 538 frames), and after the first cast the game's side timed each cast's 25th
+// frame as well.
 // Where the time goes: the driver's rasterizer threads draw the frame when it is presented, on
 // both sides alike (some 95 % of the program's instructions), and the program's own thread waits
 // for them there; before that its thread runs what the frame adds to the draws, in turn with them,
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
-// (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine)
-// that thread counts some 14.8 million instructions a frame against the baseline's 11.8 million,
-// where the whole program counts about 1.06 times: the game's own code (the streaks' tweens and axis-turned
-// quads, the tubes' tweens and their alpha written into their buffers) is most of the difference,
-// the device's calls of the tubes' draws the rest. A streak facing the camera keeps the half of its
-// turn that its axis alone decides, and the billboards pass over their empty tween slots. The two
-// halves of a streak's turn are multiplied by the engine's inline product (D3DX's sums in D3DX's
-// order, so the quads are the same to the bit) and its quad is built without copies of its
-// matrices: some 0.2 million a frame less than through D3DX's product and the copies. The turn
-// towards the eye, the perpendicular and the normalisations are inline in the quad's build (the
-// same operations in the same order: some 0.14 million a frame less than through their calls),
-// and the tubes that draw one after another in the slot walk hold their texture-coordinate
-// flags, cull, depth and address modes in the walk's run, set once and put back once where each
-// tube set and put back its own (some 0.07 million less); they hold lighting off there too, so a
-// run reads it once. A tube's vertices changed in memory (its shape and gradient as it is made, its
-// colour and alpha tweens each update) are written to its buffer at its next draw, once for all
-// the changes since the one before: some 21 discarding locks a frame fewer, some 84 left (the
-// fades; the baseline writes none and draws one frame of the star, 120 tubes and 1,560 quads,
-// where the game's timed frames average some 129 and 1,656). What is left of a streak is mostly its
-// turn towards the eye (D3DX's rotation about an axis with its sine and cosine, an arc tangent, a
-// perpendicular) and its two tweens. The
-// baseline draws the tubes' texture coordinates through their transforms as the game does (the
-// star's tubes repeat their texture three times around; without it the baseline drew them once
-// around). No lock waits on the rasterizer (every vertex buffer lock of a frame discards, an
-// index buffer is locked only when it is made) and nothing is read back.
+// (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine;
+// the ten frames are the first cast's nine and the second cast's first on both sides) that thread
+// counts some 14.8 million instructions a frame against the baseline's 12.8 million, 1.16 times
+// (the baseline counted 11.8 million when it drew its one caught frame): the game's own code (the
+// streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A streak facing the camera
+// keeps the half of its turn that its axis alone decides, and the billboards pass over their
+// empty tween slots. The two halves of a streak's turn are multiplied by the engine's inline
+// product (D3DX's sums in D3DX's order, so the quads are the same to the bit) and its quad is
+// built without copies of its matrices: some 0.2 million a frame less than through D3DX's product
+// and the copies. The turn towards the eye, the perpendicular and the normalisations are inline
+// in the quad's build (the same operations in the same order: some 0.14 million a frame less than
+// through their calls), and the tubes that draw one after another in the slot walk hold their
+// texture-coordinate flags, cull, depth, address modes and lighting in the walk's run, set once
+// and put back once where each tube set and put back its own (some 0.08 million less). A tube's
+// vertices changed in memory (its shape and gradient as it is made, its colour and alpha tweens
+// each update) are written to its buffer at its next draw, once for all the changes since the one
+// before: some 21 discarding locks a frame fewer. What is left of a streak is mostly its turn
+// towards the eye (D3DX's rotation about an axis with its sine and cosine, an arc tangent, a
+// perpendicular) and its two tweens. No lock waits on the rasterizer (every vertex buffer lock of
+// a frame discards, an index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;
 
 // Frames each side of the pair draws before it is timed (the game's side casts the star again
 // after them): the driver compiles the shaders of the first frames drawn, and neither side drew
 // a frame before its timed loop, so those compiles fell in the first timed frame.
 constexpr int kPentagramWarmDraws = 5;
+// The frames timed after each cast (its 16th to its 24th), before the star is cast again.
+constexpr int kPentagramTimedFrames = 9;
+// The casts whose timed frames the baseline records: a cast's frames differ a little from one
+// cast to the next, each cast starting from the engine as the one before left it (the first
+// cast's nine frames draw 129.2 tubes on average, the first sixteen casts' 125.9, the 59 casts of
+// a run of 538 frames 125.8; the quads and the buffers written alike), so the baseline replays
+// the frames of the first sixteen casts in turn.
+constexpr int kPentagramRecordedCasts = 16;
 
 void cast_pentagram(IDirect3DDevice9Ex* d)
 {
@@ -764,6 +675,8 @@ void recast_pentagram(IDirect3DDevice9Ex* d)
     cast_pentagram(d);
 }
 
+// Both sides' warm-up: the star cast, five of its frames drawn, then the star cast again as a
+// battle casts it; the frames timed follow.
 void warm_pentagram(IDirect3DDevice9Ex* d)
 {
     use_demo_data_once();
@@ -771,6 +684,23 @@ void warm_pentagram(IDirect3DDevice9Ex* d)
     for (const wchar_t* name : {L"magic_00", L"effect09", L"ball_02"})
         g_effectResources.AddTexture(name);
     cast_pentagram(d);
+    for (int i = 0; i < kPentagramWarmDraws; ++i)
+        effect_frame(d, true, nullptr);
+    recast_pentagram(d);
+}
+
+// Counts the next timed frame of the star in: after the nine timed since the last cast, it casts
+// the star again first, with a timed loop's timing stopped.
+void begin_pentagram_frame(IDirect3DDevice9Ex* d, benchmark::State* timed)
+{
+    if (g_pentagramFrames == kPentagramTimedFrames) {
+        if (timed)
+            timed->PauseTiming();
+        recast_pentagram(d);
+        if (timed)
+            timed->ResumeTiming();
+    }
+    ++g_pentagramFrames;
 }
 
 void BM_EffectPentagram(benchmark::State& state)
@@ -779,17 +709,10 @@ void BM_EffectPentagram(benchmark::State& state)
         return;
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm_pentagram(d);
-    for (int i = 0; i < kPentagramWarmDraws; ++i)
-        effect_frame(d, true, nullptr);
-    recast_pentagram(d);
     std::uint32_t pieces = 0;
     block_tally_t blocks;
     for (auto _ : state) {
-        if (++g_pentagramFrames > 9) {
-            state.PauseTiming();
-            recast_pentagram(d);
-            state.ResumeTiming();
-        }
+        begin_pentagram_frame(d, &state);
         blocks.count([d] { effect_frame(d, true, nullptr); });
         pieces = g_vertexMgrs[5] ? g_vertexMgrs[5]->LiveCount() : 0;
     }
@@ -798,17 +721,19 @@ void BM_EffectPentagram(benchmark::State& state)
     ResetEffectEngine();
 }
 
-// The peak frame's streak quads in the managers' batches and its tubes' meshes, drawn straight on
-// the device: no pillars, slot table, emission, tweens, projection or managers.
+// The game's side's own timed frames after the same warm-up, those of its first sixteen casts (the
+// 16th to the 24th after each: every tube's and every batch's draw, and each lock of a tube's
+// buffer with the bytes it wrote), recorded with the same casts between them and replayed in the
+// same order straight on the device without their repeated state calls: no pillars, slot table,
+// emission, tweens, projection or managers.
 void BM_EffectPentagram_Baseline(benchmark::State& state)
 {
     if (!device_ready(state))
         return;
-    IDirect3DDevice9Ex* d = D3D_GetDevice();
-    warm_pentagram(d);
-    for (int i = 0; i < 4; ++i)
-        effect_frame(d, false, nullptr);
-    draw_tubes_and_batches(state, d, kPentagramWarmDraws);
+    replay_own_frames(
+        state, warm_pentagram, kPentagramRecordedCasts * kPentagramTimedFrames,
+        [](IDirect3DDevice9Ex* d) { effect_frame(d, true, nullptr); },
+        [](IDirect3DDevice9Ex* d) { begin_pentagram_frame(d, nullptr); }, tovel::graphic::writes_t::recorded);
     ResetEffectEngine();
 }
 

@@ -17,13 +17,15 @@
 namespace bench {
 
 // The wrapper around the application's device, which draws through it from now on (null without
-// an application or a device).
-inline std::unique_ptr<tovel::graphic::device_recorder_t> install_recorder()
+// an application or a device); with buffers of its own around the real ones when asked, so that
+// a recording can take what is written into them.
+inline std::unique_ptr<tovel::graphic::device_recorder_t>
+install_recorder(tovel::graphic::buffers_t buffers = tovel::graphic::buffers_t::real)
 {
     D3DApplication* app = D3D_GetApplication();
     if (!app || !app->device)
         return nullptr;
-    auto recorder = std::make_unique<tovel::graphic::device_recorder_t>(app->device.get());
+    auto recorder = std::make_unique<tovel::graphic::device_recorder_t>(app->device.get(), buffers);
     // The application holds the wrapper from now on; the wrapper holds the real device.
     recorder->device()->AddRef();
     app->device = ComRef<IDirect3DDevice9Ex>(recorder->device());

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tovel::graphic {
@@ -20,11 +21,13 @@ enum class op_t : std::uint8_t {
     transform, multiply_transform, viewport, scissor, material, light, light_enable, clip_plane,
     vertex_shader, pixel_shader, vs_float, vs_int, vs_bool, ps_float, ps_int, ps_bool,
     render_target, depth_stencil, clear, color_fill, stretch_rect, begin_scene, end_scene,
-    draw, draw_indexed, draw_up, draw_indexed_up, present, present_ex,
+    draw, draw_indexed, draw_up, draw_indexed_up, present, present_ex, write_vertices, write_indices,
 };
 
 struct call_t {
     op_t op;
+    // A buffer write: a = the offset locked, b = the lock's flags, c = the size asked (0: to the
+    // end), first = the real buffer, the bytes written in data and size.
     DWORD a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
     IUnknown* first = nullptr;  // a referenced object (texture, buffer, shader, surface ...)
     IUnknown* second = nullptr; // StretchRect's destination
@@ -129,8 +132,9 @@ std::string call_recording_t::summary() const
         "indices", "transform", "multiply_transform", "viewport", "scissor", "material", "light", "light_enable",
         "clip_plane", "vertex_shader", "pixel_shader", "vs_float", "vs_int", "vs_bool", "ps_float", "ps_int",
         "ps_bool", "render_target", "depth_stencil", "clear", "color_fill", "stretch_rect", "begin_scene",
-        "end_scene", "draw", "draw_indexed", "draw_up", "draw_indexed_up", "present", "present_ex"};
-    static_assert(sizeof names / sizeof names[0] == std::size_t(op_t::present_ex) + 1);
+        "end_scene", "draw", "draw_indexed", "draw_up", "draw_indexed_up", "present", "present_ex", "write_vertices",
+        "write_indices"};
+    static_assert(sizeof names / sizeof names[0] == std::size_t(op_t::write_indices) + 1);
     std::map<std::string, std::size_t> counts;
     if (parts_)
         for (const call_t& c : parts_->calls)
@@ -164,6 +168,18 @@ std::optional<slot_t> slot_of(const call_t& c)
     case op_t::pixel_shader: return slot_t{10, 0, 0};
     default: return std::nullopt;
     }
+}
+
+// Writes a recorded buffer write again: the same lock, the same bytes.
+template <class Buffer> HRESULT write_again(Buffer* buffer, const call_t& c, const void* bytes)
+{
+    void* at = nullptr;
+    const HRESULT hr = buffer ? buffer->Lock(c.a, c.c, &at, c.b) : D3DERR_INVALIDCALL;
+    if (FAILED(hr))
+        return hr;
+    if (c.size)
+        std::memcpy(at, bytes, c.size);
+    return buffer->Unlock();
 }
 
 } // namespace
@@ -308,6 +324,8 @@ std::size_t call_recording_t::replay(IDirect3DDevice9* device) const
             }
             break;
         }
+        case op_t::write_vertices: hr = write_again(static_cast<IDirect3DVertexBuffer9*>(c.first), c, block); break;
+        case op_t::write_indices: hr = write_again(static_cast<IDirect3DIndexBuffer9*>(c.first), c, block); break;
         }
         if (FAILED(hr))
             ++failed;
@@ -315,32 +333,182 @@ std::size_t call_recording_t::replay(IDirect3DDevice9* device) const
     return failed;
 }
 
+namespace {
+
+// The IUnknown of the wrappers: `self` answers for the interfaces `own` names itself, the real
+// object behind it for any other.
+template <class Self>
+HRESULT answer_query(Self* self, IUnknown* real, REFIID iid, void** out, std::initializer_list<IID> own)
+{
+    if (!out)
+        return E_POINTER;
+    for (const IID& mine : own)
+        if (iid == mine) {
+            *out = self;
+            self->AddRef();
+            return S_OK;
+        }
+    return real->QueryInterface(iid, out);
+}
+
+// Lets go of one of a wrapper's references; `remove` deletes it with the last.
+template <class Remove> ULONG let_go(ULONG& references, Remove remove)
+{
+    const ULONG left = --references;
+    if (left == 0)
+        remove();
+    return left;
+}
+
+// The buffers a wrapper made, by the real buffers they stand for, and the recording that takes
+// their writes while one does.
+struct buffer_book_t {
+    call_recording_t::parts_t* writes = nullptr;
+    std::unordered_map<const void*, void*> wrapper_of;
+
+    // The wrapper of a real buffer the device answered with (its reference moved to the wrapper).
+    template <class Interface> void wrap(Interface** buffer) const
+    {
+        if (!buffer || !*buffer || wrapper_of.empty())
+            return;
+        const auto found = wrapper_of.find(*buffer);
+        if (found == wrapper_of.end())
+            return;
+        auto* wrapper = static_cast<Interface*>(found->second);
+        wrapper->AddRef();
+        (*buffer)->Release();
+        *buffer = wrapper;
+    }
+};
+
+// A vertex or index buffer made through the wrapper: every call goes to the real buffer; what a
+// lock wrote is copied into the recording that takes writes, at the unlock, as one call that
+// locks the real buffer the same way and writes the same bytes.
+template <class Interface, class Desc, op_t Write> class buffer_wrapper_t final : public Interface {
+public:
+    buffer_wrapper_t(Interface* real, IDirect3DDevice9* device, buffer_book_t& book)
+        : real_(real), device_(device), book_(book)
+    {
+        device_->AddRef();
+        book_.wrapper_of[real_] = this;
+        methods_ = methods_of(this);
+    }
+
+    // The real buffer behind `buffer` when it is one of these wrappers (its table of methods is
+    // theirs); any other as it is.
+    static Interface* real(Interface* buffer)
+    {
+        if (!buffer || !methods_ || methods_of(buffer) != methods_)
+            return buffer;
+        return static_cast<buffer_wrapper_t*>(buffer)->real_;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        return answer_query(static_cast<Interface*>(this), real_, iid, out,
+                            {__uuidof(IUnknown), __uuidof(IDirect3DResource9), __uuidof(Interface)});
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override { return let_go(references_, [this] { delete this; }); }
+    // The device it was made through: the wrapper.
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** device) override
+    {
+        if (!device)
+            return D3DERR_INVALIDCALL;
+        device_->AddRef();
+        *device = device_;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override
+    {
+        return real_->SetPrivateData(guid, data, size, flags);
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, void* data, DWORD* size) override
+    {
+        return real_->GetPrivateData(guid, data, size);
+    }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID guid) override { return real_->FreePrivateData(guid); }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD priority) override { return real_->SetPriority(priority); }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return real_->GetPriority(); }
+    void STDMETHODCALLTYPE PreLoad() override { real_->PreLoad(); }
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return real_->GetType(); }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc* desc) override { return real_->GetDesc(desc); }
+
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        const HRESULT hr = real_->Lock(offset, size, data, flags);
+        if (SUCCEEDED(hr) && data && book_.writes)
+            locks_.push_back({*data, offset, size, flags, book_.writes});
+        return hr;
+    }
+    // The bytes of a lock made while a recording took writes go to it, if it still does; a
+    // read-only lock wrote nothing.
+    HRESULT STDMETHODCALLTYPE Unlock() override
+    {
+        if (!locks_.empty()) {
+            const lock_t lock = locks_.back();
+            locks_.pop_back();
+            if (lock.into && lock.into == book_.writes && !(lock.flags & D3DLOCK_READONLY)) {
+                Desc desc{};
+                const bool sized = SUCCEEDED(real_->GetDesc(&desc)) && desc.Size > lock.offset;
+                const UINT whole = sized ? desc.Size - lock.offset : 0;
+                call_t& c = lock.into->add(Write, lock.at, lock.size ? lock.size : whole);
+                c.a = lock.offset;
+                c.b = lock.flags;
+                c.c = lock.size;
+                c.first = call_recording_t::parts_t::hold(real_);
+            }
+        }
+        return real_->Unlock();
+    }
+
+private:
+    ~buffer_wrapper_t()
+    {
+        book_.wrapper_of.erase(real_);
+        real_->Release();
+        device_->Release();
+    }
+
+    struct lock_t {
+        void* at;
+        UINT offset, size;
+        DWORD flags;
+        call_recording_t::parts_t* into;
+    };
+    // A COM object begins with its table of methods.
+    static const void* methods_of(const Interface* object) { return *reinterpret_cast<const void* const*>(object); }
+    static inline const void* methods_ = nullptr;
+    Interface* real_;
+    IDirect3DDevice9* device_;
+    buffer_book_t& book_;
+    std::vector<lock_t> locks_;
+    ULONG references_ = 1;
+};
+
+using vertex_buffer_wrapper_t = buffer_wrapper_t<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC, op_t::write_vertices>;
+using index_buffer_wrapper_t = buffer_wrapper_t<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC, op_t::write_indices>;
+
+} // namespace
+
 class device_recorder_t::wrapper_t final : public IDirect3DDevice9Ex {
 public:
-    explicit wrapper_t(IDirect3DDevice9Ex* real) : real_(real) { real_->AddRef(); }
+    wrapper_t(IDirect3DDevice9Ex* real, buffers_t buffers) : real_(real), wraps_buffers_(buffers == buffers_t::wrapped)
+    {
+        real_->AddRef();
+    }
     call_recording_t::parts_t* into = nullptr;
+    buffer_book_t book;
     IDirect3DDevice9Ex* real() const { return real_; }
 
     // IUnknown: the wrapper answers for both device interfaces itself, so nothing slips past it.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
-        if (!out)
-            return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDirect3DDevice9) || iid == __uuidof(IDirect3DDevice9Ex)) {
-            *out = static_cast<IDirect3DDevice9Ex*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return real_->QueryInterface(iid, out);
+        return answer_query(static_cast<IDirect3DDevice9Ex*>(this), real_, iid, out,
+                            {__uuidof(IUnknown), __uuidof(IDirect3DDevice9), __uuidof(IDirect3DDevice9Ex)});
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return let_go(references_, [this] { delete this; }); }
 
     // Recorded calls: forwarded, and written down when they succeeded while recording.
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
@@ -372,6 +540,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override
     {
+        buffer = vertex_buffer_wrapper_t::real(buffer);
         const HRESULT hr = real_->SetStreamSource(stream, buffer, offset, stride);
         if (keep(hr)) {
             call_t& c = into->add(op_t::stream);
@@ -388,6 +557,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* buffer) override
     {
+        buffer = index_buffer_wrapper_t::real(buffer);
         return held(op_t::indices, buffer, real_->SetIndices(buffer));
     }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
@@ -613,8 +783,21 @@ public:
     HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9 **texture, HANDLE *shared_handle) override { return real_->CreateTexture(width, height, levels, usage, format, pool, texture, shared_handle); }
     HRESULT STDMETHODCALLTYPE CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9 **texture, HANDLE *shared_handle) override { return real_->CreateVolumeTexture(width, height, depth, levels, usage, format, pool, texture, shared_handle); }
     HRESULT STDMETHODCALLTYPE CreateCubeTexture(UINT edge_length, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9 **texture, HANDLE *shared_handle) override { return real_->CreateCubeTexture(edge_length, levels, usage, format, pool, texture, shared_handle); }
-    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **buffer, HANDLE *shared_handle) override { return real_->CreateVertexBuffer(size, usage, fvf, pool, buffer, shared_handle); }
-    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **buffer, HANDLE *shared_handle) override { return real_->CreateIndexBuffer(size, usage, format, pool, buffer, shared_handle); }
+    // A buffer made through a wrapper that wraps buffers is one of its own around the real one.
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **buffer, HANDLE *shared_handle) override
+    {
+        const HRESULT hr = real_->CreateVertexBuffer(size, usage, fvf, pool, buffer, shared_handle);
+        if (SUCCEEDED(hr) && wraps_buffers_ && buffer && *buffer)
+            *buffer = new vertex_buffer_wrapper_t(*buffer, this, book);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **buffer, HANDLE *shared_handle) override
+    {
+        const HRESULT hr = real_->CreateIndexBuffer(size, usage, format, pool, buffer, shared_handle);
+        if (SUCCEEDED(hr) && wraps_buffers_ && buffer && *buffer)
+            *buffer = new index_buffer_wrapper_t(*buffer, this, book);
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample_type, DWORD multisample_quality, WINBOOL lockable, IDirect3DSurface9 **surface, HANDLE *shared_handle) override { return real_->CreateRenderTarget(width, height, format, multisample_type, multisample_quality, lockable, surface, shared_handle); }
     HRESULT STDMETHODCALLTYPE CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample_type, DWORD multisample_quality, WINBOOL discard, IDirect3DSurface9 **surface, HANDLE *shared_handle) override { return real_->CreateDepthStencilSurface(width, height, format, multisample_type, multisample_quality, discard, surface, shared_handle); }
     HRESULT STDMETHODCALLTYPE UpdateSurface(IDirect3DSurface9 *src_surface, const RECT *src_rect, IDirect3DSurface9 *dst_surface, const POINT *dst_point) override { return real_->UpdateSurface(src_surface, src_rect, dst_surface, dst_point); }
@@ -649,7 +832,7 @@ public:
     WINBOOL STDMETHODCALLTYPE GetSoftwareVertexProcessing() override { return real_->GetSoftwareVertexProcessing(); }
     HRESULT STDMETHODCALLTYPE SetNPatchMode(float segment_count) override { return real_->SetNPatchMode(segment_count); }
     float STDMETHODCALLTYPE GetNPatchMode() override { return real_->GetNPatchMode(); }
-    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT src_start_idx, UINT dst_idx, UINT vertex_count, IDirect3DVertexBuffer9 *dst_buffer, IDirect3DVertexDeclaration9 *declaration, DWORD flags) override { return real_->ProcessVertices(src_start_idx, dst_idx, vertex_count, dst_buffer, declaration, flags); }
+    HRESULT STDMETHODCALLTYPE ProcessVertices(UINT src_start_idx, UINT dst_idx, UINT vertex_count, IDirect3DVertexBuffer9 *dst_buffer, IDirect3DVertexDeclaration9 *declaration, DWORD flags) override { return real_->ProcessVertices(src_start_idx, dst_idx, vertex_count, vertex_buffer_wrapper_t::real(dst_buffer), declaration, flags); }
     HRESULT STDMETHODCALLTYPE CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **declaration) override { return real_->CreateVertexDeclaration(elements, declaration); }
     HRESULT STDMETHODCALLTYPE GetVertexDeclaration(IDirect3DVertexDeclaration9 **declaration) override { return real_->GetVertexDeclaration(declaration); }
     HRESULT STDMETHODCALLTYPE GetFVF(DWORD *fvf) override { return real_->GetFVF(fvf); }
@@ -658,9 +841,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantF(UINT reg_idx, float *data, UINT count) override { return real_->GetVertexShaderConstantF(reg_idx, data, count); }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantI(UINT reg_idx, int *data, UINT count) override { return real_->GetVertexShaderConstantI(reg_idx, data, count); }
     HRESULT STDMETHODCALLTYPE GetVertexShaderConstantB(UINT reg_idx, WINBOOL *data, UINT count) override { return real_->GetVertexShaderConstantB(reg_idx, data, count); }
-    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT stream_idx, IDirect3DVertexBuffer9 **buffer, UINT *offset, UINT *stride) override { return real_->GetStreamSource(stream_idx, buffer, offset, stride); }
+    HRESULT STDMETHODCALLTYPE GetStreamSource(UINT stream_idx, IDirect3DVertexBuffer9 **buffer, UINT *offset, UINT *stride) override
+    {
+        const HRESULT hr = real_->GetStreamSource(stream_idx, buffer, offset, stride);
+        if (SUCCEEDED(hr))
+            book.wrap(buffer);
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE GetStreamSourceFreq(UINT stream_idx, UINT *frequency) override { return real_->GetStreamSourceFreq(stream_idx, frequency); }
-    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **buffer) override { return real_->GetIndices(buffer); }
+    HRESULT STDMETHODCALLTYPE GetIndices(IDirect3DIndexBuffer9 **buffer) override
+    {
+        const HRESULT hr = real_->GetIndices(buffer);
+        if (SUCCEEDED(hr))
+            book.wrap(buffer);
+        return hr;
+    }
     HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *byte_code, IDirect3DPixelShader9 **shader) override { return real_->CreatePixelShader(byte_code, shader); }
     HRESULT STDMETHODCALLTYPE GetPixelShader(IDirect3DPixelShader9 **shader) override { return real_->GetPixelShader(shader); }
     HRESULT STDMETHODCALLTYPE GetPixelShaderConstantF(UINT reg_idx, float *data, UINT count) override { return real_->GetPixelShaderConstantF(reg_idx, data, count); }
@@ -671,7 +866,7 @@ public:
     HRESULT STDMETHODCALLTYPE DeletePatch(UINT handle) override { return real_->DeletePatch(handle); }
     HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9 **query) override { return real_->CreateQuery(type, query); }
     HRESULT STDMETHODCALLTYPE SetConvolutionMonoKernel(UINT width, UINT height, float *rows, float *columns) override { return real_->SetConvolutionMonoKernel(width, height, rows, columns); }
-    HRESULT STDMETHODCALLTYPE ComposeRects(IDirect3DSurface9 *src_surface, IDirect3DSurface9 *dst_surface, IDirect3DVertexBuffer9 *src_descs, UINT rect_count, IDirect3DVertexBuffer9 *dst_descs, D3DCOMPOSERECTSOP operation, INT offset_x, INT offset_y) override { return real_->ComposeRects(src_surface, dst_surface, src_descs, rect_count, dst_descs, operation, offset_x, offset_y); }
+    HRESULT STDMETHODCALLTYPE ComposeRects(IDirect3DSurface9 *src_surface, IDirect3DSurface9 *dst_surface, IDirect3DVertexBuffer9 *src_descs, UINT rect_count, IDirect3DVertexBuffer9 *dst_descs, D3DCOMPOSERECTSOP operation, INT offset_x, INT offset_y) override { return real_->ComposeRects(src_surface, dst_surface, vertex_buffer_wrapper_t::real(src_descs), rect_count, vertex_buffer_wrapper_t::real(dst_descs), operation, offset_x, offset_y); }
     HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT *priority) override { return real_->GetGPUThreadPriority(priority); }
     HRESULT STDMETHODCALLTYPE SetGPUThreadPriority(INT priority) override { return real_->SetGPUThreadPriority(priority); }
     HRESULT STDMETHODCALLTYPE WaitForVBlank(UINT swapchain_idx) override { return real_->WaitForVBlank(swapchain_idx); }
@@ -718,21 +913,35 @@ private:
     }
 
     IDirect3DDevice9Ex* real_;
+    bool wraps_buffers_;
     ULONG references_ = 1;
 };
 
-device_recorder_t::device_recorder_t(IDirect3DDevice9Ex* real) : wrapper_(new wrapper_t(real)) {}
+device_recorder_t::device_recorder_t(IDirect3DDevice9Ex* real, buffers_t buffers)
+    : wrapper_(new wrapper_t(real, buffers))
+{
+}
 
 device_recorder_t::~device_recorder_t()
 {
     // The game may still hold the wrapper; it forwards on without a recording.
     wrapper_->into = nullptr;
+    wrapper_->book.writes = nullptr;
     wrapper_->Release();
 }
 
 IDirect3DDevice9Ex* device_recorder_t::device() const { return wrapper_; }
 IDirect3DDevice9Ex* device_recorder_t::real() const { return wrapper_->real(); }
-void device_recorder_t::start(call_recording_t& into) { wrapper_->into = into.parts_.get(); }
-void device_recorder_t::stop() { wrapper_->into = nullptr; }
+void device_recorder_t::start(call_recording_t& into, writes_t writes)
+{
+    wrapper_->into = into.parts_.get();
+    wrapper_->book.writes = writes == writes_t::recorded ? wrapper_->into : nullptr;
+}
+
+void device_recorder_t::stop()
+{
+    wrapper_->into = nullptr;
+    wrapper_->book.writes = nullptr;
+}
 
 } // namespace tovel::graphic

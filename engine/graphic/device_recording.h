@@ -8,10 +8,16 @@
 // until it is cleared) and copies of every block the calls pointed at (matrices, user-pointer
 // vertices and indices, constants, rectangles).
 //
-// What a recording cannot see: what is written into a buffer or a texture between draws (the
-// replay draws from each buffer as it stands when replayed), and calls made on the real device
-// behind the wrapper's back (objects made before the wrapper was installed keep the real device).
+// What a recording cannot see: what is written into a texture between draws, or into a buffer
+// unless the wrapper wraps buffers and the recording takes their writes (otherwise the replay
+// draws from each buffer as it stands when replayed), and calls made on the real device behind
+// the wrapper's back (objects made before the wrapper was installed keep the real device).
 // Install the wrapper before the drawers make their resources.
+//
+// A wrapper that wraps buffers hands out a buffer of its own for each vertex and index buffer made
+// through it, which forwards every call to the real one; a recording that takes writes then holds
+// each lock of such a buffer as one call with the bytes the lock wrote (copied at the unlock), and
+// its replay locks the real buffer the same way and writes the same bytes.
 //
 // Main thread only, as the device itself. Bench and tool code: the game never records.
 #pragma once
@@ -57,11 +63,16 @@ private:
     std::unique_ptr<parts_t> parts_;
 };
 
+// Whether the wrapper makes buffers of its own around the real ones (so that their writes can be
+// recorded), and whether a recording takes those writes.
+enum class buffers_t { real, wrapped };
+enum class writes_t { left_out, recorded };
+
 // Owns one wrapper around a real device.
 class device_recorder_t {
 public:
     // Takes a reference of `real`, which outlives nothing but the wrapper.
-    explicit device_recorder_t(IDirect3DDevice9Ex* real);
+    explicit device_recorder_t(IDirect3DDevice9Ex* real, buffers_t buffers = buffers_t::real);
     ~device_recorder_t();
     device_recorder_t(const device_recorder_t&) = delete;
     device_recorder_t& operator=(const device_recorder_t&) = delete;
@@ -69,8 +80,9 @@ public:
     // The wrapper (this object holds one reference; AddRef it to keep it longer).
     IDirect3DDevice9Ex* device() const;
     IDirect3DDevice9Ex* real() const;
-    // Appends the calls that draw to `into` until stop(); a second start moves to the new one.
-    void start(call_recording_t& into);
+    // Appends the calls that draw to `into` until stop(), and the writes into the wrapper's buffers
+    // when asked; a second start moves to the new one.
+    void start(call_recording_t& into, writes_t writes = writes_t::left_out);
     void stop();
 
 private:

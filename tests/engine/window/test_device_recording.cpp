@@ -1,7 +1,9 @@
 // The recording wrapper of the device: a frame drawn through it (states, a texture, a vertex
 // buffer, user-pointer draws) replays on the real device to the same pixels, from its own copies
 // of the vertices; calls made while nothing records only pass through; a cleared recording lets
-// go of the objects it held; a copy without its repeated state calls draws the same pixels.
+// go of the objects it held; a copy without its repeated state calls draws the same pixels; the
+// buffers of a wrapper that wraps them hand their writes to a recording that takes them, and its
+// replay writes the same bytes again.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -205,6 +207,88 @@ TEST_F(DeviceRecording, WithoutRepeatedStatesKeepsEveryChangeAndDrawsTheSamePixe
     real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
     EXPECT_EQ(needed.replay(real), 0u);
     EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), drawn);
+}
+
+// Locks a buffer whole, discarding, and writes `bytes` into it.
+template <class Buffer> bool write_whole(Buffer* buffer, const void* bytes, std::size_t size)
+{
+    void* locked = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &locked, D3DLOCK_DISCARD)))
+        return false;
+    std::memcpy(locked, bytes, size);
+    return SUCCEEDED(buffer->Unlock());
+}
+
+TEST_F(DeviceRecording, WritesIntoTheWrappersBuffersReplayWithTheirBytes)
+{
+    recorder = std::make_unique<device_recorder_t>(real, buffers_t::wrapped);
+    IDirect3DDevice9Ex* d = recorder->device();
+    ComRef<IDirect3DVertexBuffer9> vertices;
+    ComRef<IDirect3DIndexBuffer9> indices;
+    ASSERT_EQ(d->CreateVertexBuffer(4 * sizeof(vertex_t), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                    vertices.put(), nullptr),
+              D3D_OK);
+    ASSERT_EQ(d->CreateIndexBuffer(6 * sizeof(std::uint16_t), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                   D3DPOOL_DEFAULT, indices.put(), nullptr),
+              D3D_OK);
+    // The wrapper's buffers name the wrapper as their device.
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(vertices->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, static_cast<IDirect3DDevice9*>(d));
+    owner->Release();
+
+    const vertex_t left[] = {{0, 0, 0, 1, 0, 0}, {16, 0, 0, 1, 1, 0}, {0, 32, 0, 1, 0, 1}, {16, 32, 0, 1, 1, 1}};
+    const vertex_t right[] = {{48, 0, 0, 1, 0, 0}, {64, 0, 0, 1, 1, 0}, {48, 32, 0, 1, 0, 1}, {64, 32, 0, 1, 1, 1}};
+    const std::uint16_t quad[] = {0, 1, 2, 2, 1, 3}, nothing[] = {0, 0, 0, 0, 0, 0};
+    // The left quad in blue from both buffers, written while the frame records.
+    call_recording_t frame;
+    recorder->start(frame, writes_t::recorded);
+    begin_plain_frame(d);
+    d->SetTexture(0, blue.get());
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    ASSERT_TRUE(write_whole(vertices.get(), left, sizeof left));
+    ASSERT_TRUE(write_whole(indices.get(), quad, sizeof quad));
+    d->SetStreamSource(0, vertices.get(), 0, sizeof(vertex_t));
+    d->SetIndices(indices.get());
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+    d->EndScene();
+    recorder->stop();
+    const std::vector<std::uint32_t> drawn = marovel::test::read_back_buffer(kWidth, kHeight);
+    EXPECT_EQ(drawn[16 * kWidth + 8] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(drawn[16 * kWidth + 56] & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(frame.summary(), "begin_scene=1 clear=1 draw_indexed=1 end_scene=1 fvf=1 indices=1 render_state=3 "
+                               "stage_state=1 stream=1 texture=1 write_indices=1 write_vertices=1");
+    // Asked for the stream and the indices, the wrapper answers with its own buffers.
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT offset = 0, stride = 0;
+    ASSERT_EQ(d->GetStreamSource(0, &stream, &offset, &stride), D3D_OK);
+    EXPECT_EQ(stream, vertices.get());
+    stream->Release();
+    IDirect3DIndexBuffer9* set_indices = nullptr;
+    ASSERT_EQ(d->GetIndices(&set_indices), D3D_OK);
+    EXPECT_EQ(set_indices, indices.get());
+    set_indices->Release();
+
+    // Written again while nothing records, and in a recording that leaves writes out: the right
+    // quad, and indices that draw nothing.
+    ASSERT_TRUE(write_whole(vertices.get(), right, sizeof right));
+    call_recording_t without;
+    recorder->start(without);
+    ASSERT_TRUE(write_whole(indices.get(), nothing, sizeof nothing));
+    recorder->stop();
+    EXPECT_EQ(without.calls(), 0u);
+
+    // The replay writes the frame's bytes into both buffers before its draw, so it draws the left
+    // quad again; so does its copy without repeated states, which keeps every write.
+    const call_recording_t needed = frame.without_repeated_states();
+    EXPECT_EQ(needed.summary(), frame.summary());
+    for (const call_recording_t* replayed : {static_cast<const call_recording_t*>(&frame), &needed}) {
+        real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        EXPECT_EQ(replayed->replay(real), 0u);
+        EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), drawn);
+        ASSERT_TRUE(write_whole(vertices.get(), right, sizeof right));
+        ASSERT_TRUE(write_whole(indices.get(), nothing, sizeof nothing));
+    }
 }
 
 TEST_F(DeviceRecording, CallsPassThroughWithoutARecordingAndAClearedOneLetsGo)
