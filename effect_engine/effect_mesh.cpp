@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -384,23 +385,17 @@ bool C3DModel::FillAlpha(int alpha)
     return true;
 }
 
-bool C3DModel::Draw()
+bool C3DModel::Draw(bool inRun)
 {
     if (!m_mesh)
         return false;
+    std::optional<HeldRenderStateGuard> lighting;
     if (!(m_mesh->m_vertices.m_fvf & D3DFVF_NORMAL)) {
-        const HeldRenderStateGuard lighting(D3DRS_LIGHTING, FALSE);
-        return m_mesh->Draw();
+        if (inRun)
+            HoldRenderStateInRun(D3DRS_LIGHTING, FALSE);
+        else
+            lighting.emplace(D3DRS_LIGHTING, FALSE);
     }
-    return m_mesh->Draw();
-}
-
-bool C3DModel::DrawInRun()
-{
-    if (!m_mesh)
-        return false;
-    if (!(m_mesh->m_vertices.m_fvf & D3DFVF_NORMAL))
-        HoldRenderStateInRun(D3DRS_LIGHTING, FALSE);
     return m_mesh->Draw();
 }
 

@@ -125,11 +125,10 @@ public:
     bool FillAlpha(int alpha);
     // New buffer sizes, keeping what fits of the old contents.
     bool Resize(std::uint32_t vertexCount, std::uint32_t indexCount);
-    // Draws the mesh with lighting off (its vertices carry no normals).
-    bool Draw();
-    // As Draw, lighting held off in the effects' walk's run (draw_context.h) instead of under a
-    // guard of its own, so the tubes of a run read it once.
-    bool DrawInRun();
+    // Draws the mesh with lighting off where its vertices carry no normals: under a guard of its
+    // own, or, in the effects' walk's run (draw_context.h), held in the run, so the tubes of a run
+    // read it once.
+    bool Draw(bool inRun = false);
     // Breaks the mesh into triangle billboards of `kind` that fly apart from its centre, after
     // the positions through `positions` and the texture coordinates through `uvs` (either may be
     // null). Lifetimes (0.6 r + 0.7) x life, speeds (0.6 r + 0.7) x speed.

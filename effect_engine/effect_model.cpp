@@ -160,9 +160,6 @@ bool CEffectModel::DrawModel(bool inRun)
         device->SetClipPlane(0, m_clipPlane);
         clip.emplace(D3DRS_CLIPPLANEENABLE, 1);
     }
-    if (inRun)
-        m_model.DrawInRun();
-    else
-        m_model.Draw();
+    m_model.Draw(inRun);
     return true;
 }
