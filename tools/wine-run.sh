@@ -115,22 +115,26 @@ ended_how() {
 # Wine's server gives a process whose Windows side has ended (ExitProcess: its connection to the
 # server closed) one second for its Unix side to end (the shared libraries' exit handlers: Mesa's
 # software rasterizer and shader-cache threads, then the kernel's unmapping of the address space)
-# and then ends it with SIGKILL. On a loaded machine a test program that has printed its whole
-# result can take longer and so end with 137. Such an end counts as the program's own status 0 only
-# when its output shows it had finished: the last line it wrote is GoogleTest's
-# "[  PASSED  ] N tests." and N cases ran and passed. A program killed before that line, one that
-# wrote anything after it, one whose count is short, or one the kernel ended for want of memory
-# keeps its 137. Answers 0 when the kill is Wine's exit timer's (and says so on stderr), 1 otherwise.
+# and then ends it with SIGKILL. On a loaded machine a program that has printed its whole result
+# can take longer and so end with 137. Such an end counts as the program's own status 0 only when
+# its output shows it had finished: the last line it wrote is GoogleTest's "[  PASSED  ] N tests."
+# and N cases ran and passed, or, for a tool whose caller names the last line it writes when it
+# succeeds in MAROVEL_WINE_LAST_LINE (battlesim's "invariants hold"), that line. A program killed
+# before that line, one that wrote anything after it, one whose count is short, or one the kernel
+# ended for want of memory keeps its 137. Answers 0 when the kill is Wine's exit timer's (and says
+# so on stderr), 1 otherwise.
 #   killed_after_result NAME OUTPUT_FILE
 killed_after_result() {
   local name=$1 copy=$2 last passed ran
   [ -f "$copy" ] || return 1
   last=$(tr -d '\r' < "$copy" | grep -v '^[[:space:]]*$' | tail -1)
-  [[ "$last" =~ ^\[\ \ PASSED\ \ \]\ ([0-9]+)\ tests?\.$ ]] || return 1
-  passed=${BASH_REMATCH[1]}
-  ran=$(tr -d '\r' < "$copy" | grep -c '^\[       OK \] ')
-  [ "$passed" -gt 0 ] && [ "$ran" -eq "$passed" ] || return 1
-  grep -q '^\[  FAILED  \]' "$copy" && return 1
+  if [ -z "${MAROVEL_WINE_LAST_LINE:-}" ] || [ "$last" != "$MAROVEL_WINE_LAST_LINE" ]; then
+    [[ "$last" =~ ^\[\ \ PASSED\ \ \]\ ([0-9]+)\ tests?\.$ ]] || return 1
+    passed=${BASH_REMATCH[1]}
+    ran=$(tr -d '\r' < "$copy" | grep -c '^\[       OK \] ')
+    [ "$passed" -gt 0 ] && [ "$ran" -eq "$passed" ] || return 1
+    grep -q '^\[  FAILED  \]' "$copy" && return 1
+  fi
   dmesg 2>/dev/null | grep -iE 'oom-kill|killed process' | grep -q "${name:0:15}" && return 1
   echo "wine-run: $name was killed after its last line \"$last\", by Wine's" \
     "exit timer: counted as status 0" >&2

@@ -156,4 +156,26 @@ for mode in headless --xvfb; do
   done
 done
 
+# A tool that is no GoogleTest program passes the same way when its caller names the last line it
+# writes on success (MAROVEL_WINE_LAST_LINE): killed after that line it counts as 0 and says so;
+# killed with another line last it keeps the 137.
+for mode in headless --xvfb; do
+  flag=(); [ "$mode" = headless ] || flag=("$mode")
+  for how in after cut; do
+    MAROVEL_WINE_LAST_LINE="a line after the result" MAROVEL_WINE_WRAP="$work/after-result $how" timeout 180 \
+      "$src/tools/wine-run.sh" "${flag[@]}" "$probe" --gtest_filter=Toolchain.ZlibRoundTrip > "$work/named-$how.txt" 2>&1
+    rc=$?
+    timer_line=no
+    grep -q '^wine-run: test_harness.exe was killed after its last line "a line after the result", by Wine.s exit timer: counted as status 0$' \
+      "$work/named-$how.txt" && timer_line=yes
+    if [ "$how" = after ]; then
+      [ "$rc" -eq 0 ] || fail "the $mode run killed after its named last line ended with $rc, not 0"
+      [ $timer_line = yes ] || fail "the $mode run killed after its named last line did not say so: $(cat "$work/named-$how.txt")"
+    else
+      [ "$rc" -eq 137 ] || fail "the $mode run killed before its named last line ended with $rc, not the kill's 137"
+      [ $timer_line = no ] || fail "the $mode run killed before its named last line was counted as passed"
+    fi
+  done
+done
+
 [ "$failures" -eq 0 ]

@@ -36,6 +36,9 @@
 # without it, both. With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead
 # (tools/golden.sh).
 set -euo pipefail
+# The last line battlesim writes when a run succeeds: a window run that Wine's exit timer ends
+# after it counts as passed (tools/wine-run.sh).
+export MAROVEL_WINE_LAST_LINE="invariants hold"
 run=$1 tool=$2 root=$3 data=$4/data out=$5 part=${6:-all}
 case "$part" in all|pictures|checks) ;; *) echo "golden_pictures.sh: unknown part \"$part\"" >&2; exit 2 ;; esac
 want() { [ "$part" = all ] || [ "$part" = "$1" ]; }

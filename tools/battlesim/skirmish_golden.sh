@@ -15,6 +15,9 @@
 #   skirmish_golden.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
+# The last line battlesim writes when a run succeeds: a window run that Wine's exit timer ends
+# after it counts as passed (tools/wine-run.sh).
+export MAROVEL_WINE_LAST_LINE="invariants hold"
 run=$1 tool=$2 root=$3 data=$4/data out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
