@@ -135,45 +135,33 @@ printf '%s\n' '#!/bin/bash' 'how=$1; shift' '"$@" > "$0.out"' 'case $how in' \
   'whole) cat "$0.out" ;;' 'cut) head -n -1 "$0.out" ;;' 'after) cat "$0.out"; echo "a line after the result" ;;' \
   'short) grep -v "^\[       OK \]" "$0.out" ;;' 'esac' 'kill -KILL $$' > "$work/after-result"
 chmod +x "$work/after-result"
-for mode in headless --xvfb; do
-  flag=(); [ "$mode" = headless ] || flag=("$mode")
-  for how in whole cut after short; do
-    MAROVEL_WINE_WRAP="$work/after-result $how" timeout 180 "$src/tools/wine-run.sh" "${flag[@]}" "$probe" \
-      --gtest_filter=Toolchain.ZlibRoundTrip > "$work/after-$how.txt" 2>&1
-    rc=$?
-    [ "$how" = cut ] || grep -q "^\[  PASSED  \] 1 test\." "$work/after-$how.txt" ||
-      fail "the $mode $how run printed no result: $(cat "$work/after-$how.txt")"
-    timer_line=no
-    grep -q '^wine-run: test_harness.exe was killed after its last line "\[  PASSED  \] 1 test\.", by Wine.s exit timer: counted as status 0$' \
-      "$work/after-$how.txt" && timer_line=yes
-    if [ "$how" = whole ]; then
-      [ "$rc" -eq 0 ] || fail "the $mode run killed after its whole result ended with $rc, not 0"
-      [ $timer_line = yes ] || fail "the $mode run killed after its whole result did not say so: $(cat "$work/after-$how.txt")"
-    else
-      [ "$rc" -eq 137 ] || fail "the $mode $how run ended with $rc, not the kill's 137"
-      [ $timer_line = no ] || fail "the $mode $how run was counted as passed"
-    fi
-  done
-done
-
 # A tool that is no GoogleTest program passes the same way when its caller names the last line it
 # writes on success (MAROVEL_WINE_LAST_LINE): killed after that line it counts as 0 and says so;
-# killed with another line last it keeps the 137.
+# killed with another line last it keeps the 137. Each case: how the wrapper passes the output on,
+# the last line the caller names (- for none), and whether the kill counts as passed.
+named="a line after the result"
+cases=("whole - passed" "cut - killed" "after - killed" "short - killed" "after named passed" "cut named killed")
 for mode in headless --xvfb; do
   flag=(); [ "$mode" = headless ] || flag=("$mode")
-  for how in after cut; do
-    MAROVEL_WINE_LAST_LINE="a line after the result" MAROVEL_WINE_WRAP="$work/after-result $how" timeout 180 \
-      "$src/tools/wine-run.sh" "${flag[@]}" "$probe" --gtest_filter=Toolchain.ZlibRoundTrip > "$work/named-$how.txt" 2>&1
+  for entry in "${cases[@]}"; do
+    read -r how line want <<< "$entry"
+    last_line=; [ "$line" = named ] && last_line=$named
+    result="$work/after-$how-$line.txt"
+    MAROVEL_WINE_LAST_LINE="$last_line" MAROVEL_WINE_WRAP="$work/after-result $how" timeout 180 \
+      "$src/tools/wine-run.sh" "${flag[@]}" "$probe" --gtest_filter=Toolchain.ZlibRoundTrip > "$result" 2>&1
     rc=$?
+    [ "$how" = cut ] || grep -q "^\[  PASSED  \] 1 test\." "$result" ||
+      fail "the $mode $how run printed no result: $(cat "$result")"
+    expected_last="[  PASSED  ] 1 test."; [ "$line" = named ] && expected_last=$named
     timer_line=no
-    grep -q '^wine-run: test_harness.exe was killed after its last line "a line after the result", by Wine.s exit timer: counted as status 0$' \
-      "$work/named-$how.txt" && timer_line=yes
-    if [ "$how" = after ]; then
-      [ "$rc" -eq 0 ] || fail "the $mode run killed after its named last line ended with $rc, not 0"
-      [ $timer_line = yes ] || fail "the $mode run killed after its named last line did not say so: $(cat "$work/named-$how.txt")"
+    grep -qxF "wine-run: test_harness.exe was killed after its last line \"$expected_last\", by Wine's exit timer: counted as status 0" \
+      "$result" && timer_line=yes
+    if [ "$want" = passed ]; then
+      [ "$rc" -eq 0 ] || fail "the $mode $how run (last line named: $line) killed after its result ended with $rc, not 0"
+      [ $timer_line = yes ] || fail "the $mode $how run (last line named: $line) killed after its result did not say so: $(cat "$result")"
     else
-      [ "$rc" -eq 137 ] || fail "the $mode run killed before its named last line ended with $rc, not the kill's 137"
-      [ $timer_line = no ] || fail "the $mode run killed before its named last line was counted as passed"
+      [ "$rc" -eq 137 ] || fail "the $mode $how run (last line named: $line) ended with $rc, not the kill's 137"
+      [ $timer_line = no ] || fail "the $mode $how run (last line named: $line) was counted as passed"
     fi
   done
 done
