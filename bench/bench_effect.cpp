@@ -621,9 +621,12 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
 // (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine;
 // the ten frames are the first cast's nine and the second cast's first on both sides) that thread
-// counts some 14.8 million instructions a frame against the baseline's 12.8 million, 1.16 times
+// counts some 14.7 million instructions a frame against the baseline's 12.8 million, 1.15 times
 // (the baseline counted 11.8 million when it drew its one caught frame): the game's own code (the
-// streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A streak facing the camera
+// streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A billboard's
+// update runs its seven tween slots in a loop unrolled over them, each slot's case inline, where it
+// called a function that switched on the slot for every slot with a tween (some 0.13 million a
+// frame less: the streaks' position and fade, some 1,700 streaks a frame). A streak facing the camera
 // keeps the half of its turn that its axis alone decides, and the billboards pass over their
 // empty tween slots. The two halves of a streak's turn are multiplied by the engine's inline
 // product (D3DX's sums in D3DX's order, so the quads are the same to the bit) and its quad is
@@ -636,8 +639,8 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // vertices changed in memory (its shape and gradient as it is made, its colour and alpha tweens
 // each update) are written to its buffer at its next draw, once for all the changes since the one
 // before: some 21 discarding locks a frame fewer. What is left of a streak is mostly its turn
-// towards the eye (D3DX's rotation about an axis with its sine and cosine, an arc tangent, a
-// perpendicular) and its two tweens. No lock waits on the rasterizer (every vertex buffer lock of
+// towards the eye (D3DX's rotation about an axis with its sine and cosine, some 0.42 million a
+// frame with them, an arc tangent, a perpendicular) and its two tweens. No lock waits on the rasterizer (every vertex buffer lock of
 // a frame discards, an index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;
 

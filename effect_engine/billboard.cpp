@@ -65,7 +65,9 @@ CBillboard::~CBillboard()
 
 bool CBillboard::SetTexture(const wchar_t* name) { return LoadEffectTexture(m_texture, name); }
 
-bool CBillboard::RunTween(int slot)
+// Inline in the update's loop, which is unrolled over the slots: each slot's case is then its own
+// call of its invoker, with no call of this function and no switch a slot.
+[[gnu::always_inline]] inline bool CBillboard::RunTween(int slot)
 {
     const TweenSlot& tween = m_tweens[slot];
     const double e = m_elapsed, d = m_lifetime;
@@ -96,10 +98,14 @@ bool CBillboard::RunTween(int slot)
     }
 }
 
+// The update's loop below is unrolled over every slot.
+static_assert(kBillboardTweenCount == 7, "the update's unroll names the slot count");
+
 bool CBillboard::Update(double)
 {
     // A slot with no tween leaves its value as it is and reports true: it is passed over.
     if (m_elapsed < m_lifetime) {
+#pragma GCC unroll 7
         for (int slot = 0; slot < kBillboardTweenCount; ++slot)
             if (m_tweens[slot].active())
                 RunTween(slot);
