@@ -111,8 +111,9 @@
 // sort locked each candidate's weak reference for the sort and released it after, two locked
 // read-modify-writes a unit (callgrind's branch and cache simulation and the locked instructions
 // it counts run, a 60-unit turn: 1,050 mispredicted branches, 772 locked instructions; the
-// baseline 561 and 165). The phases now go along a list of the unit set in its order, taken again
-// once the set changed, and the sort reads the units as the phase listed them the moment before:
+// baseline 561 and 165). The phases now go along a list of the unit set in its order, taken at the
+// turn's first walk and again once the set changed, and the sort reads the units as the phase
+// listed them the moment before:
 // 846 mispredicted branches (496 at 30, 607 before) and 683 locked instructions; 154,786 and
 // 89,276 instructions (155,443 and 89,011 before, the program before run in turns with it), the
 // baselines 65,370 and 42,178, 2.37x at 60 units, 1.73x from 30 to 60. On the wall, at a load of

@@ -132,12 +132,12 @@ bool still_in_battle(const system_t& battle, const unit_set_mark_t& mark, const 
 }
 
 // The battle's unit set as a list in its order, and how many companions and enemies it holds,
-// taken when the set was last seen to change: the phases' walks go along the list instead of
-// stepping through the set's tree from node to node, and a side without a unit has nothing to
-// walk for in its rows. Every change of the set moves its revision or its size, and a unit's
-// class is its own for good, so while the mark holds every entry is a unit of the set (its
-// node, and the set's reference an entry names, stay while it is in the set) and the counts
-// hold. No walk of the phases changes the set.
+// taken at the turn's first walk and again once the set was seen to change: the phases' walks
+// go along the list instead of stepping through the set's tree from node to node, and a side
+// without a unit has nothing to walk for in its rows. Every change of the set moves its revision
+// or its size, and a unit's class is its own for good, so while the mark holds every entry is a
+// unit of the set (its node, and the set's reference an entry names, stay while it is in the
+// set) and the counts hold. No walk of the phases changes the set.
 struct turn_roster_t {
     struct entry_t {
         uint32_t serial = 0;
