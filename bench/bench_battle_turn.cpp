@@ -104,6 +104,22 @@
 // and 95,214 before), the baselines 65,370 and 42,178 (70,389 and 44,679: their turn ends ask the
 // turn end's two), 2.38x at 60 units, 1.77x (1.768x) from 30 to 60; some 20,400 fixed and 2,250 a
 // unit.
+// Then a turn's time per unit (some 0.3 us a unit against some 2,250 instructions) went beyond its
+// instructions: the phases' walks over the units (the hasty row, the side's turn start, the
+// phase's candidates) stepped through the battle's unit set from tree node to node, each step's
+// load waiting on the step before and its branches mispredicted at most steps, and the hostile
+// sort locked each candidate's weak reference for the sort and released it after, two locked
+// read-modify-writes a unit (callgrind's branch and cache simulation and the locked instructions
+// it counts run, a 60-unit turn: 1,050 mispredicted branches, 772 locked instructions; the
+// baseline 561 and 165). The phases now go along a list of the unit set in its order, taken at the
+// turn's first walk and again once the set changed, and the sort reads the units as the phase
+// listed them the moment before:
+// 846 mispredicted branches (496 at 30, 607 before) and 683 locked instructions; 154,786 and
+// 89,276 instructions (155,443 and 89,011 before, the program before run in turns with it), the
+// baselines 65,370 and 42,178, 2.37x at 60 units, 1.73x from 30 to 60. On the wall, at a load of
+// some 22 to 44 on 15 cores (medians of seven readings, the programs in turns): 2.52x at 60 units
+// and 1.81x from 30 to 60 (2.62x and 1.94x before); 17.93 us a 60-unit turn (18.60 before), and
+// no gain at 30 (9.84 us, 9.67 before).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

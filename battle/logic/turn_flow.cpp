@@ -131,34 +131,53 @@ bool still_in_battle(const system_t& battle, const unit_set_mark_t& mark, const 
     return battle.units.count(uint32_t(u.serial)) != 0;
 }
 
-// How many companions and enemies the battle's unit set holds, counted when the set was last
-// seen to change: a side without a unit has nothing to walk for in its rows. A unit's class is
-// its own for good, so only a unit that comes or goes changes the counts.
-struct side_counts_t {
+// The battle's unit set as a list in its order, and how many companions and enemies it holds,
+// taken at the turn's first walk and again once the set was seen to change: the phases' walks
+// go along the list instead of stepping through the set's tree from node to node, and a side
+// without a unit has nothing to walk for in its rows. Every change of the set moves its revision
+// or its size, and a unit's class is its own for good, so while the mark holds every entry is a
+// unit of the set (its node, and the set's reference an entry names, stay while it is in the
+// set) and the counts hold. No walk of the phases changes the set.
+struct turn_roster_t {
+    struct entry_t {
+        uint32_t serial = 0;
+        const std::shared_ptr<unit::unit_t>* unit = nullptr;
+    };
     unit_set_mark_t mark;
     bool made = false;
     size_t companions = 0;
     size_t enemies = 0;
+    std::vector<entry_t> units;
 };
 
-// Whether the battle holds a unit of the side (of_side), counting again once its unit set changed.
-bool side_has_units(const system_t& battle, side_counts_t& counts, int32_t side)
+// The roster of the battle's unit set as it is now, taken again once the set changed.
+const turn_roster_t& current_roster(const system_t& battle, turn_roster_t& roster)
 {
-    if (!counts.made || counts.mark.revision != battle.units_revision || counts.mark.size != battle.units.size()) {
-        counts.made = true;
-        counts.mark = mark_unit_set(battle);
-        counts.companions = 0;
-        counts.enemies = 0;
+    if (!roster.made || roster.mark.revision != battle.units_revision || roster.mark.size != battle.units.size()) {
+        roster.made = true;
+        roster.mark = mark_unit_set(battle);
+        roster.companions = 0;
+        roster.enemies = 0;
+        roster.units.clear();
+        roster.units.reserve(battle.units.size());
         for (const auto& [serial, u] : battle.units) {
+            roster.units.push_back({serial, &u});
             if (!u)
                 continue;
             if (is_valet(*u))
-                ++counts.companions;
+                ++roster.companions;
             else if (is_enemy(*u))
-                ++counts.enemies;
+                ++roster.enemies;
         }
     }
-    return (side <= 1 ? counts.companions : counts.enemies) != 0;
+    return roster;
+}
+
+// Whether the battle holds a unit of the side (of_side).
+bool side_has_units(const system_t& battle, turn_roster_t& roster, int32_t side)
+{
+    const turn_roster_t& r = current_roster(battle, roster);
+    return (side <= 1 ? r.companions : r.enemies) != 0;
 }
 
 // The lists a turn's phases fill again at every pass, kept for the turn so that their storage
@@ -167,7 +186,10 @@ struct phase_lists_t {
     std::vector<std::shared_ptr<unit::unit_t>> collected;
     std::vector<std::shared_ptr<unit::unit_t>> held_back;
     std::vector<std::weak_ptr<unit::unit_t>> candidates;
-    side_counts_t sides;
+    // The candidates' units as the battle's set held them when listed, in the list's order
+    // before the sort: the sort that follows at once reads them here.
+    std::vector<unit::unit_t*> listed;
+    turn_roster_t roster;
     // The battle's unit set when the turn's set of the units that acted held only the acting
     // unit, a unit of the battle. Every serial the set takes later is a unit of the battle's at
     // that moment, so while no unit came or went since, the set holds units of the battle only,
@@ -264,13 +286,15 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
 }
 
 // Operation 4: prepares the hasty units of the side; false when none was.
-bool prepare_hasty(turn_captures_t& c, int32_t side, side_counts_t& sides)
+bool prepare_hasty(turn_captures_t& c, int32_t side, turn_roster_t& roster)
 {
     system_t& battle = *c.battle;
-    if (!side_has_units(battle, sides, side))
+    if (!side_has_units(battle, roster, side))
         return false;
     bool any = false;
-    for (const auto& [serial, u] : battle.units) {
+    for (const turn_roster_t::entry_t& e : roster.units) {
+        const uint32_t serial = e.serial;
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
         if (!u || !of_side(*u, side))
             continue;
         ai_t* ai = ai_of(*u);
@@ -301,10 +325,11 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped, p
     std::vector<std::shared_ptr<unit::unit_t>>& held_back = lists.held_back;
     collected.clear();
     held_back.clear();
-    if (!side_has_units(battle, lists.sides, row.side))
+    if (!side_has_units(battle, lists.roster, row.side))
         return;
     collected.reserve(battle.units.size());
-    for (const auto& [serial, u] : battle.units) {
+    for (const turn_roster_t::entry_t& e : lists.roster.units) {
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
         if (!u || !of_side(*u, row.side))
             continue;
         ai_t* ai = ai_of(*u);
@@ -367,13 +392,18 @@ void room_check_step(turn_captures_t& c, bool closing)
 void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists_t& lists)
 {
     std::vector<std::weak_ptr<unit::unit_t>>& out = lists.candidates;
+    std::vector<unit::unit_t*>& listed = lists.listed;
     out.clear();
-    if (!side_has_units(*c.battle, lists.sides, side))
+    listed.clear();
+    if (!side_has_units(*c.battle, lists.roster, side))
         return;
     if (every_unit_acted(c, lists))
         return;
     out.reserve(c.battle->units.size());
-    for (const auto& [serial, u] : c.battle->units) {
+    listed.reserve(c.battle->units.size());
+    for (const turn_roster_t::entry_t& e : lists.roster.units) {
+        const uint32_t serial = e.serial;
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
         // A unit that acted is passed over first: its side and flags need not be asked.
         if (c.acted_set.count(serial) || !u || !of_side(*u, side) || (unit_flags(*u) & 0x02))
             continue;
@@ -388,6 +418,7 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
         if (!(u->friendly_side() & 2) && unit_wait_counter(*u, ai) < 0)
             continue;
         out.push_back(u);
+        listed.push_back(u.get());
     }
 }
 
@@ -590,7 +621,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                 break;
             }
             if (row.operation == 4) {
-                if (prepare_hasty(c, row.side, lists.sides)) {
+                if (prepare_hasty(c, row.side, lists.roster)) {
                     ++i;
                 } else if (row.side == 1) {
                     while (i < phase_row_count && phase_rows[i].side == 1)
@@ -603,7 +634,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             side_start(c, row, time_stopped, lists);
             phase_candidates(c, row.side, resume, lists);
             const unit_set_mark_t taken = mark_unit_set(battle);
-            order_phase_candidates(candidates, row.side, battle, acting);
+            // Nothing since the candidates were listed changed the battle's unit set.
+            order_phase_candidates(candidates, row.side, battle, acting, &lists.listed);
             const size_t acted_before = c.acted_set.size();
             const size_t count_before = local.size();
             battle.reaction_queue.clear();

@@ -143,7 +143,8 @@ namespace {
 
 // What a hostile comparison reads of a unit, read once for a whole sort: the insertion sort
 // compares a list of n units up to n^2 / 2 times. The room is looked up on the first comparison
-// that needs it. The unit is held by the sort's own list of references for as long as the key.
+// that needs it. The unit is held by the sort's own list of references for as long as the key, or,
+// for a list whose units the caller names, by the battle's unit set, which nothing in a sort changes.
 struct hostile_key_t {
     unit::unit_t* unit = nullptr;
     // The side, the size and whether the unit is there, as one number that orders them the way
@@ -391,7 +392,7 @@ bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint6
 
 } // namespace
 
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context, const std::vector<unit::unit_t*>* listed)
 {
     static hostile_sort_storage_t kept;
     hostile_sort_storage_t own;
@@ -415,13 +416,21 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
     std::vector<uint32_t>& order = s.order;
     held.clear();
     keys.clear();
-    held.reserve(list.size());
     keys.reserve(list.size());
+    const bool named = listed && listed->size() == list.size();
+    if (!named)
+        held.reserve(list.size());
     bool all_sided = true;
     left_edges_t edges;
-    for (const auto& w : list) {
-        held.push_back(w.lock());
-        hostile_key_t& k = keys.emplace_back(hostile_key(held.back().get(), context));
+    for (size_t i = 0; i < list.size(); ++i) {
+        unit::unit_t* u = nullptr;
+        if (named) {
+            u = (*listed)[i];
+        } else {
+            held.push_back(list[i].lock());
+            u = held.back().get();
+        }
+        hostile_key_t& k = keys.emplace_back(hostile_key(u, context));
         // The lead is read only when every live unit has a second side.
         k.lead = lead_key(k);
         all_sided = all_sided && (!k.unit || k.side != 0);
@@ -563,7 +572,7 @@ bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, 
 }
 
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting)
+                            const std::shared_ptr<unit::unit_t>& acting, const std::vector<unit::unit_t*>* listed)
 {
     if (list.size() < 2)
         return;
@@ -586,7 +595,7 @@ void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battl
         std::vector<std::shared_ptr<unit::unit_t>> seen;
         return collect_units_in_view(battle, u, seen) ? 1 : 0;
     };
-    sort_hostiles(list, c);
+    sort_hostiles(list, c, listed);
 }
 
 void stable_partition_by_side(std::vector<std::shared_ptr<unit_snapshot_t>>& entries)

@@ -79,7 +79,11 @@ struct hostile_order_t {
 };
 bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                   hostile_order_t& context);
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
+// listed, when given, names the list's units in its order as the battle's set holds them now (the
+// caller took them from the set, and nothing since could free one): the sort reads them there
+// instead of taking a reference to each for the sort's length.
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context,
+                   const std::vector<unit::unit_t*>* listed = nullptr);
 
 // The battle's units by column, made again when a unit came, went or moved since they were made.
 const unit_origins_t& current_unit_origins(system_t& battle);
@@ -94,9 +98,11 @@ bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, 
 // The order in which a phase offers its candidates the turn: companions (sides 0 and 1) by
 // sort_companions around the acting unit's cell, hostile units (sides 2 and 3) by sort_hostiles
 // around the acting unit's room and place, scored by whether a unit sees the acting unit, else
-// whether it sees any foe at all.
+// whether it sees any foe at all. listed, when given, names the list's units as sort_hostiles
+// takes it.
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting);
+                            const std::shared_ptr<unit::unit_t>& acting,
+                            const std::vector<unit::unit_t*>* listed = nullptr);
 
 // The action's target entries, stable: those whose unit has the companion bit come first, each
 // group keeping its order (an entry without a unit counts as without the bit).

@@ -165,6 +165,27 @@ TEST_F(TurnFlow, EveryUnitActsOnceAlthoughRowsRepeat)
         EXPECT_NE(a.mode, 2);
 }
 
+// The enemies' phase asks its units nearest the acting player first, whatever order they came in.
+TEST_F(TurnFlow, TheEnemiesAreAskedNearestToThePlayerFirst)
+{
+    player->move_to(0, 0);
+    std::map<int32_t, uint32_t> by_distance;
+    // A cell apart from each other, so that no two touch.
+    for (const int32_t x : {8, 4, 12, 6, 10}) {
+        auto u = place(make_enemy(foe));
+        u->move_to(x, 0);
+        by_distance[x] = uint32_t(u->serial);
+    }
+    decide_with(-1);
+    turn();
+    std::vector<uint32_t> expected, seen;
+    for (const auto& [distance, serial] : by_distance)
+        expected.push_back(serial);
+    for (const asked_t& a : asked)
+        seen.push_back(a.serial);
+    EXPECT_EQ(seen, expected);
+}
+
 // A battle without enemies at the turn's start: one that comes during the companions' phase (a
 // companion's decision brings it) still has its turn in the enemies' phase.
 TEST_F(TurnFlow, AnEnemyThatComesDuringTheCompanionsPhaseActsInTheEnemiesPhase)

@@ -356,8 +356,18 @@ TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
             }
         unit_ref_list_t expected = list;
         stable_insertion_sort(expected, [&](const auto& a, const auto& b) { return hostile_less(a, b, fresh); });
+        // The turn's phases name the units of the list as they took them from the battle.
+        unit_ref_list_t named = list;
+        hostile_order_t named_context = keyed;
         sort_hostiles(list, keyed);
         EXPECT_EQ(order_of(list), order_of(expected)) << crowd.name;
+        if (!crowd.drop_some) {
+            std::vector<unit_t*> listed;
+            for (const auto& w : named)
+                listed.push_back(w.lock().get());
+            sort_hostiles(named, named_context, &listed);
+            EXPECT_EQ(order_of(named), order_of(expected)) << crowd.name << ", its units named";
+        }
         for (const auto& u : held)
             if (u)
                 battle_->remove_unit(uint32_t(u->serial));
