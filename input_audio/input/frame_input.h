@@ -5,8 +5,8 @@
 // focus change or a move of the mouse made while the frame runs is seen on the next frame. A
 // move the game makes of the pointer itself (MovePointer) is asked again at the next read. A frame
 // begun inside another (a modal loop run from a pass) asks afresh, and so does the outer one
-// after it. Outside a frame every read asks the system. The frame also holds the custom key
-// table's frame (CustomKeyFrame). Main thread only.
+// after it. Outside a frame every read asks the system (but for the known active window below).
+// The frame also holds the custom key table's frame (CustomKeyFrame). Main thread only.
 //
 // The game's own window says when it is the active one: between the activation message it is sent
 // and the deactivation message (or its destruction), the system's answer is that window, so a read
