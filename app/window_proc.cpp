@@ -30,6 +30,7 @@
 #include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
 #include "foundation/platform/locks.h"
+#include "input_audio/input/frame_input.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
@@ -528,6 +529,8 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    // Before any layer can take the message: every activation and deactivation must be seen.
+    tovel::input::NoteWindowActivation(window, message, std::uintptr_t(wparam));
     // Nothing may unwind through the system's frames.
     try {
         return dispatch(window, message, wparam, lparam);

@@ -427,8 +427,11 @@ PageDrawList collect_page_draws()
     return list;
 }
 
-// The frame of the first page of "trial" without the scene layer: the same planes' vertex buffers
-// and textures drawn straight on the device in the scene's order with the device states the page's
+// The frame of the first page of "trial" without the scene layer: the window's message queue
+// emptied first, as the game's side empties it before its frame step (every program with a window
+// must, or the system takes the window as hung; a quiet frame's one peek, which finds nothing, is
+// one round trip to the Wine server, which the baseline did not make before), then the same
+// planes' vertex buffers and textures drawn straight on the device in the scene's order with the device states the page's
 // draws must have (the picture layers: texture times vertex colour, in colour and alpha, for the
 // fades, no z test; the message windows: the windows' own state, z test less or equal without z
 // writes, point filtering, each text plane with its own blend pair), the same sprites drawn by the
@@ -476,6 +479,9 @@ void BM_TrialMessageFrame_Baseline(benchmark::State& state)
                        std::min<LONG>(LONG(area.bottom), LONG(back_desc.Height))};
     const RECT small{0, 0, 256, 144};
     auto frame = [&] {
+        // A program with a window empties its window's message queue every frame, as the game's
+        // side does before its frame step (the system takes a window that does not as hung).
+        pump();
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
         SetModulateStage(d);
@@ -528,7 +534,11 @@ BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);
 
 // One frame of the game on the first page of "trial" while it waits for the player: the shell's
 // frame step with the script process's step and draw (background, message window, frame, button
-// bar, text, enter cursor), presented.
+// bar, text, enter cursor), presented. Its main thread's round trips to the Wine server a frame:
+// the message peek (as the baseline's), the missing custom key table's open (its rule reads it
+// again each frame until it is stored) and the pointer (GetCursorPos: four requests, and an X
+// pointer query when no mouse event has reached Wine for 0.1 s); the active window is the game's
+// own, known from its activation message, and is not asked.
 void BM_TrialMessageFrame(benchmark::State& state)
 {
     if (!open_trial_page()) {

@@ -16,6 +16,8 @@ struct FrameReadings {
 };
 
 FrameReadings g_frame;
+// The game's window while it is the active one, between its activation and its deactivation.
+HWND g_known_active = nullptr;
 
 void forget_readings()
 {
@@ -41,7 +43,7 @@ void* ActiveWindow()
 {
     if (g_frame.frames > 0 && g_frame.window_read)
         return g_frame.window;
-    HWND window = GetActiveWindow();
+    HWND window = g_known_active ? g_known_active : GetActiveWindow();
     if (g_frame.frames > 0) {
         g_frame.window = window;
         g_frame.window_read = true;
@@ -68,6 +70,15 @@ bool PointerOnScreen(std::int32_t& x, std::int32_t& y)
     x = g_frame.pointer.x;
     y = g_frame.pointer.y;
     return g_frame.pointer_ok;
+}
+
+void NoteWindowActivation(void* window, unsigned message, std::uintptr_t wparam)
+{
+    const HWND w = static_cast<HWND>(window);
+    if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE)
+        g_known_active = w;
+    else if ((message == WM_ACTIVATE || message == WM_DESTROY || message == WM_NCDESTROY) && g_known_active == w)
+        g_known_active = nullptr;
 }
 
 bool MovePointer(std::int32_t x, std::int32_t y)

@@ -5,8 +5,13 @@
 // focus change or a move of the mouse made while the frame runs is seen on the next frame. A
 // move the game makes of the pointer itself (MovePointer) is asked again at the next read. A frame
 // begun inside another (a modal loop run from a pass) asks afresh, and so does the outer one
-// after it. Outside a frame every read asks the system. The frame also holds the custom key
-// table's frame (CustomKeyFrame). Main thread only.
+// after it. Outside a frame every read asks the system (but for the known active window below).
+// The frame also holds the custom key table's frame (CustomKeyFrame). Main thread only.
+//
+// The game's own window says when it is the active one: between the activation message it is sent
+// and the deactivation message (or its destruction), the system's answer is that window, so a read
+// then gives it without asking (NoteWindowActivation, called by the window's procedure for every
+// message it is sent). Any other time the read asks.
 #pragma once
 
 #include "foundation/settings/registry_settings.h"
@@ -41,6 +46,9 @@ bool PointerOnScreen(Point& p)
     p.y = y;
     return ok;
 }
+// What a message sent to a window of the game says of the focus: an activation makes the window
+// the known active one, its deactivation or its destruction forgets it.
+void NoteWindowActivation(void* window, unsigned message, std::uintptr_t wparam);
 // Puts the pointer at a place on the screen (SetCursorPos); the frame's next read asks again.
 bool MovePointer(std::int32_t x, std::int32_t y);
 

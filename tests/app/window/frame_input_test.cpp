@@ -118,6 +118,85 @@ TEST_F(FrameInputTest, AFocusChangeInsideAFrameIsSeenOnTheNextFrame)
     DestroyWindow(other);
 }
 
+// A popup of a window class the game's own window procedure answers, as the game's window is.
+HWND make_game_window(int x)
+{
+    static const ATOM kind = [] {
+        WNDCLASSW c{};
+        c.lpfnWndProc = MainWndProc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.lpszClassName = L"FrameInputTestGameWindow";
+        return RegisterClassW(&c);
+    }();
+    if (!kind)
+        return nullptr;
+    return CreateWindowExW(0, L"FrameInputTestGameWindow", L"", WS_POPUP | WS_VISIBLE, x, 0, 64, 64, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The game's window knows from its own activation and deactivation messages when it is the active
+// window: whatever moves the activation (another window of the game's, none, hiding, showing,
+// destroying the game's window, a new window that takes it), a read, the frame's first one or one
+// outside a frame, gives what the system says.
+TEST_F(FrameInputTest, TheActiveWindowReadIsTheSystemsWhereverTheActivationMoves)
+{
+    const shell::ShellState saved = shell::state();
+    HWND game = make_game_window(200);
+    HWND other = make_popup(100);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(other, nullptr);
+    HWND late = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps{
+        {"the game's window activated", [&] { SetActiveWindow(game); }},
+        {"another window activated", [&] { SetActiveWindow(other); }},
+        {"the game's window again", [&] { SetActiveWindow(game); }},
+        {"no window activated", [&] { SetActiveWindow(nullptr); }},
+        {"the game's window once more", [&] { SetActiveWindow(game); }},
+        {"the game's window hidden", [&] { ShowWindow(game, SW_HIDE); }},
+        {"the game's window shown", [&] { ShowWindow(game, SW_SHOW); SetActiveWindow(game); }},
+        {"a new window that takes the activation", [&] { late = make_popup(300); }},
+        {"the game's window, then the new one destroyed", [&] { SetActiveWindow(game); DestroyWindow(late); }},
+        {"the game's window destroyed", [&] { SetActiveWindow(game); DestroyWindow(game); }},
+    };
+    std::size_t step = 0;
+    auto check = [&] {
+        const HWND system = GetActiveWindow();
+        EXPECT_EQ(tovel::input::ActiveWindow(), system) << steps[step].what << ", the frame's first read";
+        EXPECT_EQ(tovel::input::ActiveWindow(), system) << steps[step].what << ", a later read of the frame";
+    };
+    for (step = 0; step < steps.size(); ++step) {
+        steps[step].act();
+        EXPECT_EQ(tovel::input::ActiveWindow(), GetActiveWindow()) << steps[step].what << ", outside a frame";
+        g_frames.push_back(check);
+        run_frames();
+    }
+    // Inside a frame the frame's reading holds: the deactivation is seen on the next frame.
+    game = make_game_window(200);
+    ASSERT_NE(game, nullptr);
+    SetActiveWindow(game);
+    ASSERT_EQ(GetActiveWindow(), game);
+    std::vector<HWND> seen;
+    g_frames.push_back([&] {
+        seen.push_back(static_cast<HWND>(tovel::input::ActiveWindow()));
+        SetActiveWindow(other);
+        seen.push_back(static_cast<HWND>(tovel::input::ActiveWindow()));
+    });
+    g_frames.push_back([&] { seen.push_back(static_cast<HWND>(tovel::input::ActiveWindow())); });
+    run_frames();
+    EXPECT_EQ(seen, (std::vector<HWND>{game, game, other}));
+    DestroyWindow(game);
+    DestroyWindow(other);
+    // The game's procedure asked to quit when its window was destroyed; this program goes on.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    shell::state() = saved;
+}
+
 TEST_F(FrameInputTest, AMouseMoveInsideAFrameIsSeenOnTheNextFrameAndTheGamesOwnMoveAtOnce)
 {
     std::vector<POINT> seen;
