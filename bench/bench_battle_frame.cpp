@@ -10,8 +10,10 @@
 // skinned figures' meshes, which D3DX makes through it, among them), so the recording holds each
 // lock that writes with the bytes it wrote, and the replay locks the same buffer the same way and
 // writes the same bytes, in the frame's order. A steady frame's two writes are the two skinned
-// meshes' vertices (whole buffers, locked without flags); before, the replay wrote nothing and
-// drew from the buffers as the recorded frame had left them.
+// meshes' vertices (whole buffers of 6,912 bytes, locked without flags), which the game must send
+// the driver every frame its figures move; before, the replay wrote nothing and drew from the
+// buffers as the recorded frame had left them. They cost the replay little: some 4,700
+// instructions a frame on its main thread, less than one count of the frame moves between runs.
 //
 // The split (benchmark arguments): /1 times the frame without its draw and present (the main
 // object, the view, actors and HUD advancing), /2 the draw and present alone, so the frame's time

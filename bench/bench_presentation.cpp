@@ -11,10 +11,13 @@
 // device's (the skinned figures' meshes, which D3DX makes through it, among them), so the
 // recording holds each lock that writes with its bytes, and the replay locks the same buffer the
 // same way and writes the same bytes in the frame's order (two skinned meshes' vertices a steady
-// frame, 19 writes in the turn's first frame; before, the replay wrote none). Every call of a
-// frame but the game's reads of the device's state and the read-only locks of the skinned
-// meshes' source vertices (two a steady frame: the skinning reads them there) is the same on
-// both sides, in the same order (Wine's `+d3d9` trace of each side's timed frames).
+// frame, 6,912 bytes each, which the game must send the driver every frame its figures move; 19
+// writes in the turn's first frame; before, the replay wrote none). They cost the replay's main
+// thread some 8,600 instructions a frame more in Wine's and the program's modules and 15,000 in
+// the driver, less than one count of the frame moves between runs. Every call of a frame but the
+// game's reads of the device's state and the read-only locks of the skinned meshes' source
+// vertices (two a steady frame: the skinning reads them there) is the same on both sides, in the
+// same order (Wine's `+d3d9` trace of each side's timed frames).
 // What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
 // the turn's rules, the draw walk, the figures' skinning arithmetic) and its reads of the device's
 // state (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
