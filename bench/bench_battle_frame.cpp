@@ -5,7 +5,15 @@
 // (empty) input while it waits for the player's command. One frame an iteration: the main
 // object's input, the core's advance pass, the toolkit's advance, the draw of the core and the
 // widgets, and the present. The baseline replays one such frame's device calls, recorded through
-// the recording wrapper, directly on the device with the same textures and buffers.
+// the recording wrapper, directly on the device with the same textures and buffers, and with the
+// frame's writes into its buffers: the wrapper makes buffers of its own around the device's (the
+// skinned figures' meshes, which D3DX makes through it, among them), so the recording holds each
+// lock that writes with the bytes it wrote, and the replay locks the same buffer the same way and
+// writes the same bytes, in the frame's order. A steady frame's two writes are the two skinned
+// meshes' vertices (whole buffers of 6,912 bytes, locked without flags), which the game must send
+// the driver every frame its figures move; before, the replay wrote nothing and drew from the
+// buffers as the recorded frame had left them. They cost the replay little: some 4,700
+// instructions a frame on its main thread, less than one count of the frame moves between runs.
 //
 // The split (benchmark arguments): /1 times the frame without its draw and present (the main
 // object, the view, actors and HUD advancing), /2 the draw and present alone, so the frame's time
@@ -15,9 +23,12 @@
 // OpenGL calls in the same order, some 21,600 a frame), so its rasterizer threads do the same
 // work; the game's side adds its reads of the device's state (some 3,800 a frame, 3,016 of them
 // render states: the layer draw's sight tests reading the fog, the field materials putting back
-// their cull and z writes, the sprite bodies' state guards), four locks of its skinned meshes'
-// vertex buffers before the first draw, and its own work on the main thread (the main object,
-// view, actors, HUD and the field's walk: about 1 % of the frame's instructions).
+// their cull and z writes, the sprite bodies' state guards), the read-only locks of its two
+// skinned meshes' source vertices before the first draw (the skinning reads them there; the
+// replay writes the skinned vertices but has no skinning to read for), and its own work on the
+// main thread (the main object, view, actors, HUD and the field's walk and the skinning: about
+// 1 % of the frame's instructions). Every other call, the writing locks included, is the same
+// on both sides, in the same order (Wine's `+d3d9` trace of a steady frame of each).
 //
 // What each side pays a frame on the program's main thread (Wine's command stream is off in the
 // build's prefixes, so that thread makes the OpenGL calls too): the same system calls, some 1,450
@@ -257,7 +268,7 @@ void BM_BattleFrame_Baseline(benchmark::State& state)
         broken = with_battle_frame([&](frame_t& frame) {
             tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
             call_recording_t calls;
-            recorder.start(calls);
+            recorder.start(calls, tovel::graphic::writes_t::recorded);
             frame.advance();
             frame.draw();
             recorder.stop();

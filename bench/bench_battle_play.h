@@ -1,7 +1,8 @@
 // The drawn battle of the frame benchmarks: the bench device (bench_device.h) with the recording
 // wrapper (engine/graphic/device_recording.h) put in the graphics application's place before
-// anything is made on it, so that every drawer, D3DX's objects included, draws through it; the
-// demo data; and the demo battle's scenario read from the build's demo folder. A frame of the game
+// anything is made on it, so that every drawer, D3DX's objects included, draws through it, with
+// buffers of its own around the device's, so that a recording can hold what is written into them;
+// the demo data; and the demo battle's scenario read from the build's demo folder. A frame of the game
 // is timed through the wrapper (which only forwards while no recording is attached); its baseline
 // replays the same frame's recorded calls on the real device.
 #pragma once
@@ -37,7 +38,7 @@ struct battle_device_t {
         why = open_device(L"marovel_battle_bench", 1280, 720, true);
         if (!why.empty())
             return;
-        recorder = install_recorder();
+        recorder = install_recorder(tovel::graphic::buffers_t::wrapped);
         // Pictures are read from their files, as the battle simulator's drawn runs read them.
         SetImageCacheEnabled(false);
         use_demo_data();

@@ -6,10 +6,21 @@
 // before the timing on each side (the driver compiles the shaders of the first frames it draws),
 // and the turn starts again, untimed up to the same frame, when it is over. The baseline replays
 // each of the same frames' device calls, recorded once through the recording wrapper, directly on
-// the device with the same textures and buffers, its lead-in frames outside the timing too.
+// the device with the same textures and buffers, its lead-in frames outside the timing too, and
+// with each frame's writes into its buffers: the wrapper makes buffers of its own around the
+// device's (the skinned figures' meshes, which D3DX makes through it, among them), so the
+// recording holds each lock that writes with its bytes, and the replay locks the same buffer the
+// same way and writes the same bytes in the frame's order (two skinned meshes' vertices a steady
+// frame, 6,912 bytes each, which the game must send the driver every frame its figures move; 19
+// writes in the turn's first frame; before, the replay wrote none). They cost the replay's main
+// thread some 8,600 instructions a frame more in Wine's and the program's modules and 15,000 in
+// the driver, less than one count of the frame moves between runs. Every call of a frame but the
+// game's reads of the device's state and the read-only locks of the skinned meshes' source
+// vertices (two a steady frame: the skinning reads them there) is the same on both sides, in the
+// same order (Wine's `+d3d9` trace of each side's timed frames).
 // What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
-// the turn's rules, the draw walk, the figures' skinning) and its reads of the device's state
-// (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
+// the turn's rules, the draw walk, the figures' skinning arithmetic) and its reads of the device's
+// state (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
 // materials putting back their cull and z writes, the sprite bodies' state guards); the draws and
 // states are the same. It also draws through the recording wrapper, which only forwards while
 // nothing records (some 350,000 instructions a frame on the main thread that the game itself,
@@ -156,13 +167,15 @@ const std::vector<call_recording_t>& recorded_turn(std::string& broken)
     if (frames.empty() && problem.empty()) {
         tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
         call_recording_t next;
+        // Each frame with its writes into the wrapper's buffers.
+        auto record = [&] { recorder.start(next, tovel::graphic::writes_t::recorded); };
         problem = play_turn(
-            bench::skirmish_text(), set_up_hud, [&] { recorder.start(next); },
+            bench::skirmish_text(), set_up_hud, record,
             [&](int32_t number) {
                 frames.push_back(std::move(next));
                 next = call_recording_t();
                 if (number < kDrawnFrames)
-                    recorder.start(next);
+                    record();
                 else
                     recorder.stop();
                 return true;

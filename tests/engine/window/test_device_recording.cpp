@@ -3,20 +3,26 @@
 // of the vertices; calls made while nothing records only pass through; a cleared recording lets
 // go of the objects it held; a copy without its repeated state calls draws the same pixels; the
 // buffers of a wrapper that wraps them hand their writes to a recording that takes them, and its
-// replay writes the same bytes again.
+// replay writes the same bytes again; so does a skinned figure's mesh made through such a wrapper,
+// whose replay draws the recorded pose after the figure has moved on.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <d3d9.h>
 
+#include "engine/graphic/device_link.h"
 #include "engine/graphic/device_recording.h"
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "graphics/mesh/d3d_object.h"
 #include "tests/support/d3d_window.h"
+#include "tests/support/test_paths.h"
 
 using namespace tovel::graphic;
 
@@ -49,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        D3D_ReleaseObjects();
         buffer = ComRef<IDirect3DVertexBuffer9>();
         blue = ComRef<IDirect3DTexture9>();
         recorder.reset();
@@ -322,6 +329,64 @@ TEST_F(DeviceRecording, CallsPassThroughWithoutARecordingAndAClearedOneLetsGo)
     ASSERT_EQ(d->QueryInterface(__uuidof(IDirect3DDevice9), reinterpret_cast<void**>(&asked)), S_OK);
     EXPECT_EQ(asked, static_cast<IDirect3DDevice9*>(d));
     asked->Release();
+}
+
+// The small skinned character (three bones) loaded and drawn through a wrapper that wraps buffers
+// and stands in the application's place, as the battle benchmarks' wrapper does: D3DX's meshes are
+// made through it, so the figure's skinning writes its drawn mesh's buffer through the wrapper.
+TEST_F(DeviceRecording, ASkinnedFiguresWritesReplayToTheRecordedPose)
+{
+    recorder = std::make_unique<device_recorder_t>(real, buffers_t::wrapped);
+    recorder->device()->AddRef();
+    D3D_GetApplication()->device = ComRef<IDirect3DDevice9Ex>(recorder->device());
+    set_current_device(nullptr);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    ASSERT_EQ(d, recorder->device());
+    HRESULT hr = E_FAIL;
+    D3DObject* figure = D3D_LoadObject(marovel::test::source_path(L"tests/graphics/data/character.x").c_str(), 0, &hr);
+    ASSERT_NE(figure, nullptr) << std::hex << hr;
+    const int wave = figure->FindAnimation("wave");
+    ASSERT_GE(wave, 0);
+    ASSERT_EQ(figure->SetAnimation(wave, 0), S_OK);
+    // An orthographic camera over x in [-3, 3], y in [-1.5, 1.5], lit by the materials' ambient.
+    D3DMATRIX identity{}, projection{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    projection._11 = 2.0f / 6.0f;
+    projection._22 = 2.0f / 3.0f;
+    projection._33 = 1.0f / 10.0f;
+    projection._44 = 1.0f;
+    auto draw = [&] {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->BeginScene();
+        d->SetTransform(D3DTS_VIEW, &identity);
+        d->SetTransform(D3DTS_PROJECTION, &projection);
+        d->SetRenderState(D3DRS_LIGHTING, TRUE);
+        d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        EXPECT_EQ(figure->Render(), S_OK);
+        d->EndScene();
+    };
+    // Half way through the wave, drawn while the frame records with its writes.
+    for (int i = 0; i < 10; ++i)
+        figure->UpdateTransform(0.05);
+    call_recording_t frame;
+    recorder->start(frame, writes_t::recorded);
+    draw();
+    recorder->stop();
+    const std::vector<std::uint32_t> recorded = marovel::test::read_back_buffer(kWidth, kHeight);
+    EXPECT_NE(frame.summary().find("write_vertices="), std::string::npos) << frame.summary();
+    EXPECT_NE(std::count_if(recorded.begin(), recorded.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }), 0);
+    // The wave's end: the spine stands elsewhere, so other pixels are lit.
+    for (int i = 0; i < 10; ++i)
+        figure->UpdateTransform(0.05);
+    draw();
+    const std::vector<std::uint32_t> moved = marovel::test::read_back_buffer(kWidth, kHeight);
+    ASSERT_NE(moved, recorded);
+    // The replay writes the recorded pose's vertices again before its draws.
+    real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(frame.replay(real), 0u);
+    EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), recorded);
 }
 
 } // namespace
