@@ -43,6 +43,12 @@
 // which the machine's load decides:
 // the runs of both sides go between some 20 voluntary switches and 0.5 ms in the kernel a frame
 // and some 250 switches and 5 ms together, as the load changes.
+//
+// The field models keep their sight answers for a placement and a view whose inputs stand the same
+// to the bit, so a steady frame's sight tests make no matrix product (the game's own code on the
+// main thread some 3.4 million instructions a frame, from 3.85 million), and the 3D layer's render
+// nodes say themselves whether they draw in a render layer (a cast asked of every node for every
+// layer went through the type names: some 340,000 instructions a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

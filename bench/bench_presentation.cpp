@@ -22,7 +22,10 @@
 // the turn's rules, the draw walk, the figures' skinning arithmetic) and its reads of the device's
 // state (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
 // materials putting back their cull and z writes, the sprite bodies' state guards); the draws and
-// states are the same. It also draws through the recording wrapper, which only forwards while
+// states are the same. The field models keep their sight answers for a placement and a view
+// whose inputs stand the same to the bit, so a steady frame's sight tests make no matrix product
+// (the game's own code on the main thread some 2.7 million instructions a frame, 3.2 million when
+// each test worked itself out). It also draws through the recording wrapper, which only forwards while
 // nothing records (some 350,000 instructions a frame on the main thread that the game itself,
 // drawing on the device, does not run). Each turn is a new battle: a figure's trail picture is
 // made with the figure, before frame 0, where the knight's first swing loaded it in the turn's

@@ -447,10 +447,9 @@ void has_3d_t::implement_t::draw_render_layer(std::int32_t layer)
     context.layer = layer;
     draw::context_t draw_context = draw::make_context();
     // Farthest first: figures seen through blended pixels draw behind the nearer ones.
-    render_nodes.draw_all(draw_context, [layer](render::node_t& node) {
-        auto* layered = dynamic_cast<render_layer_node_t*>(&node);
-        return layered == nullptr || layered->render_layer == layer;
-    });
+    // The node says itself whether it draws in the layer (a cast to the one-layer kind, asked of
+    // every node for every layer, went through the type names).
+    render_nodes.draw_all(draw_context, [layer](render::node_t& node) { return node.draws_in_layer(layer); });
 }
 
 void has_3d_t::implement_t::layer_pass(int preset, std::int32_t layer, int group)

@@ -77,6 +77,7 @@ inline void layer_order_range(has_3d_t::LAYER layer, std::int32_t& low, std::int
 // A render node of the 3D layer draws in one render layer (0-7).
 class render_layer_node_t : public render::node_t {
 public:
+    bool draws_in_layer(std::int32_t layer) const override { return render_layer == layer; }
     std::int32_t render_layer = 1;
 };
 

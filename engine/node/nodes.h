@@ -56,6 +56,9 @@ public:
     virtual ~node_t() = default;
     virtual void prepare(const graphic::rendered_camera_t&) {}
     virtual void draw(context_t& context) = 0;
+    // Whether the node draws in the 3D layer's pass of render layer `layer`: every node does, but
+    // for one kept to a layer of its own.
+    virtual bool draws_in_layer(std::int32_t) const { return true; }
     float key = 0.0f;
 };
 } // namespace render

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,29 +45,26 @@ std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
 // MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data), and a
 // count of the changes to that set: a model's answer of whether its mesh's buffer is one of them
 // holds while the buffer and the count are the ones it was worked out for.
-struct FieldBlocks {
-    std::unordered_set<const void*> set;
-    std::uint32_t changes = 0;
-};
-
-FieldBlocks& field_blocks()
+// The count stands apart from the set, so that an answer that holds is known without reaching
+// the set.
+std::unordered_set<const void*>& field_blocks()
 {
-    static FieldBlocks blocks;
+    static std::unordered_set<const void*> blocks;
     return blocks;
 }
 
+std::uint32_t field_block_changes = 0;
+
 void AddFieldBlock(const void* block)
 {
-    FieldBlocks& blocks = field_blocks();
-    blocks.set.insert(block);
-    ++blocks.changes;
+    field_blocks().insert(block);
+    ++field_block_changes;
 }
 
 void DropFieldBlock(const void* block)
 {
-    FieldBlocks& blocks = field_blocks();
-    blocks.set.erase(block);
-    ++blocks.changes;
+    field_blocks().erase(block);
+    ++field_block_changes;
 }
 
 void FlushSkinning()
@@ -293,11 +292,10 @@ MeshFieldData* CModel::fieldData() const
     const void* buffer = mesh != nullptr ? mesh->user_buffer.get() : nullptr;
     if (buffer == nullptr)
         return nullptr;
-    const FieldBlocks& blocks = field_blocks();
-    if (buffer != fieldAnswer_.buffer || blocks.changes != fieldAnswer_.changes) {
+    if (buffer != fieldAnswer_.buffer || field_block_changes != fieldAnswer_.changes) {
         fieldAnswer_.buffer = buffer;
-        fieldAnswer_.changes = blocks.changes;
-        fieldAnswer_.ours = blocks.set.count(buffer) != 0;
+        fieldAnswer_.changes = field_block_changes;
+        fieldAnswer_.ours = field_blocks().count(buffer) != 0;
     }
     return fieldAnswer_.ours ? static_cast<MeshFieldData*>(mesh->user_buffer.get()) : nullptr;
 }
@@ -458,32 +456,156 @@ SightFog SightFogOfDevice()
     return fog;
 }
 
+namespace {
+
+// The bits of two objects of one type are the same (floats compared as bits: a test whose inputs
+// are the same bits gives the same answer).
+template <class T> bool SameBits(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % 4 == 0);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    std::uint64_t diff = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= sizeof(T); i += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        diff |= u ^ v;
+    }
+    if (i < sizeof(T)) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + i, 4);
+        std::memcpy(&v, y + i, 4);
+        diff |= u ^ v;
+    }
+    return diff == 0;
+}
+
+// A view as the sight test meets it: the camera, the projection, the viewport and the back
+// buffer's size, with the screen margin's scale from the view direction's slope, and the number
+// that names these inputs (never given twice).
+struct SightView {
+    std::uint64_t id = 0;
+    D3DXMATRIX view, projection;
+    D3DVIEWPORT9 viewport{};
+    D3DXVECTOR3 eye{0, 0, 0}, at{0, 0, 0};
+    float z_near = 0.0f, z_far = 0.0f;
+    UINT width = 0, height = 0;
+    float slope_scale = 0.0f;
+
+    bool Holds(const D3DApplication& app) const
+    {
+        return id != 0 && SameBits(view, app.view) && SameBits(eye, app.eye) && SameBits(at, app.at) &&
+               SameBits(z_near, app.z_near) && SameBits(z_far, app.z_far) &&
+               SameBits(projection, app.projection) && SameBits(viewport, app.viewport) &&
+               width == app.present_params.BackBufferWidth && height == app.present_params.BackBufferHeight;
+    }
+};
+
+// The last views the sight tests met: a frame's passes draw under a few (the camera's, the
+// shadow's light), and go back and forth between them.
+struct SightViews {
+    SightView views[8];
+    unsigned last = 0, next = 0;
+    std::uint64_t made = 0;
+};
+
+SightViews& sight_views()
+{
+    static SightViews views;
+    return views;
+}
+
+// The view the application's camera, projection and screen stand at now.
+const SightView& SightViewOf(const D3DApplication& app)
+{
+    SightViews& all = sight_views();
+    if (all.views[all.last].Holds(app))
+        return all.views[all.last];
+    for (unsigned i = 0; i < std::size(all.views); ++i)
+        if (all.views[i].Holds(app)) {
+            all.last = i;
+            return all.views[i];
+        }
+    all.last = all.next;
+    all.next = (all.next + 1) % std::size(all.views);
+    SightView& v = all.views[all.last];
+    v.id = ++all.made;
+    v.view = app.view;
+    v.projection = app.projection;
+    v.viewport = app.viewport;
+    v.eye = app.eye;
+    v.at = app.at;
+    v.z_near = app.z_near;
+    v.z_far = app.z_far;
+    v.width = app.present_params.BackBufferWidth;
+    v.height = app.present_params.BackBufferHeight;
+    D3DXVECTOR3 direction = app.at - app.eye;
+    D3DXVec3Normalize(&direction, &direction);
+    v.slope_scale = std::fabs(direction.y) * 0.5f + 1.0f;
+    return v;
+}
+
+// The sight test but for the fog, worked out for a model placed by `placed` (its own placement
+// times its world): before the near plane and the far one and on the screen, with a margin of
+// the bounds' radius scaled by the view's slope; the nearest point's depth when in sight.
+bool MeasureSight(const SightView& v, const D3DXMATRIX& placed, const MeshFieldData& data, float* nearest_depth)
+{
+    const D3DXMATRIX m = placed * v.view;
+    D3DXVECTOR3 c;
+    D3DXVec3TransformCoord(&c, &data.centre, &m);
+    const float r = data.radius;
+    const float z_near = v.z_near, z_far = v.z_far;
+    if (z_near > c.z + r || c.z - r > z_far)
+        return false;
+    const float k = v.slope_scale;
+    const float d = std::clamp(c.z - r, z_near, z_far);
+    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), v.projection, v.viewport);
+    const ScreenPoint q =
+        ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), v.projection, v.viewport);
+    const float w = static_cast<float>(v.width);
+    const float h = static_cast<float>(v.height);
+    if (!(-s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y))
+        return false;
+    *nearest_depth = c.z - r;
+    return true;
+}
+
+} // namespace
+
 bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
 {
     const MeshFieldData* data = fieldData();
     D3DApplication* app = D3D_GetApplication();
     if (data == nullptr || app == nullptr)
         return false;
-    const D3DXMATRIX m = local * world * app->view;
-    D3DXVECTOR3 c;
-    D3DXVec3TransformCoord(&c, &data->centre, &m);
-    const float r = data->radius;
-    const float z_near = app->z_near, z_far = app->z_far;
-    if (z_near > c.z + r || c.z - r > z_far)
-        return false;
-    D3DXVECTOR3 direction = app->at - app->eye;
-    D3DXVec3Normalize(&direction, &direction);
-    const float k = std::fabs(direction.y) * 0.5f + 1.0f;
-    const float d = std::clamp(c.z - r, z_near, z_far);
-    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
-    const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), app->projection,
-                                            app->viewport);
-    const float w = static_cast<float>(app->present_params.BackBufferWidth);
-    const float h = static_cast<float>(app->present_params.BackBufferHeight);
-    if (!(-s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y))
-        return false;
-    *nearest_depth = c.z - r;
-    return true;
+    const SightView& view = SightViewOf(*app);
+    SightAnswers& kept = sight_;
+    if (kept.data != data || !SameBits(kept.local, local) || !SameBits(kept.world, world) ||
+        !SameBits(kept.centre, data->centre) || !SameBits(kept.radius, data->radius)) {
+        kept.data = data;
+        kept.local = local;
+        kept.world = world;
+        kept.centre = data->centre;
+        kept.radius = data->radius;
+        kept.placed = local * world;
+        for (SightAnswers::Answer& answer : kept.answers)
+            answer.view = 0;
+    }
+    for (const SightAnswers::Answer& answer : kept.answers)
+        if (answer.view == view.id) {
+            if (answer.inSight)
+                *nearest_depth = answer.nearest;
+            return answer.inSight;
+        }
+    SightAnswers::Answer& answer = kept.answers[kept.next];
+    kept.next = (kept.next + 1) % std::size(kept.answers);
+    answer.view = view.id;
+    answer.inSight = MeasureSight(view, kept.placed, *data, &answer.nearest);
+    if (answer.inSight)
+        *nearest_depth = answer.nearest;
+    return answer.inSight;
 }
 
 bool CModel::IsVisible(const SightFog& fog) const

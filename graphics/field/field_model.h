@@ -155,6 +155,26 @@ private:
         bool ours = false;
     };
     mutable FieldAnswer fieldAnswer_;
+
+    // The sight test's last answers: the placement and bounds they hold for, and for each of the
+    // last few views asked (by the number the field gives a view's inputs) whether the model was
+    // in sight and the depth of its nearest point. A frame's passes ask every model again and
+    // again under a few views; any change of the placement or the bounds drops them all.
+    struct SightAnswers {
+        struct Answer {
+            std::uint64_t view = 0; // 0: none
+            float nearest = 0.0f;
+            bool inSight = false;
+        };
+        D3DXMATRIX local, world;
+        D3DXMATRIX placed; // local x world
+        const MeshFieldData* data = nullptr;
+        D3DXVECTOR3 centre{0, 0, 0};
+        float radius = 0.0f;
+        Answer answers[4];
+        std::uint32_t next = 0;
+    };
+    mutable SightAnswers sight_;
 };
 
 // Every live model, in construction order.

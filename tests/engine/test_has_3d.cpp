@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,48 @@ TEST_F(Layer3d, OtherPassesAndStagesDrawNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(l.field_pass(1, 0), 1);
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+// A render node that notes the render layer of each pass it draws in (the layer's context holds
+// the one being drawn).
+template <class Base> struct noting_node_t : Base {
+    noting_node_t(std::vector<std::int32_t>& seen, const std::int32_t& layer) : seen_(seen), layer_(layer) {}
+    void draw(tovel::render::context_t&) override { seen_.push_back(layer_); }
+    std::vector<std::int32_t>& seen_;
+    const std::int32_t& layer_;
+};
+struct other_base_t {
+    virtual ~other_base_t() = default;
+    int padding = 0;
+};
+// A one-layer node with another base before it, as the HUD's arrow has.
+struct second_based_node_t : other_base_t, noting_node_t<tovel::core::render_layer_node_t> {
+    using noting_node_t::noting_node_t;
+};
+
+} // namespace
+
+// The field's stages draw the render nodes layer by layer: a plain node in every layer's pass, a
+// node kept to one render layer only in that layer's.
+TEST_F(Layer3d, RenderNodesDrawInEveryLayerOrOnlyInTheirOwn)
+{
+    auto& l = layer_.implementation();
+    std::vector<std::int32_t> plain_seen, two_seen, seven_seen;
+    auto plain = std::make_shared<noting_node_t<tovel::render::node_t>>(plain_seen, l.context.layer);
+    auto two = std::make_shared<noting_node_t<tovel::core::render_layer_node_t>>(two_seen, l.context.layer);
+    two->render_layer = 2;
+    auto seven = std::make_shared<second_based_node_t>(seven_seen, l.context.layer);
+    seven->render_layer = 7;
+    l.render_nodes.push(plain);
+    l.render_nodes.push(two);
+    l.render_nodes.push(seven);
+    for (int stage : {1, 6, 9, 13, 14, 15})
+        EXPECT_EQ(l.field_pass(stage, 0), 1);
+    EXPECT_EQ(plain_seen, (std::vector<std::int32_t>{1, 2, 4, 5, 3, 6, 7})) << "every layer's pass";
+    EXPECT_EQ(two_seen, (std::vector<std::int32_t>{2})) << "its own layer's pass alone";
+    EXPECT_EQ(seven_seen, (std::vector<std::int32_t>{7})) << "its own layer's pass alone";
 }
 
 TEST_F(Layer3d, LightsGoIntoFreeSlots)

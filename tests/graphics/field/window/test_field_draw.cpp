@@ -408,6 +408,9 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
     D3DApplication* app = D3D_GetApplication();
     ASSERT_NE(app, nullptr);
     const D3DVIEWPORT9 kept_viewport = app->viewport;
+    const UINT kept_width = app->present_params.BackBufferWidth;
+    ASSERT_NE(model.fieldData(), nullptr);
+    const D3DXVECTOR3 kept_centre = model.fieldData()->centre;
     auto set_fog = [&](bool on, float end) {
         DWORD bits = 0;
         std::memcpy(&bits, &end, sizeof bits);
@@ -417,6 +420,8 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
     auto reset = [&] {
         camera(); // eye at z -5, near 1, far 100
         app->viewport = kept_viewport;
+        app->present_params.BackBufferWidth = kept_width;
+        model.fieldData()->centre = kept_centre;
         D3DXMatrixTranslation(&model.world, 0, 0, 20);
         D3DXMatrixIdentity(&model.local);
         set_fog(false, 60.0f);
@@ -435,6 +440,13 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
          [&] { D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 80.0f, 100.0f); }},
         {"the eye moves aside with the view along it", [] {},
          [&] { D3D_SetLookAt(D3DXVECTOR3(200, 0, -5), D3DXVECTOR3(200, 0, 1), D3DXVECTOR3(0, 1, 0)); }},
+        {"the viewport widens far past the screen with the model near its right", [&] {
+             D3DXMatrixTranslation(&model.world, 10, 0, 20);
+         }, [&] { app->viewport.Width = 100000; }},
+        {"the back buffer narrows with the model near the screen's right", [&] {
+             D3DXMatrixTranslation(&model.world, 10, 0, 20);
+         }, [&] { app->present_params.BackBufferWidth = 1; }},
+        {"the mesh's bounds move past the far plane", [] {}, [&] { model.fieldData()->centre.z += 500.0f; }},
         {"the fog comes on, ending before the model", [] {}, [&] { set_fog(true, 10.0f); }},
         {"the fog's end comes nearer than the model", [&] { set_fog(true, 60.0f); }, [&] { set_fog(true, 10.0f); }},
     };
@@ -451,6 +463,43 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
         EXPECT_TRUE(model.IsVisible()) << "in sight again once it is put back";
     }
     reset();
+}
+
+// A frame's passes test a model under the camera's view and others (the shadow's light) in
+// turn: going back to a view answers for the model as it stands then, moved or not while the
+// other view was asked.
+TEST_F(FieldDrawTest, AModelTestedUnderTwoViewsInTurnAnswersForWhereItStandsAtEachTest)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel model;
+    ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    camera(); // eye at z -5 looking along z, near 1, far 100
+    const auto ahead = [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0)); };
+    const auto behind = [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 1, 0)); };
+    D3DXMatrixTranslation(&model.world, 0, 0, 20);
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+        bool visible;
+    } steps[] = {
+        {"ahead of the camera", ahead, true},
+        {"the camera turned round", behind, false},
+        {"the camera turned back", ahead, true},
+        {"turned round again", behind, false},
+        {"the model moved behind the eye meanwhile", [&] { D3DXMatrixTranslation(&model.world, 0, 0, -20); }, true},
+        {"the camera turned back to it", ahead, false},
+        {"the model moved ahead again", [&] { D3DXMatrixTranslation(&model.world, 0, 0, 20); }, true},
+        {"and the camera turned round once more", behind, false},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(model.IsVisible(), step.visible);
+        EXPECT_EQ(model.IsVisible(), step.visible) << "asked again";
+    }
+    camera();
 }
 
 // A model on the field's clock steps by the clock's advance: a second advance in the same field
