@@ -1,6 +1,7 @@
 // Billboards, after-image billboards and sprite-sheet billboards.
 #include "effect_engine/billboard.h"
 
+#include "effect_engine/billboard_texture_scale.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect_probe.h"
 #include "effect_engine/resources.h"
@@ -120,17 +121,6 @@ bool CBillboard::Update(double)
             m_tweensRunning &= ~bit;
     }
     return m_tweensRunning != 0;
-}
-
-void CBillboard::TextureScale(float& su, float& sv) const
-{
-    su = sv = 1.0f;
-    if (!m_texture)
-        return;
-    if (m_texture->tex_width)
-        su = static_cast<float>(m_texture->image_width) / static_cast<float>(m_texture->tex_width);
-    if (m_texture->tex_height)
-        sv = static_cast<float>(m_texture->image_height) / static_cast<float>(m_texture->tex_height);
 }
 
 int CBillboard::BuildVertices(void* out)

@@ -104,8 +104,9 @@ protected:
     // Runs one slot into m_current; the slot's result (true for a colour or alpha slot that is
     // not set).
     bool RunTween(int slot);
-    // Texture coordinate scale of the texture: image size / surface size (1 without one).
-    void TextureScale(float& su, float& sv) const;
+    // Texture coordinate scale of the texture: image size / surface size (1 without one). Inline
+    // (effect_engine/billboard_texture_scale.h): every quad's build asks for it each frame.
+    inline void TextureScale(float& su, float& sv) const;
     // Four screen vertices around (x, y) with the current pivot, angle and texture rectangle.
     void WriteScreenQuad(void* out, float x, float y, float z, float rhw, float halfWidth, float halfHeight,
                          std::uint32_t diffuse, std::uint32_t specular) const;

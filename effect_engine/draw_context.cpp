@@ -58,6 +58,9 @@ struct state_run_t {
     IDirect3DDevice9* device = nullptr;
     held_state_t states[8];
     int count = 0;
+    // The entry a hold looks at first: the tubes of a run each hold the same states in the same
+    // order, so a hold mostly names the entry after the one the hold before it named.
+    int next = 0;
 };
 
 state_run_t g_stateRun;
@@ -91,14 +94,23 @@ void hold_in_run(held_kind kind, DWORD type, DWORD value)
     state_run_t& run = g_stateRun;
     if (run.count != 0 && run.device != device)
         EndEffectStateRun();
-    for (int i = 0; i < run.count; ++i) {
-        held_state_t& held = run.states[i];
-        if (held.kind != kind || held.type != type)
-            continue;
+    int found = -1;
+    if (run.next < run.count && run.states[run.next].kind == kind && run.states[run.next].type == type) {
+        found = run.next;
+    } else {
+        for (int i = 0; i < run.count; ++i)
+            if (run.states[i].kind == kind && run.states[i].type == type) {
+                found = i;
+                break;
+            }
+    }
+    if (found >= 0) {
+        held_state_t& held = run.states[found];
         if (held.readable && held.now != value) {
             write_state(device, kind, type, value);
             held.now = value;
         }
+        run.next = found + 1 == run.count ? 0 : found + 1;
         return;
     }
     if (run.count == static_cast<int>(std::size(run.states)))
@@ -112,6 +124,7 @@ void hold_in_run(held_kind kind, DWORD type, DWORD value)
     }
     run.device = device;
     run.states[run.count++] = held;
+    run.next = 0;
 }
 
 } // namespace
@@ -132,6 +145,7 @@ void EndEffectStateRun()
             write_state(run.device, held.kind, held.type, held.saved);
     }
     run.count = 0;
+    run.next = 0;
     run.device = nullptr;
 }
 
@@ -152,7 +166,7 @@ EffectViewCamera CurrentEffectCamera()
     return camera;
 }
 
-D3DVECTOR EffectCameraEye()
+const D3DVECTOR& EffectCameraEye()
 {
     const D3DApplication* app = D3D_GetApplication();
     if (!app)

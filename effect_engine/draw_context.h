@@ -88,8 +88,9 @@ struct EffectViewCamera {
 };
 void SetEffectFallbackCamera(const EffectViewCamera& camera);
 EffectViewCamera CurrentEffectCamera();
-// The eye of that camera alone (a quad that faces the camera asks for it each frame).
-D3DVECTOR EffectCameraEye();
+// The eye of that camera alone (a quad that faces the camera asks for it each frame, so it is
+// handed back where it is held, not copied).
+const D3DVECTOR& EffectCameraEye();
 // Points the view from eye at the target: through the graphics application when it exists (its
 // view transform and the device's), else into the fallback record.
 void SetEffectViewLookAt(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up);

@@ -1,6 +1,7 @@
 // Primitives, triangles, screen planes and primitive sprites.
 #include "effect_engine/primitive.h"
 
+#include "effect_engine/billboard_texture_scale.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect_math.h"
 #include "graphics/field/geometry.h"
@@ -88,7 +89,7 @@ int CPrimitive::BuildVertices(void* out)
                                  {(1 - px) * sx, 0, -(1 - py) * sy}};
     D3DMATRIX m;
     if (m_faceCamera) {
-        const D3DVECTOR camera_eye = EffectCameraEye();
+        const D3DVECTOR& camera_eye = EffectCameraEye();
         const FaceTurn& turn = FaceTurnOfAxis();
         const Vec3 to_eye{camera_eye.x - m_current.position[0], camera_eye.y - m_current.position[1],
                           camera_eye.z - m_current.position[2]};

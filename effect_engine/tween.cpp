@@ -16,6 +16,8 @@ constexpr double kFourPi = 12.566370964050293;
 
 float ease_of(const TweenSlot& slot, double t)
 {
+    if (slot.ease == EaseLinear)
+        return EaseLinear(t);
     return slot.ease ? slot.ease(t) : static_cast<float>(t);
 }
 
@@ -43,7 +45,6 @@ float abs_sin(double x) { return static_cast<float>(std::fabs(std::sin(x))); }
 
 bool TweenNone(float*, const float*, double, double, const TweenSlot&) { return true; }
 
-float EaseLinear(double t) { return static_cast<float>(t); }
 float EaseSinQuarter(double t) { return static_cast<float>(std::sin(t * kHalfPi)); }
 float EaseSinHalf(double t) { return static_cast<float>(std::sin(t * kPi)); }
 float EaseAbsSinHalf(double t) { return abs_sin(t * kPi); }

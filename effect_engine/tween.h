@@ -46,7 +46,8 @@ inline bool InvokeTween(float* out, const float* start, double elapsed, double d
     return slot.invoke(out, start, elapsed, duration, slot);
 }
 
-float EaseLinear(double t);
+// Inline: most tweens ease linearly, and the invokers run it without a call through the slot.
+inline float EaseLinear(double t) { return static_cast<float>(t); }
 float EaseSinQuarter(double t);
 float EaseSinHalf(double t);
 float EaseAbsSinHalf(double t);
