@@ -621,9 +621,12 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // so the wall is that thread's work plus the rasterizer's. Under callgrind with its threads apart
 // (ten-frame runs, a frame read as the ten-frame run's count less the one-frame run's, over nine;
 // the ten frames are the first cast's nine and the second cast's first on both sides) that thread
-// counts some 14.7 million instructions a frame against the baseline's 12.8 million, 1.15 times
+// counts some 14.6 million instructions a frame against the baseline's 12.8 million, 1.15 times
 // (the baseline counted 11.8 million when it drew its one caught frame): the game's own code (the
-// streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A billboard's
+// streaks' tweens and axis-turned quads, the tubes' tweens) is most of the difference. A quad's
+// build reads its texture's scale inline and the camera's eye where it is held (before, a call
+// for each and a copy of the eye), linear easing runs inline in the invokers, and a tube's held
+// states are looked for first where the tube before held them: some 50,000 a frame less. A billboard's
 // update runs its seven tween slots in a loop unrolled over them, each slot's case inline, where it
 // called a function that switched on the slot for every slot with a tween (some 0.13 million a
 // frame less: the streaks' position and fade, some 1,700 streaks a frame). A streak facing the camera
@@ -640,7 +643,9 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // each update) are written to its buffer at its next draw, once for all the changes since the one
 // before: some 21 discarding locks a frame fewer. What is left of a streak is mostly its turn
 // towards the eye (D3DX's rotation about an axis with its sine and cosine, some 0.42 million a
-// frame with them, an arc tangent, a perpendicular) and its two tweens. No lock waits on the rasterizer (every vertex buffer lock of
+// frame with them, an arc tangent, a perpendicular) and its two tweens. That rotation is asked
+// once a frame for each streak drawn and once more for a new streak's kept half, and its axis and
+// angle follow the streak's place, which moves every frame: there is no answer to keep. No lock waits on the rasterizer (every vertex buffer lock of
 // a frame discards, an index buffer is locked only when it is made) and nothing is read back.
 int g_pentagramFrames = 0;
 
