@@ -300,15 +300,16 @@ private:
 // The frame's tubes draw one after another in the slot walk: a run of them sets the coordinates'
 // flags, cull, depth and lighting once and puts them back once at its end, and a draw between two
 // tubes sees the device as it was, so every draw sees what it saw when each tube put its states
-// back.
+// back. A tube whose vertices carry normals holds no lighting, so the tube after it holds its
+// states in another order than the one before it held them.
 TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheDeviceAsItWas)
 {
     const struct {
         const char* name;
-        std::string order;  // t a tube, w another effect's draw
+        std::string order;  // t a tube, n a tube with normals, w another effect's draw
         int sets;           // of each state, there and back
     } cases[] = {{"three tubes in a row", "ttt", 2}, {"a draw between two tubes", "twt", 4},
-                 {"the draw first", "wtt", 2}};
+                 {"the draw first", "wtt", 2}, {"a tube with normals between two tubes", "tnt", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetEffectEngine();
@@ -322,6 +323,8 @@ TEST_F(ModelEffectTest, TubesInARowSetTheirStatesOnceAndADrawBetweenThemSeesTheD
             CEffectModel* tube = make(1.0);
             tube->m_cull = true;
             tube->m_zEnable = false;
+            if (what == 'n')
+                tube->m_model.m_mesh->m_vertices.m_fvf |= D3DFVF_NORMAL;
             tubes.push_back(tube);
         }
         UpdateEffects(0);
