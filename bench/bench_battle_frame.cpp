@@ -55,7 +55,8 @@
 // no longer locks their two source meshes read-only: every lock it makes writes. And a field
 // model's frames are combined again only when its mesh's frames changed or were last placed by
 // another model sharing the mesh (the game's own code on the main thread 2.62 million
-// instructions a frame, from 2.80 million counted the same way, one iteration).
+// instructions a frame, from 2.80 million counted the same way, the runner's longer run less its
+// 1-iteration run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
