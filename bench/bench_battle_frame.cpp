@@ -49,6 +49,14 @@
 // main thread some 3.4 million instructions a frame, from 3.85 million), and the 3D layer's render
 // nodes say themselves whether they draw in a render layer (a cast asked of every node for every
 // layer went through the type names: some 340,000 instructions a frame).
+//
+// The skinned figures skin from their source vertices kept in the game's own memory (copied when a
+// figure first skins, and again when its source mesh is replaced or written), so a steady frame
+// no longer locks their two source meshes read-only: every lock it makes writes. And a field
+// model's frames are combined again only when its mesh's frames changed or were last placed by
+// another model sharing the mesh (the game's own code on the main thread 2.62 million
+// instructions a frame, from 2.80 million counted the same way, the runner's longer run less its
+// 1-iteration run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -32,6 +32,13 @@
 // first timed frame (a file looked up through four folders, decoded through WIC's registry walk:
 // some 100 Wine server requests each 20 timed frames). The baseline's main thread pays what the
 // game's does not: some 20 heap grows and trims a frame (glibc's `brk`) and 700 to 850 page faults.
+// The skinned figures now skin from their source vertices kept in the game's own memory (copied
+// when a figure first skins, and again when its source mesh is replaced or written), so a steady
+// frame makes no read-only lock: it locks only the two drawn meshes it writes. And a field
+// model's frames are combined again only when its mesh's frames changed or were last placed by
+// another model sharing the mesh: the game's own code on the main thread 2.28 million
+// instructions a frame, from 2.47 million counted the same way (the runner's 10-iteration run
+// less its 1-iteration run, over nine).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -154,6 +154,8 @@ int ApplyFieldModelAlpha(D3DObject*, D3DFrame*, D3DMesh* container, void* parame
         *reinterpret_cast<D3DCOLOR*>(v + colour) = (saved & 0x00FFFFFFu) | static_cast<D3DCOLOR>(alpha) << 24;
     }
     mesh->UnlockVertexBuffer();
+    if (container->pSkinInfo)
+        container->SourceVerticesChanged();
     return 1;
 }
 

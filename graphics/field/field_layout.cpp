@@ -317,4 +317,6 @@ void PrepareFieldVertexLayout(D3DMesh* container, FieldSubset* subset, std::uint
         if (from.data != nullptr && to.data != nullptr)
             std::memcpy(to.data, from.data, size_t(from.count) * from.stride);
     }
+    if (container->pSkinInfo != nullptr)
+        container->SourceVerticesChanged();
 }

@@ -380,9 +380,12 @@ void CModel::UpdateFrames()
 {
     if (mesh == nullptr)
         return;
-    mesh->root_transform = local * world;
-    mesh->flags |= kObjectFramesDirty;
-    mesh->UpdateTransform(0.0);
+    mesh->PlaceRoot(Placement());
+}
+
+void CModel::PlaceFramesAsSeen()
+{
+    mesh->PlaceRoot(sight_.placed);
 }
 
 void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
@@ -433,9 +436,7 @@ void CModel::Advance(double seconds, void* user)
         time += seconds * speed;
     }
     mesh->UpdateTransform(step);
-    mesh->root_transform = local * world;
-    mesh->flags |= kObjectFramesDirty;
-    mesh->UpdateTransform(0.0);
+    mesh->PlaceRoot(Placement());
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
     draw.passMask = 0xFFFFFFFFu;
@@ -574,6 +575,20 @@ bool MeasureSight(const SightView& v, const D3DXMATRIX& placed, const MeshFieldD
 
 } // namespace
 
+const D3DXMATRIX& CModel::Placement() const
+{
+    SightAnswers& kept = sight_;
+    if (!kept.placedKept || !SameBits(kept.local, local) || !SameBits(kept.world, world)) {
+        kept.placedKept = true;
+        kept.local = local;
+        kept.world = world;
+        kept.placed = local * world;
+        for (SightAnswers::Answer& answer : kept.answers)
+            answer.view = 0;
+    }
+    return kept.placed;
+}
+
 bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
 {
     const MeshFieldData* data = fieldData();
@@ -581,15 +596,12 @@ bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
     if (data == nullptr || app == nullptr)
         return false;
     const SightView& view = SightViewOf(*app);
+    Placement();
     SightAnswers& kept = sight_;
-    if (kept.data != data || !SameBits(kept.local, local) || !SameBits(kept.world, world) ||
-        !SameBits(kept.centre, data->centre) || !SameBits(kept.radius, data->radius)) {
+    if (kept.data != data || !SameBits(kept.centre, data->centre) || !SameBits(kept.radius, data->radius)) {
         kept.data = data;
-        kept.local = local;
-        kept.world = world;
         kept.centre = data->centre;
         kept.radius = data->radius;
-        kept.placed = local * world;
         for (SightAnswers::Answer& answer : kept.answers)
             answer.view = 0;
     }
@@ -714,7 +726,7 @@ HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* u
     draw.passMask = pass_mask;
     draw.user = user;
     draw.blend = blend;
-    UpdateFrames();
+    PlaceFramesAsSeen();
     FlushSkinning();
     if (drawHook != nullptr && drawHook(this, 1, blend, layer, pass_mask, user, drawHookData) != 0)
         return 0;
@@ -779,7 +791,7 @@ HRESULT CModel::CollectSubsets(const SightFog& fog)
     const FieldDrawState& draw = field_draw_state();
     if (draw.user == nullptr || HoldsNothingAt(fieldData(), draw.blend, draw.layer) || !IsVisible(fog))
         return 0;
-    UpdateFrames();
+    PlaceFramesAsSeen();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
     return CollectFrame(mesh->root);
 }

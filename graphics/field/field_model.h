@@ -125,7 +125,8 @@ public:
     // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList), when
     // the model is in sight through `fog`.
     HRESULT CollectSubsets(const SightFog& fog);
-    // Writes local x world into the mesh and recomputes the frame matrices.
+    // Writes local x world into the mesh and brings the frame matrices up to date (combined
+    // again only when the mesh's frames changed or were last placed elsewhere: see PlaceRoot).
     void UpdateFrames();
     MeshFieldData* fieldData() const;
 
@@ -146,6 +147,12 @@ private:
     void AdvanceFrame(D3DFrame* frame);
     // The sight test but for the fog: false, or true with the depth of the model's nearest point.
     bool InSightOfPlanesAndScreen(float* nearest_depth) const;
+    // local x world, kept with the sight answers: made again, and the answers dropped, when either
+    // differs by a bit from the pair it was made from.
+    const D3DXMATRIX& Placement() const;
+    // UpdateFrames right after a sight test that found the model in sight: that test made the
+    // placement current, and nothing between can move the model.
+    void PlaceFramesAsSeen();
 
     // fieldData()'s last answer: whether `buffer` was one of the field's blocks when the set of
     // them had seen `changes` changes.
@@ -168,6 +175,7 @@ private:
         };
         D3DXMATRIX local, world;
         D3DXMATRIX placed; // local x world
+        bool placedKept = false; // placed is made from local and world
         const MeshFieldData* data = nullptr;
         D3DXVECTOR3 centre{0, 0, 0};
         float radius = 0.0f;

@@ -499,6 +499,8 @@ HRESULT D3DMesh::SetAlpha(int level)
     if (level == alpha)
         return S_OK;
     hr = write_alpha(target, &saved_colours, level);
+    if (skinned)
+        SourceVerticesChanged();
     // Skinning moves positions and normals; the drawn copy gets the colours here as well.
     if (SUCCEEDED(hr) && skinned) {
         std::vector<D3DCOLOR> same = saved_colours;
@@ -525,11 +527,19 @@ HRESULT D3DMesh::UpdateSkinning(SkinningMatrices* buffer)
         else
             (*buffer)[i] = *bone_matrices[i];
     }
-    void* source = nullptr;
+    HRESULT hr = S_OK;
+    if (source_vertices_of != source_mesh) {
+        void* read = nullptr;
+        hr = source_mesh->LockVertexBuffer(D3DLOCK_READONLY, &read);
+        if (FAILED(hr))
+            return hr;
+        const BYTE* bytes = static_cast<const BYTE*>(read);
+        source_vertices.assign(bytes, bytes + size_t(source_mesh->GetNumBytesPerVertex()) * source_mesh->GetNumVertices());
+        source_mesh->UnlockVertexBuffer();
+        source_vertices_of = source_mesh;
+    }
+    const BYTE* source = source_vertices.data();
     void* target = nullptr;
-    HRESULT hr = source_mesh->LockVertexBuffer(D3DLOCK_READONLY, &source);
-    if (FAILED(hr))
-        return hr;
     const DWORD lock = (MeshData.pMesh->GetOptions() & D3DXMESH_VB_DYNAMIC) ? D3DLOCK_DISCARD : 0;
     hr = MeshData.pMesh->LockVertexBuffer(lock, &target);
     if (SUCCEEDED(hr)) {
@@ -539,11 +549,16 @@ HRESULT D3DMesh::UpdateSkinning(SkinningMatrices* buffer)
                 g_own_skinning = true;
         }
         if (g_own_skinning.load())
-            hr = skin_vertices(*this, buffer->data(), static_cast<const BYTE*>(source), static_cast<BYTE*>(target));
+            hr = skin_vertices(*this, buffer->data(), source, static_cast<BYTE*>(target));
         MeshData.pMesh->UnlockVertexBuffer();
     }
-    source_mesh->UnlockVertexBuffer();
     return hr;
+}
+
+void D3DMesh::SourceVerticesChanged()
+{
+    source_vertices.clear();
+    source_vertices_of = nullptr;
 }
 
 HRESULT D3DMesh::SetWorldTransform(D3DMesh* container, D3DFrame* frame)

@@ -246,6 +246,7 @@ D3DObject::D3DObject()
 {
     D3DXMatrixIdentity(&base);
     D3DXMatrixIdentity(&root_transform);
+    D3DXMatrixIdentity(&combined_root);
     MeshLock lock;
     mesh_registry().objects.push_back(this);
 }
@@ -500,6 +501,7 @@ D3DObject* D3DObject::Duplicate()
             copy->period = period;
             copy->base = base;
             copy->root_transform = root_transform;
+            copy->combined_root = combined_root;
             hr = DuplicateAnimation(copy);
         }
     } catch (const std::bad_alloc&) {
@@ -533,8 +535,17 @@ void D3DObject::UpdateTransform(double elapsed)
     }
     if (flags & kObjectFramesDirty) {
         combine(root, root_transform);
+        combined_root = root_transform;
         flags &= ~kObjectFramesDirty;
     }
+}
+
+void D3DObject::PlaceRoot(const D3DXMATRIX& placement)
+{
+    root_transform = placement;
+    if (std::memcmp(&combined_root, &placement, sizeof placement) != 0)
+        flags |= kObjectFramesDirty;
+    UpdateTransform(0.0);
 }
 
 HRESULT D3DObject::Render()

@@ -48,6 +48,12 @@ struct D3DMesh : D3DXMESHCONTAINER {
     std::vector<D3DTexture*> second_textures;  // set by the field material drawing (normal maps)
     std::vector<uint32_t> special_textures;    // 1 when the texture's file name begins with "@"
     ID3DXMesh* source_mesh = nullptr;
+    // The source mesh's vertices as the skinning reads them: copied from the source mesh named in
+    // source_vertices_of at the first skinning after the container was made or its source was
+    // replaced or written (empty until then), so a frame's skinning locks only the drawn mesh it
+    // writes.
+    std::vector<BYTE> source_vertices;
+    const ID3DXMesh* source_vertices_of = nullptr;
     std::vector<D3DXATTRIBUTERANGE> attributes;  // of the drawn mesh (skinned containers)
     std::vector<const D3DXMATRIX*> bone_matrices;
     // Per bone, the vertices it moves and their weights (read once from the skin information).
@@ -68,6 +74,9 @@ struct D3DMesh : D3DXMESHCONTAINER {
     HRESULT SetupMaterials(const wchar_t* base_path, const D3DXMATERIAL* source, DWORD count);
     // Skins source_mesh into the drawn mesh with the bone matrices (buffer kept by the caller).
     HRESULT UpdateSkinning(SkinningMatrices* buffer);
+    // To be called after writing into source_mesh's vertices (with the skinning flushed): the next
+    // skinning reads them again.
+    void SourceVerticesChanged();
     // Reads the bone influences of the skin information again.
     HRESULT ReadInfluences();
     // Reads the drawn mesh's attribute table again.
@@ -123,6 +132,7 @@ public:
     D3DFrame* root = nullptr;
     D3DXMATRIX base;            // from the file's base transform
     D3DXMATRIX root_transform;  // model-local transform of the last update
+    D3DXMATRIX combined_root;   // the root transform the frames' combined matrices were made from
     std::shared_ptr<void> user_buffer;  // attached by users; goes with the object
     ReleaseCallback release_callback = nullptr;
     void* release_user = nullptr;
@@ -143,6 +153,10 @@ public:
     D3DObject* Duplicate();
     // Advances the animation and recomputes the frame matrices as needed.
     void UpdateTransform(double elapsed);
+    // Sets root_transform to placement and brings the frame matrices up to date, as marking the
+    // frames and a zero-length update would; the frames are combined again only when a flag is
+    // set or they were last combined from another root (a mesh that several models place in turn).
+    void PlaceRoot(const D3DXMATRIX& placement);
     // Draws the whole tree through the fixed-function pipeline.
     HRESULT Render();
     // Marks the local transform for the next update (after changing position, scale, rotation).

@@ -239,6 +239,8 @@ void D3DObject::AdvanceTime(double seconds)
 {
     if (!HasAnimation())
         return;
+    // The controller writes the frames' own matrices.
+    flags |= kObjectFramesDirty;
     time += seconds;
     if (!anim_->handler)
         anim_->handler = std::make_unique<ObjectCallbackHandler>(this);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "graphics/font.h"
+#include "graphics/mesh/d3d_object.h"
 #include "graphics/wic.h"
 #include "tests/support/d3d_window.h"
 
@@ -100,6 +101,18 @@ bool near_colour(uint32_t a, uint32_t b, int tolerance)
         if (std::abs(ca - cb) > tolerance) return false;
     }
     return true;
+}
+
+D3DMesh* first_container(D3DObject* object)
+{
+    D3DMesh* found = nullptr;
+    object->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* c, void* p) {
+            *static_cast<D3DMesh**>(p) = c;
+            return 0;
+        },
+        &found);
+    return found;
 }
 
 } // namespace graphics_test

@@ -13,6 +13,9 @@
 
 #include "graphics/d3d_app.h"
 
+struct D3DMesh;
+class D3DObject;
+
 namespace graphics_test {
 
 constexpr UINT kWidth = 256;
@@ -40,5 +43,8 @@ std::wstring write_picture(const std::wstring& folder, const wchar_t* name, cons
 
 // True when two colours differ by at most `tolerance` in every channel.
 bool near_colour(uint32_t a, uint32_t b, int tolerance);
+
+// The first mesh container of the object's tree; null when it has none.
+D3DMesh* first_container(D3DObject* object);
 
 } // namespace graphics_test

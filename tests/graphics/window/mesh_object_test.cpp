@@ -33,18 +33,6 @@ void write_text(const std::wstring& path, const std::string& text)
     out << text;
 }
 
-D3DMesh* first_container(D3DObject* object)
-{
-    D3DMesh* found = nullptr;
-    object->ForEachMeshContainer(
-        [](D3DObject*, D3DFrame*, D3DMesh* c, void* p) {
-            *static_cast<D3DMesh**>(p) = c;
-            return 0;
-        },
-        &found);
-    return found;
-}
-
 // Position of vertex v of a mesh.
 D3DXVECTOR3 vertex(ID3DXMesh* mesh, DWORD v)
 {

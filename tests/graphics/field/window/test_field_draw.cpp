@@ -520,3 +520,143 @@ TEST_F(FieldDrawTest, AModelOnTheFieldClockStepsOncePerFieldFrame)
     model.Advance(1.0 / 60.0, nullptr);
     EXPECT_DOUBLE_EQ(field_draw_state().step, 1.0 / 60.0);
 }
+
+namespace {
+
+// The first frame of the model's tree whose combined matrix is not its own matrix times its
+// parent's, from the model's placement (its own times its world) at the root: empty when every
+// frame stands where a draw of the model must place its meshes and bones.
+std::string FrameOffThePlacement(const CModel& model)
+{
+    const D3DXMATRIX placed = model.local * model.world;
+    std::string off;
+    auto walk = [&](auto&& self, const D3DFrame* frame, const D3DXMATRIX& parent) -> void {
+        for (; frame != nullptr; frame = static_cast<const D3DFrame*>(frame->pFrameSibling)) {
+            D3DXMATRIX expected;
+            D3DXMatrixMultiply(&expected, &frame->TransformationMatrix, &parent);
+            if (off.empty() && std::memcmp(&expected, &frame->combined, sizeof expected) != 0)
+                off = frame->Name != nullptr ? frame->Name : "(unnamed)";
+            self(self, static_cast<const D3DFrame*>(frame->pFrameFirstChild), expected);
+        }
+    };
+    walk(walk, model.mesh->root, placed);
+    return off;
+}
+
+// What a draw routine met at each subset draw: the model, the frame off its placement (if any)
+// and whether the device's world transform was the one the container draws by (its frame's
+// matrix, or none for a skinned container).
+struct PlacedDraw {
+    const CModel* model;
+    std::string off;
+    bool world_of_frame;
+};
+std::vector<PlacedDraw> g_placed_draws;
+int note_placement(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset*, void*)
+{
+    D3DXMATRIX world, expected;
+    D3D_GetDevice()->GetTransform(D3DTS_WORLD, &world);
+    if (container->pSkinInfo != nullptr)
+        D3DXMatrixIdentity(&expected);
+    else
+        expected = frame->combined;
+    g_placed_draws.push_back({model, FrameOffThePlacement(*model), std::memcmp(&world, &expected, sizeof world) == 0});
+    return 1;
+}
+
+} // namespace
+
+// A model's frames are brought up to date at each of its draws, in a layer draw and in a draw far
+// to near, for whatever changed since its last: its placement, its animation's advance, and
+// another model that shares its mesh and placed it elsewhere in between.
+TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel first, second, figure;
+    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(second.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(second.mesh, first.mesh) << "one mesh for both";
+    const std::wstring character = marovel::test::source_path(L"tests/graphics/data/character.x");
+    ASSERT_EQ(figure.Load(character.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_TRUE(figure.mesh->HasAnimation());
+    ASSERT_EQ(figure.mesh->SetAnimation(figure.mesh->FindAnimation("Wave"), 0), S_OK);
+    give_draw_routine(first, note_placement);
+    give_draw_routine(figure, note_placement);
+    D3DFrame* spine = D3DObject::FindFrame(figure.mesh->root, "Spine");
+    ASSERT_NE(spine, nullptr);
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    D3DXMatrixTranslation(&first.world, -2, 0, 20);
+    D3DXMatrixTranslation(&second.world, 2, 0, 30);
+    D3DXMatrixTranslation(&figure.world, 0, -1, 15);
+    // Turned a quarter about y, the panels of a model stand one behind another; the second model
+    // half a panel further, so that far to near their subsets come in turn.
+    const auto turned = [](CModel& model, float z) {
+        D3DXMATRIX turn, at;
+        D3DXMatrixRotationY(&turn, D3DX_PI / 2);
+        D3DXMatrixTranslation(&at, 0, 0, z);
+        model.world = turn * at;
+    };
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+        std::vector<CModel*> drawn; // each by a layer draw; none: every model far to near
+        bool advances = false;      // the step moves the figure's animation on
+        std::size_t turns = 1;      // at least that many runs of one model's draws in turn
+    } steps[] = {
+        {"the first model placed", [] {}, {&first}},
+        {"drawn again with nothing changed", [] {}, {&first}},
+        {"its world moved", [&] { D3DXMatrixTranslation(&first.world, 1, 0, 20); }, {&first}},
+        {"its own placement moved", [&] { D3DXMatrixTranslation(&first.local, 0, 1, 0); }, {&first}},
+        {"the model sharing its mesh drawn in between", [] {}, {&second, &first}},
+        {"the sharing model's world set without a draw", [&] {
+             D3DXMATRIX at;
+             D3DXMatrixTranslation(&at, 0, 2, 25);
+             second.SetWorldMatrix(at);
+         }, {&first}},
+        {"both turned and drawn far to near", [&] {
+             D3DXMatrixIdentity(&first.local);
+             turned(first, 20);
+             turned(second, 21);
+         }, {}, false, 5},
+        {"the figure drawn", [] {}, {&figure}},
+        {"the figure's animation advanced", [&] { figure.Advance(0.25, nullptr); }, {&figure}, true},
+        {"the figure's animation advanced by its mesh alone", [&] { figure.mesh->AdvanceTime(0.25); }, {&figure}, true},
+        {"the figure moved", [&] { D3DXMatrixTranslation(&figure.world, 1, -1, 15); }, {&figure}},
+        {"the figure advanced and drawn far to near", [&] { figure.Advance(0.25, nullptr); }, {}, true},
+    };
+    begin_frame();
+    camera();
+    D3DXMATRIX pose = spine->TransformationMatrix;
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        g_placed_draws.clear();
+        std::vector<const CModel*> expected_order;
+        if (step.drawn.empty()) {
+            DrawFieldLayerSorted(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+        } else {
+            for (CModel* model : step.drawn) {
+                EXPECT_EQ(model->DrawLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), S_OK);
+                expected_order.push_back(model);
+            }
+        }
+        ASSERT_FALSE(g_placed_draws.empty()) << "drawn";
+        std::vector<const CModel*> order;
+        for (const PlacedDraw& draw : g_placed_draws) {
+            EXPECT_EQ(draw.off, "") << "a frame of the drawn model off its placement";
+            EXPECT_TRUE(draw.world_of_frame) << "the device's world transform at the draw";
+            if (order.empty() || order.back() != draw.model)
+                order.push_back(draw.model);
+        }
+        if (!step.drawn.empty()) {
+            EXPECT_EQ(order, expected_order);
+        }
+        EXPECT_GE(order.size(), step.turns) << "the models' subsets in turn";
+        if (step.advances) {
+            EXPECT_NE(std::memcmp(&pose, &spine->TransformationMatrix, sizeof pose), 0) << "the animation moved";
+        }
+        pose = spine->TransformationMatrix;
+    }
+    end_frame();
+}

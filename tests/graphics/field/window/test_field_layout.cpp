@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "graphics/field/field_layout.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/material_extend.h"
 #include "graphics/mesh/d3d_object.h"
+#include "graphics/mesh/skinning_pool.h"
 #include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace graphics_test;
 
@@ -215,4 +219,111 @@ TEST_F(FieldLayout, SwitchesGrowTheLayoutAndPlainMaterialsKeepIt)
     std::memcpy(&kept, bump.buffer.data(), sizeof kept);
     EXPECT_EQ(kept, 0xFFFFFFFFu);
     c->Release();
+}
+
+namespace {
+
+std::vector<BYTE> vertex_bytes(ID3DXMesh* mesh)
+{
+    std::vector<BYTE> bytes(size_t(mesh->GetNumBytesPerVertex()) * mesh->GetNumVertices());
+    void* data = nullptr;
+    if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data))) {
+        std::memcpy(bytes.data(), data, bytes.size());
+        mesh->UnlockVertexBuffer();
+    }
+    return bytes;
+}
+
+// The drawn vertices that a skinning of a fresh copy of the container gives (its source read anew),
+// with the container's bones as they stand.
+std::vector<BYTE> skinned_afresh(D3DObject* owner, D3DMesh* container)
+{
+    D3DMesh* fresh = container->Clone();
+    if (fresh == nullptr)
+        return {};
+    fresh->bone_matrices = container->bone_matrices;
+    std::vector<BYTE> drawn;
+    if (SUCCEEDED(D3D_SkinNow(owner, fresh)))
+        drawn = vertex_bytes(fresh->MeshData.pMesh);
+    fresh->Release();
+    return drawn;
+}
+
+} // namespace
+
+// A skinned figure skins from its source vertices as they stand after each change the game makes
+// of them (a layout grown for a material, vertex alpha written, a vertex moved in place), and a
+// duplicate from its own: the drawn vertices are every time the bits that a fresh copy of the
+// figure's mesh, its source read anew, is skinned to.
+TEST_F(FieldLayout, ASkinnedFiguresDrawnVerticesFollowEachChangeOfItsSource)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    D3DObject* figure = D3D_LoadObject(marovel::test::source_path(L"tests/graphics/data/character.x").c_str(), 0);
+    ASSERT_NE(figure, nullptr);
+    D3DMesh* body = first_container(figure);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->pSkinInfo, nullptr);
+    D3DFrame* head = D3DObject::FindFrame(figure->root, "Head");
+    ASSERT_NE(head, nullptr);
+    FieldSubset subset;
+    subset.vertices = {0, 1, 2, 3, 4, 5, 6, 7};
+    SFieldMaterialExtend material;
+    material.multiLayerValue1 = 2.0f;
+    material.multiLayerValue2 = 3.0f;
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the first skinning", [] {}},
+        {"the head lifted", [&] {
+             head->TransformationMatrix._42 += 1.0f;
+             figure->TouchTransform();
+         }},
+        {"a multi-layer material grows the source's layout", [&] {
+             const DWORD stride = body->source_mesh->GetNumBytesPerVertex();
+             PrepareFieldVertexLayout(body, &subset, MATERIAL_MULTI, &material, false);
+             ASSERT_GT(body->source_mesh->GetNumBytesPerVertex(), stride);
+         }},
+        {"the head lifted again", [&] {
+             head->TransformationMatrix._42 += 1.0f;
+             figure->TouchTransform();
+         }},
+        {"vertex alpha written into the source", [&] { ASSERT_EQ(body->SetAlpha(64), S_OK); }},
+        {"a vertex of the source moved in place", [&] {
+             BYTE* data = nullptr;
+             ASSERT_EQ(body->source_mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&data)), S_OK);
+             float x = 0;
+             const size_t at = size_t(7) * body->source_mesh->GetNumBytesPerVertex();
+             std::memcpy(&x, data + at, sizeof x);
+             x += 0.5f;
+             std::memcpy(data + at, &x, sizeof x);
+             body->source_mesh->UnlockVertexBuffer();
+             body->SourceVerticesChanged();
+         }},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        figure->UpdateTransform(0);
+        ASSERT_EQ(D3D_SkinNow(figure, body), S_OK);
+        const std::vector<BYTE> expected = skinned_afresh(figure, body);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(vertex_bytes(body->MeshData.pMesh), expected);
+    }
+    D3DObject* copy = figure->Duplicate();
+    ASSERT_NE(copy, nullptr);
+    D3DMesh* copied = first_container(copy);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->source_mesh, body->source_mesh);
+    D3DFrame* copied_head = D3DObject::FindFrame(copy->root, "Head");
+    ASSERT_NE(copied_head, nullptr);
+    copied_head->TransformationMatrix._42 -= 1.5f;
+    copy->TouchTransform();
+    copy->UpdateTransform(0);
+    ASSERT_EQ(D3D_SkinNow(copy, copied), S_OK);
+    const std::vector<BYTE> expected = skinned_afresh(copy, copied);
+    EXPECT_EQ(vertex_bytes(copied->MeshData.pMesh), expected) << "the duplicate";
+    copy->Release();
+    figure->Release();
 }
