@@ -49,6 +49,10 @@
 // main thread some 3.4 million instructions a frame, from 3.85 million), and the 3D layer's render
 // nodes say themselves whether they draw in a render layer (a cast asked of every node for every
 // layer went through the type names: some 340,000 instructions a frame).
+// The field layer table is built again only after a change that can move it, each pass asks only
+// the models that hold its blend kind (or have a draw hook), and a material's depth and cull
+// states are set and put back only where the device holds another value (the same field code as
+// the presentation frame's, counted there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
