@@ -57,6 +57,11 @@
 // another model sharing the mesh (the game's own code on the main thread 2.62 million
 // instructions a frame, from 2.80 million counted the same way, the runner's longer run less its
 // 1-iteration run).
+//
+// The field layer table is built again only after a change that can move it, each pass asks only
+// the models that hold its blend kind (or have a draw hook), and a material's depth and cull
+// states are set and put back only where the device holds another value (the same field code as
+// the presentation frame's, counted there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

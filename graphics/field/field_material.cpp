@@ -9,6 +9,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/effect.h"
+#include "graphics/field/field_scene.h"
 #include "graphics/field/field_state.h"
 #include "graphics/field/material_extend.h"
 #include "graphics/field/shadow_map.h"
@@ -191,7 +192,9 @@ void DrawOnce(D3DMesh* container, const FieldSubset& subset)
     container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
 }
 
-// Draws with the material's depth and culling options.
+// Draws with the material's depth and culling options. Each state it changes is read first, to
+// be put back; it is set only where the device holds another value, and put back only where it
+// was changed (a translucent material without depth writes meets them off in its own pass).
 void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, const FieldSubset& subset, bool reversed,
                             bool mirrored)
 {
@@ -200,47 +203,66 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
     const int z_write = m != nullptr ? m->zWrite : MATERIAL_UNSET;
     const int cull = m != nullptr ? m->cullMode : MATERIAL_UNSET;
     const DWORD r = (reversed ? 1u : 0u) ^ (mirrored ? 1u : 0u);
-    DWORD old_z = 0, old_write = 0, old_src = 0, old_dest = 0, old_cull = 0;
+    // A state as it was found and as the device holds it now (a state that cannot be read is
+    // always set).
+    struct Held {
+        D3DRENDERSTATETYPE state;
+        DWORD found = 0, now = 0;
+        bool known = false;
+    };
+    auto read = [&](Held& held) {
+        held.known = SUCCEEDED(device->GetRenderState(held.state, &held.found));
+        held.now = held.found;
+    };
+    auto set = [&](Held& held, DWORD value) {
+        if (!held.known || held.now != value) {
+            device->SetRenderState(held.state, value);
+            held.now = value;
+        }
+    };
+    auto put_back = [&](Held& held) { set(held, held.found); };
+    Held z{D3DRS_ZENABLE}, write{D3DRS_ZWRITEENABLE}, src{D3DRS_SRCBLEND}, dest{D3DRS_DESTBLEND}, cull_mode{D3DRS_CULLMODE};
     if (z_enable != MATERIAL_UNSET) {
-        device->GetRenderState(D3DRS_ZENABLE, &old_z);
-        device->SetRenderState(D3DRS_ZENABLE, static_cast<DWORD>(z_enable));
+        read(z);
+        set(z, static_cast<DWORD>(z_enable));
     }
     if (z_write != MATERIAL_UNSET) {
-        device->GetRenderState(D3DRS_ZWRITEENABLE, &old_write);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, z_write != 0);
+        read(write);
+        set(write, z_write != 0);
         if (z_write == 2) {
-            device->GetRenderState(D3DRS_SRCBLEND, &old_src);
-            device->GetRenderState(D3DRS_DESTBLEND, &old_dest);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            read(src);
+            read(dest);
+            set(src, D3DBLEND_ZERO);
+            set(dest, D3DBLEND_ONE);
         }
     }
     auto two_sided = [&](bool back_first) {
-        device->SetRenderState(D3DRS_CULLMODE, back_first ? r + 2 : 3 - r);
+        set(cull_mode, back_first ? r + 2 : 3 - r);
         DrawOnce(container, subset);
-        device->SetRenderState(D3DRS_CULLMODE, back_first ? 3 - r : r + 2);
+        set(cull_mode, back_first ? 3 - r : r + 2);
         DrawOnce(container, subset);
     };
     if (cull == MATERIAL_UNSET) {
         if (subset.blend == FIELD_BLEND_COPYA && z_write != 2) {
-            DWORD src = 0, dest = 0;
-            device->GetRenderState(D3DRS_SRCBLEND, &src);
-            device->GetRenderState(D3DRS_DESTBLEND, &dest);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            // The depth alone first, then the colour over it.
+            Held colour_src{D3DRS_SRCBLEND}, colour_dest{D3DRS_DESTBLEND};
+            read(colour_src);
+            read(colour_dest);
+            set(colour_src, D3DBLEND_ZERO);
+            set(colour_dest, D3DBLEND_ONE);
             DrawOnce(container, subset);
-            device->SetRenderState(D3DRS_SRCBLEND, src);
-            device->SetRenderState(D3DRS_DESTBLEND, dest);
+            put_back(colour_src);
+            put_back(colour_dest);
             DrawOnce(container, subset);
         } else if (subset.blend >= FIELD_BLEND_ALPHA0 && subset.blend <= FIELD_BLEND_ALPHA3) {
-            device->GetRenderState(D3DRS_CULLMODE, &old_cull);
+            read(cull_mode);
             two_sided(true);
-            device->SetRenderState(D3DRS_CULLMODE, old_cull);
+            put_back(cull_mode);
         } else {
             DrawOnce(container, subset);
         }
     } else {
-        device->GetRenderState(D3DRS_CULLMODE, &old_cull);
+        read(cull_mode);
         if (cull == 12) {
             two_sided(true);
         } else if (cull == 13) {
@@ -249,18 +271,18 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
             DWORD c = static_cast<DWORD>(cull);
             if (mirrored && (c == 2 || c == 3))
                 c = 5 - c;
-            device->SetRenderState(D3DRS_CULLMODE, c);
+            set(cull_mode, c);
             DrawOnce(container, subset);
         }
-        device->SetRenderState(D3DRS_CULLMODE, old_cull);
+        put_back(cull_mode);
     }
     if (z_enable != MATERIAL_UNSET)
-        device->SetRenderState(D3DRS_ZENABLE, old_z);
+        put_back(z);
     if (z_write != MATERIAL_UNSET) {
-        device->SetRenderState(D3DRS_ZWRITEENABLE, old_write);
+        put_back(write);
         if (z_write == 2) {
-            device->SetRenderState(D3DRS_SRCBLEND, old_src);
-            device->SetRenderState(D3DRS_DESTBLEND, old_dest);
+            put_back(src);
+            put_back(dest);
         }
     }
 }
@@ -791,7 +813,11 @@ int UpdateFieldTrans(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subset
     }
     const float before = m->fadeAlpha;
     m->fadeAlpha = StepTransFade(m->fadeAlpha, m->transValue2, hit, seconds);
-    subset->blend = m->fadeAlpha >= 1.0f ? m->blend : FIELD_BLEND_ALPHA;
+    const int blend = m->fadeAlpha >= 1.0f ? m->blend : FIELD_BLEND_ALPHA;
+    if (subset->blend != blend) {
+        subset->blend = blend;
+        FieldLayersChanged();
+    }
     if (m->fadeAlpha != before)
         SetSubsetVertexAlpha(mesh, *subset,
                              static_cast<BYTE>(std::clamp(std::floor(m->fadeAlpha * m->diffuseAlpha * 255.0f), 0.0f, 255.0f)));

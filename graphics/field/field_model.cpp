@@ -59,12 +59,14 @@ void AddFieldBlock(const void* block)
 {
     field_blocks().insert(block);
     ++field_block_changes;
+    FieldLayersChanged();
 }
 
 void DropFieldBlock(const void* block)
 {
     field_blocks().erase(block);
     ++field_block_changes;
+    FieldLayersChanged();
 }
 
 void FlushSkinning()
@@ -260,6 +262,7 @@ CModel::CModel()
     D3DXMatrixIdentity(&world);
     D3DXMatrixIdentity(&local);
     model_list().push_back(this);
+    FieldLayersChanged();
 }
 
 CModel::~CModel()
@@ -275,6 +278,7 @@ CModel::~CModel()
     }
     auto& list = model_list();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    FieldLayersChanged();
     UpdateFieldLayers();
 }
 
@@ -303,6 +307,7 @@ MeshFieldData* CModel::fieldData() const
 HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate,
                      DWORD options, FieldPrepareCallback prepare)
 {
+    FieldLayersChanged();
     if (mesh != nullptr) {
         mesh->Release();
         mesh = nullptr;
@@ -332,6 +337,7 @@ HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matri
 
 HRESULT CModel::Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare)
 {
+    FieldLayersChanged();
     if (mesh != nullptr)
         mesh->Release();
     mesh = object;
@@ -362,6 +368,9 @@ HRESULT CModel::Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCal
     draw.user = context;
     PrepareWalk walk{this, block.get(), prepare, context};
     const HRESULT hr = PrepareFrame(walk, mesh->root);
+    // The preparation gave the subsets their kinds and layers (and may itself have built the
+    // table, for a model it made).
+    FieldLayersChanged();
     UpdateFieldLayers();
     if (block->boundsMin.x <= block->boundsMax.x) {
         block->centre = (block->boundsMin + block->boundsMax) * 0.5f;
@@ -761,6 +770,8 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
             if (data == nullptr)
                 continue;
             bool placed = false;
+            // The container's world into the list's view, made once it is placed.
+            D3DXMATRIX m;
             for (FieldSubset& subset : data->subsets) {
                 if (subset.ranges.empty() || (subset.flags & draw.passMask) == 0 || subset.blend != draw.blend ||
                     (draw.layer != FIELD_ANY_LAYER && subset.layer != draw.layer))
@@ -770,10 +781,10 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
                     if (FAILED(hr))
                         return hr;
                     placed = true;
+                    m = list->view;
+                    if (app != nullptr)
+                        m = app->world * list->view;
                 }
-                D3DXMATRIX m = list->view;
-                if (app != nullptr)
-                    m = app->world * list->view;
                 D3DXVECTOR3 at;
                 D3DXVec3TransformCoord(&at, &subset.centre, &m);
                 list->items.push_back({at, this, frame, c, &subset});

@@ -80,23 +80,74 @@ DWORD GetRS(D3DRENDERSTATETYPE state)
     return value;
 }
 
+// Whether the layer table may not hold since it was last built (nothing built yet at the start).
+bool layers_changed = true;
+
+// For each blend kind, as the table was last built: the models a pass of that kind has to ask, in
+// the list's order. It leaves out a model whose field data holds no subset of the kind, which a
+// pass of it passes over unasked (but for its draw hook). It holds while the table does; passes
+// ask every model while it may not.
+std::vector<CModel*> kind_models[32];
+
+// The models a pass of `kind` at `layer` asks: those of the kind's list while the table holds,
+// else every model.
+const std::vector<CModel*>& ModelsToAsk(int kind, int layer)
+{
+    return layers_changed || kind < 0 || kind >= 32 || layer < 0 ? field_models() : kind_models[kind];
+}
+
+// Every shown model draws (kind, layer): those the kind's list names, and those it leaves out
+// that have a draw hook (a hook may draw whatever its model holds).
+void DrawShownModels(int kind, int layer, std::uint32_t mask, void* context)
+{
+    // A copy: a draw may add a model to the list.
+    const std::vector<CModel*> models(field_models());
+    const std::vector<CModel*>& asked = ModelsToAsk(kind, layer);
+    std::size_t next = 0;
+    for (CModel* model : models) {
+        // The kind's list keeps the order of the models' list.
+        const bool listed = next < asked.size() && asked[next] == model;
+        if (listed)
+            ++next;
+        if ((listed || model->drawHook != nullptr) && (model->flags & MODEL_SHOWN))
+            model->DrawLayer(kind, layer, mask, context);
+    }
+}
+
 } // namespace
+
+void FieldLayersChanged()
+{
+    layers_changed = true;
+}
 
 int UpdateFieldLayers()
 {
-    if (field_layer_freeze)
+    // Every advance asks again, and a table is moved only by what FieldLayersChanged is told of:
+    // a fading wall's subset turns to the alpha kind as it starts to fade and back as it clears.
+    if (field_layer_freeze || !layers_changed)
         return 0;
+    layers_changed = false;
     int* table = field_state().layer_table;
     std::fill(table, table + 32, -1);
+    for (std::vector<CModel*>& models : kind_models)
+        models.clear();
     int visited = 0;
     for (CModel* model : field_models()) {
         MeshFieldData* data = model->fieldData();
-        if (model->mesh == nullptr || data == nullptr)
+        if (model->mesh == nullptr || data == nullptr) {
+            // Nothing of it in the table; each pass still asks it, as before.
+            for (std::vector<CModel*>& models : kind_models)
+                models.push_back(model);
             continue;
+        }
         std::fill(std::begin(data->highestLayer), std::end(data->highestLayer), -1);
         RebuildLayerTable(model->mesh->root, data->highestLayer);
-        for (int k = 0; k < 32; ++k)
+        for (int k = 0; k < 32; ++k) {
             table[k] = std::max(table[k], data->highestLayer[k]);
+            if (data->highestLayer[k] >= 0)
+                kind_models[k].push_back(model);
+        }
         visited += 32;
     }
     return visited;
@@ -113,13 +164,9 @@ int DrawFieldLayer(int kind, int layer, std::uint32_t mask, void* context)
     if (layer == FIELD_ANY_LAYER) {
         const int n = GetFieldLayerDepth(kind);
         for (int i = 0; i <= n; ++i)
-            for (CModel* model : std::vector<CModel*>(field_models()))
-                if (model->flags & MODEL_SHOWN)
-                    model->DrawLayer(kind, i, mask, context);
+            DrawShownModels(kind, i, mask, context);
     } else {
-        for (CModel* model : std::vector<CModel*>(field_models()))
-            if (model->flags & MODEL_SHOWN)
-                model->DrawLayer(kind, layer, mask, context);
+        DrawShownModels(kind, layer, mask, context);
     }
     return 0;
 }
@@ -138,7 +185,7 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
         // The collection draws nothing and sets no fog (only the world transform and the cull
         // mode), so every model of it meets the fog as it stands here.
         const SightFog fog = SightFogOfDevice();
-        for (CModel* model : field_models()) {
+        for (CModel* model : ModelsToAsk(kind, l)) {
             if (!(model->flags & MODEL_SHOWN))
                 continue;
             draw.blend = kind;

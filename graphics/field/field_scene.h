@@ -14,8 +14,13 @@
 
 class CFieldMap;
 
-// Rebuilds the field layer table unless it is frozen; returns the entries visited.
+// Rebuilds the field layer table (and each loaded mesh's highest layers) unless it is frozen or
+// nothing that can move it has changed since it was last built; returns the entries visited (0
+// when it was current).
 int UpdateFieldLayers();
+// Says the table may no longer hold: a model joined or left the list, a model's mesh or field
+// block was made or let go, or a subset's blend kind or layer changed after its preparation.
+void FieldLayersChanged();
 // The table entry of a blend kind (-1: no model uses it).
 int GetFieldLayerDepth(int kind);
 // Every shown model draws (kind, layer or every layer, mask).

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,13 +134,15 @@ int count_preparation(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
     return 0;
 }
 
-// Every subset in every pass, of blend kind 1.
-int draw_in_every_pass(CModel*, D3DFrame*, D3DMesh*, FieldSubset* subset, void*)
+// Every subset in every pass, of blend kind `kind` (1 unless a test says).
+template <int kind>
+int draw_in_every_pass_as(CModel*, D3DFrame*, D3DMesh*, FieldSubset* subset, void*)
 {
     subset->flags = 0xFFFFFFFFu;
-    subset->blend = 1;
+    subset->blend = kind;
     return 0;
 }
+constexpr FieldPrepareCallback draw_in_every_pass = draw_in_every_pass_as<1>;
 
 // What the draw routine saw: its calls and the cull mode while it drew.
 std::vector<DWORD> g_cull_modes;
@@ -366,6 +369,104 @@ TEST_F(FieldDrawTest, BothLayerDrawsLeaveOutAModelPastTheFogsEnd)
         EXPECT_EQ(g_drawn_models, in_order) << "drawn in the models' order";
     }
     device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    end_frame();
+}
+
+namespace {
+
+// The kinds a hooked model was asked for, before its draw; it lets the draw go on.
+std::vector<int> g_hooked_kinds;
+int noting_hook(CModel*, int active, int blend, int, std::uint32_t, void*, void*)
+{
+    if (active != 0)
+        g_hooked_kinds.push_back(blend);
+    return 0;
+}
+
+} // namespace
+
+// Both layer draws draw every shown model that holds the kind and layer, in the models' order
+// (far to near: the same place keeps it), and the layer draw asks a hooked model for a kind it
+// holds nothing of as well; so it is whether a model joined since the field's layers were last
+// built (a model sharing a mesh prepared before) or they were built again, hidden or gone.
+TEST_F(FieldDrawTest, TheLayerDrawsAskEachModelThatHoldsTheKindAndEachHookedOneInTheModelsOrder)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel first, fifth, hooked;
+    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(fifth.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_in_every_pass_as<5>), S_OK);
+    ASSERT_EQ(hooked.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_in_every_pass), S_OK);
+    auto sharing = std::make_unique<CModel>();
+    ASSERT_EQ(sharing->Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(sharing->mesh, first.mesh) << "shares the mesh, prepared before";
+    for (CModel* model : {&first, &fifth, &hooked})
+        give_draw_routine(*model, note_model);
+    for (CModel* model : {&first, &fifth, &hooked, sharing.get()})
+        model->flags = MODEL_SHOWN;
+    hooked.drawHook = noting_hook;
+    begin_frame();
+    camera();
+    struct case_t {
+        int kind, layer;
+        bool sorted;
+        std::vector<const CModel*> drawn;
+        std::vector<int> hooked_kinds;
+    };
+    const auto check = [&](const std::vector<case_t>& cases) {
+        for (const case_t& c : cases) {
+            SCOPED_TRACE(c.kind);
+            SCOPED_TRACE(c.layer);
+            SCOPED_TRACE(c.sorted ? "far to near" : "in the models' order");
+            g_drawn_models.clear();
+            g_hooked_kinds.clear();
+            if (c.sorted)
+                DrawFieldLayerSorted(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
+            else
+                DrawFieldLayer(c.kind, c.layer, 0xFFFFFFFFu, nullptr);
+            EXPECT_EQ(g_drawn_models, c.drawn);
+            EXPECT_EQ(g_hooked_kinds, c.hooked_kinds);
+        }
+    };
+    const std::vector<case_t> all_shown = {
+        {1, 0, false, {&first, &hooked, sharing.get()}, {1}},
+        {1, FIELD_ANY_LAYER, false, {&first, &hooked, sharing.get()}, {1}},
+        {5, 0, false, {&fifth}, {5}},
+        {5, FIELD_ANY_LAYER, false, {&fifth}, {5}},
+        {1, 1, false, {}, {1}},
+        {3, 0, false, {}, {3}},
+        {1, 0, true, {&first, &hooked, sharing.get()}, {1, 1, 1}}, // once for each of its panels
+        {5, FIELD_ANY_LAYER, true, {&fifth}, {}},
+        {3, 0, true, {}, {}},
+    };
+    {
+        SCOPED_TRACE("a model joined since the layers were built");
+        check(all_shown);
+    }
+    UpdateFieldLayers();
+    {
+        SCOPED_TRACE("the layers built again");
+        check(all_shown);
+    }
+    hooked.flags = 0;
+    {
+        SCOPED_TRACE("the hooked model hidden");
+        check({
+            {1, 0, false, {&first, sharing.get()}, {}},
+            {5, 0, false, {&fifth}, {}},
+            {1, 0, true, {&first, sharing.get()}, {}},
+        });
+    }
+    sharing.reset();
+    hooked.flags = MODEL_SHOWN;
+    {
+        SCOPED_TRACE("the sharing model gone");
+        check({
+            {1, 0, false, {&first, &hooked}, {1}},
+            {5, 0, false, {&fifth}, {5}},
+            {1, 0, true, {&first, &hooked}, {1, 1, 1}},
+        });
+    }
     end_frame();
 }
 

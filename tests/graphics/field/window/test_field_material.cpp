@@ -21,6 +21,7 @@
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
+#include "graphics/field/field_scene.h"
 #include "graphics/field/field_setting.h"
 #include "graphics/field/field_state.h"
 #include "graphics/field/material_extend.h"
@@ -107,12 +108,24 @@ protected:
         render(map);
         end_frame();
     }
-    // Loads the panels into map with a material text.
-    bool load(CFieldMap& map, const std::string& text)
+    // Loads the panels (or the model of path) into map with a material text.
+    bool load(CFieldMap& map, const std::string& text) { return load(map, model_path, text); }
+    bool load(CFieldMap& map, const std::wstring& path, const std::string& text)
     {
         CXFileExtend extension;
         return extension.Parse(text.data(), text.size()) &&
-               map.Load(model_path.c_str(), &extension, &settings, nullptr, 0, 0) != nullptr;
+               map.Load(path.c_str(), &extension, &settings, nullptr, 0, 0) != nullptr;
+    }
+    // Gives the panels white vertex colours on every corner (a "@trans" fade writes their alpha).
+    void colour_the_panels_white()
+    {
+        std::string x = read_all(model_path);
+        std::string colours = "  MeshVertexColors {\n   12;\n";
+        for (int i = 0; i < 12; ++i)
+            colours += "   " + std::to_string(i) + "; 1.0; 1.0; 1.0; 1.0;;" + (i < 11 ? ",\n" : ";\n");
+        colours += "  }\n\n  MeshMaterialList {";
+        replace(x, "  MeshMaterialList {", colours);
+        std::ofstream(std::filesystem::path(model_path), std::ios::binary) << x;
     }
     // Registers a recording field effect under the name the renderer loads (one reference, dropped
     // by TearDown); the renderer takes it up at its next frame. An earlier one goes first: the
@@ -535,14 +548,7 @@ TEST_F(FieldMaterialTest, ATranslucentWallInTheWayFadesByItsVertexAlpha)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    // White vertex colours on every corner.
-    std::string x = read_all(model_path);
-    std::string colours = "  MeshVertexColors {\n   12;\n";
-    for (int i = 0; i < 12; ++i)
-        colours += "   " + std::to_string(i) + "; 1.0; 1.0; 1.0; 1.0;;" + (i < 11 ? ",\n" : ";\n");
-    colours += "  }\n\n  MeshMaterialList {";
-    replace(x, "  MeshMaterialList {", colours);
-    std::ofstream(std::filesystem::path(model_path), std::ios::binary) << x;
+    colour_the_panels_white();
     field_options().BumpEnable = 0;
     std::uint32_t shown[2] = {};
     for (const bool faded : {false, true}) {
@@ -572,4 +578,168 @@ TEST_F(FieldMaterialTest, ATranslucentWallInTheWayFadesByItsVertexAlpha)
     // At alpha 0.4 the faded panel lies 0.4 of the way from the background to the opaque one.
     EXPECT_NEAR(from_background(shown[1]), 0.4 * from_background(shown[0]), 24)
         << std::hex << shown[0] << " " << shown[1];
+}
+
+// The field layer table, and the models each pass asks, hold after every change the game makes to
+// the field's models and their kinds, each drawn again: a "@trans" wall in the way turns to the
+// alpha kind as it starts to fade and back to its own kind as it clears; a second model joins with
+// a subtracted panel on a layer of its own, is hidden (its kinds stay in the table, as every
+// loaded model's do), shown again, and leaves.
+TEST_F(FieldMaterialTest, TheLayerTableFollowsEachChangeOfTheFieldsModelsAndTheirKinds)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    colour_the_panels_white();
+    field_options().BumpEnable = 0;
+    // A copy of the panels under another name: a mesh of its own, prepared with its own text.
+    const std::wstring other_path = folder + L"\\panels_beside.x";
+    std::ofstream(std::filesystem::path(other_path), std::ios::binary) << read_all(model_path);
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material B @trans @layer 2\n"));
+    const int y = kHeight / 2;
+    struct Seen {
+        std::uint32_t wall, right;
+    };
+    const auto shot = [&] {
+        render(map);
+        const auto image = read_back();
+        end_frame();
+        return Seen{pixel(image, kWidth / 2, y), pixel(image, kWidth * 5 / 6, y)};
+    };
+    const auto depths = [](std::initializer_list<int> kinds) {
+        std::vector<int> out;
+        for (const int kind : kinds)
+            out.push_back(GetFieldLayerDepth(kind));
+        return out;
+    };
+    const std::initializer_list<int> kinds = {FIELD_BLEND_COPY, FIELD_BLEND_ALPHA, FIELD_BLEND_SUB};
+    const auto from_background = [](std::uint32_t c) {
+        int sum = 0;
+        for (const int shift : {16, 8, 0})
+            sum += std::abs(int((c >> shift) & 0xFF) - int((0x400000u >> shift) & 0xFF));
+        return sum;
+    };
+
+    EXPECT_EQ(depths(kinds), (std::vector<int>{2, -1, -1})) << "loaded";
+    const Seen opaque = shot(); // and places the camera the advance looks along
+    ASSERT_GT(from_background(opaque.wall), 60) << std::hex << opaque.wall;
+
+    CFieldMap::Advance(&map, 1.0);
+    EXPECT_EQ(depths(kinds), (std::vector<int>{0, 2, -1})) << "the wall fades";
+    const Seen fading = shot();
+    EXPECT_NEAR(from_background(fading.wall), 0.4 * from_background(opaque.wall), 24)
+        << std::hex << opaque.wall << " " << fading.wall << ": the faded wall drawn in the alpha pass";
+
+    // Looking away, the wall clears in one step of a second.
+    D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -6), D3DXVECTOR3(0, 1, 0));
+    CFieldMap::Advance(&map, 1.0);
+    EXPECT_EQ(depths(kinds), (std::vector<int>{2, -1, -1})) << "the wall cleared";
+    EXPECT_TRUE(near_colour(shot().wall, opaque.wall, 8)) << "the cleared wall drawn opaque again";
+
+    auto* beside = new CFieldMap();
+    ASSERT_TRUE(load(*beside, other_path, "@material A @blend none\n@material B @blend none\n@material C @blend sub @layer 3\n"));
+    EXPECT_EQ(depths(kinds), (std::vector<int>{2, -1, 3})) << "a model joined";
+    // The subtracted panel takes the whole colour of the one it lies on.
+    EXPECT_TRUE(near_colour(shot().right, 0x000000, 8)) << "the joined model's panel subtracted";
+    beside->model->flags &= ~MODEL_SHOWN;
+    EXPECT_EQ(depths(kinds), (std::vector<int>{2, -1, 3})) << "a model hidden";
+    EXPECT_TRUE(near_colour(shot().right, opaque.right, 8)) << "the hidden model not drawn";
+    beside->model->flags |= MODEL_SHOWN;
+    EXPECT_TRUE(near_colour(shot().right, 0x000000, 8)) << "the model shown again";
+    beside->Release();
+    EXPECT_EQ(depths(kinds), (std::vector<int>{2, -1, -1})) << "the model left";
+    EXPECT_TRUE(near_colour(shot().right, opaque.right, 8)) << "only the panels left";
+}
+
+// A material's depth and cull options: its panel draws as its own options say whatever the device
+// held before (a cull mode of its own, or both faces for a translucent kind), and the draw leaves
+// the device's states as it found them, whether it had to change them or found them as it wants
+// them already.
+TEST_F(FieldMaterialTest, AMaterialsDepthAndCullOptionsDrawAsTheySayAndLeaveTheStatesAsFound)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    field_options().BumpEnable = 0;
+    struct States {
+        DWORD cull, z, write, src, dest;
+    };
+    const D3DRENDERSTATETYPE kinds[] = {D3DRS_CULLMODE, D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_SRCBLEND,
+                                        D3DRS_DESTBLEND};
+    const States starts[] = {
+        {D3DCULL_NONE, TRUE, TRUE, D3DBLEND_ONE, D3DBLEND_ZERO},
+        {D3DCULL_CW, FALSE, FALSE, D3DBLEND_ZERO, D3DBLEND_ONE},
+        {D3DCULL_CCW, TRUE, FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+    };
+    struct Case {
+        const char* text;
+        bool own_faces; // the panel's faces are the material's to choose, not the device's
+    };
+    const Case cases[] = {
+        {"@material B @cull cw\n", true},     {"@material B @cull ccw\n", true},
+        {"@material B @cull cw_ccw\n", true}, {"@material B @cull ccw_cw\n", true},
+        {"@material B @blend alpha\n", true}, {"@material B @zwrite false\n", false},
+        {"@material B @zwrite only\n", false}, {"@material B @zenable false\n", false},
+        {"@material B @blend copya\n", false},
+    };
+    std::map<std::string, bool> shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CFieldMap map;
+        ASSERT_TRUE(load(map, c.text));
+        FieldSubset* panel = subsets(map)["B"];
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->drawRoutine, nullptr);
+        // The container and frame that hold the panel.
+        struct Found {
+            FieldSubset* subset;
+            D3DFrame* frame = nullptr;
+            D3DMesh* container = nullptr;
+        } found{panel};
+        map.model->mesh->ForEachMeshContainer(
+            [](D3DObject*, D3DFrame* frame, D3DMesh* container, void* parameter) {
+                auto& f = *static_cast<Found*>(parameter);
+                if (FieldContainerData* data = GetFieldContainerData(container))
+                    for (FieldSubset& subset : data->subsets)
+                        if (&subset == f.subset) {
+                            f.frame = frame;
+                            f.container = container;
+                        }
+                return 1;
+            },
+            &found);
+        ASSERT_NE(found.container, nullptr);
+        std::vector<std::uint32_t> centres;
+        for (const States& start : starts) {
+            SCOPED_TRACE(start.cull);
+            begin_frame();
+            D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+            D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+            device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+            device()->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            const DWORD values[] = {start.cull, start.z, start.write, start.src, start.dest};
+            for (std::size_t k = 0; k < std::size(kinds); ++k)
+                device()->SetRenderState(kinds[k], values[k]);
+            map.model->UpdateFrames();
+            ASSERT_EQ(D3DMesh::SetWorldTransform(found.container, found.frame), S_OK);
+            panel->drawRoutine(map.model, found.frame, found.container, panel, nullptr);
+            for (std::size_t k = 0; k < std::size(kinds); ++k) {
+                DWORD after = 0;
+                device()->GetRenderState(kinds[k], &after);
+                EXPECT_EQ(after, values[k]) << "state " << kinds[k] << " left as found";
+            }
+            const auto image = read_back();
+            end_frame();
+            centres.push_back(pixel(image, kWidth / 2, kHeight / 2));
+        }
+        if (c.own_faces) {
+            EXPECT_EQ(centres[1], centres[0]) << std::hex << centres[0] << " " << centres[1];
+            EXPECT_EQ(centres[2], centres[0]) << std::hex << centres[0] << " " << centres[2];
+        }
+        shown[c.text] = !near_colour(centres[0], 0x000000, 8);
+    }
+    // One face of the panel is towards the camera: one of the single cull modes hides it.
+    EXPECT_NE(shown["@material B @cull cw\n"], shown["@material B @cull ccw\n"]);
+    EXPECT_TRUE(shown["@material B @cull cw_ccw\n"]);
+    EXPECT_TRUE(shown["@material B @cull ccw_cw\n"]);
+    EXPECT_TRUE(shown["@material B @blend alpha\n"]) << "both faces drawn";
 }
