@@ -108,10 +108,15 @@ std::string play_turn(const std::string& text, Ready&& ready, Stood&& stood, Fra
     return broken;
 }
 
+const std::vector<call_recording_t>& recorded_turn(std::string& broken);
+
 void BM_PresentationFrame(benchmark::State& state)
 {
     if (bench::skipped_without_battle_device(state))
         return;
+    // The recording first, so that this side's turns are played on the real device.
+    std::string unrecorded;
+    recorded_turn(unrecorded);
     const std::string text = bench::skirmish_text();
     // Iterations start and end at presented frames: one iteration is the work from one frame's
     // present to the next one's, from the present of frame kUntimedFrames to that of frame
@@ -159,10 +164,16 @@ void BM_PresentationFrame(benchmark::State& state)
         }
     }
     state.counters["turns"] = double(turns);
+    state.counters["real_device"] = bench::drawn_on_real_device(*bench::battle_device().recorder);
 }
 BENCHMARK(BM_PresentationFrame)->Unit(benchmark::kMillisecond);
 
-// The turn's drawn frames, each one's device calls from the present before it to its own present.
+// The turn's drawn frames, each one's device calls from the present before it to its own present,
+// recorded once, in the program's first run of either side: until then the recording wrapper
+// stands in the device's place, as it has from the device's making, so the recorded turn makes
+// everything it draws with through it; then the real device goes back into the application's
+// place (bench_recorded.h), and every turn played after it, the game's side's, draws straight on
+// the device, as the game does.
 const std::vector<call_recording_t>& recorded_turn(std::string& broken)
 {
     static std::vector<call_recording_t> frames;
@@ -186,6 +197,7 @@ const std::vector<call_recording_t>& recorded_turn(std::string& broken)
         recorder.stop();
         if (problem.empty() && frames.empty())
             problem = "no frame drawn";
+        bench::put_real_device_back(recorder);
     }
     broken = problem;
     return frames;
