@@ -14,6 +14,11 @@
 // the driver every frame its figures move; before, the replay wrote nothing and drew from the
 // buffers as the recorded frame had left them. They cost the replay little: some 4,700
 // instructions a frame on its main thread, less than one count of the frame moves between runs.
+// The frame is recorded first, in the program's first run of either side, and the real device then
+// goes back in the wrapper's place (bench_recorded.h), so the game's side draws straight on the
+// device, as the game draws (before, it drew through the wrapper, which forwarded every call and
+// lock: some 490,000 instructions a frame of the wrapper's own on the main thread, which the game
+// does not run).
 //
 // The split (benchmark arguments): /1 times the frame without its draw and present (the main
 // object, the view, actors and HUD advancing), /2 the draw and present alone, so the frame's time

@@ -650,6 +650,9 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // towards the eye (D3DX's rotation about an axis with its sine and cosine, some 0.42 million a
 // frame with them, an arc tangent, a perpendicular) and its two tweens. No lock waits on the rasterizer (every vertex buffer lock of
 // a frame discards, an index buffer is locked only when it is made) and nothing is read back.
+// The game's side draws straight on the device: the recording wrapper stands in the device's place
+// only while the baseline records (before, the game's side drew through it, which forwarded every
+// call and lock: 34,657 instructions a frame of the wrapper's own on the program's thread).
 int g_pentagramFrames = 0;
 
 // Frames each side of the pair draws before it is timed (the game's side casts the star again

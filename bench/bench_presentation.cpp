@@ -25,9 +25,11 @@
 // states are the same. The field models keep their sight answers for a placement and a view
 // whose inputs stand the same to the bit, so a steady frame's sight tests make no matrix product
 // (the game's own code on the main thread some 2.7 million instructions a frame, 3.2 million when
-// each test worked itself out). It also draws through the recording wrapper, which only forwards while
-// nothing records (some 350,000 instructions a frame on the main thread that the game itself,
-// drawing on the device, does not run). Each turn is a new battle: a figure's trail picture is
+// each test worked itself out). Its turns are played straight on the device, as the game draws:
+// the turn the baseline replays is recorded first, and the real device then goes back in the
+// wrapper's place (before, the game's side drew through the wrapper, which forwarded every call:
+// 375,585 instructions a frame of the wrapper's own on the main thread, which the game does not
+// run). Each turn is a new battle: a figure's trail picture is
 // made with the figure, before frame 0, where the knight's first swing loaded it in the turn's
 // first timed frame (a file looked up through four folders, decoded through WIC's registry walk:
 // some 100 Wine server requests each 20 timed frames). The baseline's main thread pays what the
