@@ -14,6 +14,11 @@
 // the driver every frame its figures move; before, the replay wrote nothing and drew from the
 // buffers as the recorded frame had left them. They cost the replay little: some 4,700
 // instructions a frame on its main thread, less than one count of the frame moves between runs.
+// The frame is recorded first, in the program's first run of either side, and the real device then
+// goes back in the wrapper's place (bench_recorded.h), so the game's side draws straight on the
+// device, as the game draws (before, it drew through the wrapper, which forwarded every call and
+// lock: some 490,000 instructions a frame of the wrapper's own on the main thread, which the game
+// does not run).
 //
 // The split (benchmark arguments): /1 times the frame without its draw and present (the main
 // object, the view, actors and HUD advancing), /2 the draw and present alone, so the frame's time
@@ -253,10 +258,42 @@ template <class Timed> std::string with_battle_frame(Timed&& timed)
     return broken;
 }
 
+// One whole frame of the waiting battle, recorded once, in the program's first run of a battle
+// frame (either side's): until then the recording wrapper stands in the device's place, as it has
+// from the device's making, so the recorded battle makes everything it draws with through it;
+// then the real device goes back into the application's place (bench_recorded.h), and every
+// battle played after it, the game's side's, draws straight on the device, as the game does.
+const std::vector<call_recording_t>& recorded_frame(std::string& broken)
+{
+    static std::vector<call_recording_t> recorded;
+    static std::string problem;
+    if (recorded.empty() && problem.empty()) {
+        tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
+        problem = with_battle_frame([&](frame_t& frame) {
+            call_recording_t calls;
+            recorder.start(calls, tovel::graphic::writes_t::recorded);
+            frame.advance();
+            frame.draw();
+            recorder.stop();
+            if (std::getenv("MAROVEL_BENCH_CALLS"))
+                std::fprintf(stderr, "battle frame: %s\n", calls.summary().c_str());
+            recorded.push_back(std::move(calls));
+        });
+        if (problem.empty() && recorded.empty())
+            problem = "no frame recorded";
+        bench::put_real_device_back(recorder);
+    }
+    broken = problem;
+    return recorded;
+}
+
 void BM_BattleFrame(benchmark::State& state)
 {
     if (bench::skipped_without_battle_device(state))
         return;
+    // The recording first, so that this side's battle is made on the real device.
+    std::string unrecorded;
+    recorded_frame(unrecorded);
     const int64_t part = state.range(0);
     std::size_t units = 0;
     const std::string broken = with_battle_frame([&](frame_t& frame) {
@@ -273,6 +310,7 @@ void BM_BattleFrame(benchmark::State& state)
         return;
     }
     state.counters["actors"] = double(units);
+    state.counters["real_device"] = bench::drawn_on_real_device(*bench::battle_device().recorder);
 }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -280,24 +318,8 @@ void BM_BattleFrame_Baseline(benchmark::State& state)
 {
     if (bench::skipped_without_battle_device(state))
         return;
-    // Recorded once: one whole frame of the waiting battle.
-    static std::vector<call_recording_t> recorded;
-    static std::string broken;
-    if (recorded.empty() && broken.empty()) {
-        broken = with_battle_frame([&](frame_t& frame) {
-            tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
-            call_recording_t calls;
-            recorder.start(calls, tovel::graphic::writes_t::recorded);
-            frame.advance();
-            frame.draw();
-            recorder.stop();
-            if (std::getenv("MAROVEL_BENCH_CALLS"))
-                std::fprintf(stderr, "battle frame: %s\n", calls.summary().c_str());
-            recorded.push_back(std::move(calls));
-        });
-        if (broken.empty() && recorded.empty())
-            broken = "no frame recorded";
-    }
+    std::string broken;
+    const std::vector<call_recording_t>& recorded = recorded_frame(broken);
     if (!broken.empty()) {
         state.SkipWithError(("the battle did not play: " + broken).c_str());
         return;

@@ -2,9 +2,12 @@
 // wrapper (engine/graphic/device_recording.h) put in the graphics application's place before
 // anything is made on it, so that every drawer, D3DX's objects included, draws through it, with
 // buffers of its own around the device's, so that a recording can hold what is written into them;
-// the demo data; and the demo battle's scenario read from the build's demo folder. A frame of the game
-// is timed through the wrapper (which only forwards while no recording is attached); its baseline
-// replays the same frame's recorded calls on the real device.
+// the demo data; and the demo battle's scenario read from the build's demo folder. Each program
+// records the frames its baseline replays first, in its first run of either side, and then puts
+// the real device back in the application's place (bench_recorded.h): nothing made through the
+// wrapper outlives the recorded battle, so every battle after it, the game's side's, is made and
+// drawn straight on the device, as the game draws; the baseline replays the recorded calls on the
+// real device.
 #pragma once
 
 #include <benchmark/benchmark.h>

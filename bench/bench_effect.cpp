@@ -432,15 +432,21 @@ constexpr xorshift128_t kFrameSeed{0x2545F491u, 0x6C8E9CF5u, 0x3C6EF372u, 0x1B87
 // again on the real buffer as the frame's calls come to it), and with `before` run ahead of each
 // recorded frame outside the recording when given (what the benchmark runs untimed between its
 // timed frames). The counter "repeats" is how many calls a frame were left out.
+// The wrapper stands in the device's place from before the warm-up, whose engine reset gives
+// back every effect and pooled buffer made before it, so every buffer the recorded frames draw
+// from is made through it; once they are recorded the engine is reset again, which gives back
+// every buffer made through it, and the real device goes back in its place (bench_recorded.h),
+// so the game's sides draw straight on the device, as the game does.
 void replay_own_frames(benchmark::State& state, void (*warm)(IDirect3DDevice9Ex*), int count,
                        void (*frame)(IDirect3DDevice9Ex*), void (*before)(IDirect3DDevice9Ex*) = nullptr,
                        tovel::graphic::writes_t writes = tovel::graphic::writes_t::left_out)
 {
+    tovel::graphic::device_recorder_t& recorder = *scene().view.recorder;
+    bench::put_wrapper_in(recorder);
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm(d);
     std::vector<tovel::graphic::call_recording_t> frames;
     std::size_t left_out = 0;
-    tovel::graphic::device_recorder_t& recorder = *scene().view.recorder;
     for (int i = 0; i < count; ++i) {
         if (before)
             before(d);
@@ -451,6 +457,8 @@ void replay_own_frames(benchmark::State& state, void (*warm)(IDirect3DDevice9Ex*
         frames.push_back(calls.without_repeated_states());
         left_out += calls.calls() - frames.back().calls();
     }
+    ResetEffectEngine();
+    bench::put_real_device_back(recorder);
     bench::replay_frames(state, recorder.real(), frames);
     state.counters["repeats"] = count > 0 ? double(left_out) / count : 0.0;
 }
@@ -647,6 +655,9 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 // once a frame for each streak drawn and once more for a new streak's kept half, and its axis and
 // angle follow the streak's place, which moves every frame: there is no answer to keep. No lock waits on the rasterizer (every vertex buffer lock of
 // a frame discards, an index buffer is locked only when it is made) and nothing is read back.
+// The game's side draws straight on the device: the recording wrapper stands in the device's place
+// only while the baseline records (before, the game's side drew through it, which forwarded every
+// call and lock: 34,657 instructions a frame of the wrapper's own on the program's thread).
 int g_pentagramFrames = 0;
 
 // Frames each side of the pair draws before it is timed (the game's side casts the star again
@@ -725,6 +736,7 @@ void BM_EffectPentagram(benchmark::State& state)
         pieces = g_vertexMgrs[5] ? g_vertexMgrs[5]->LiveCount() : 0;
     }
     state.counters["streaks"] = pieces;
+    state.counters["real_device"] = bench::drawn_on_real_device(*scene().view.recorder);
     blocks.report(state);
     ResetEffectEngine();
 }

@@ -1,7 +1,8 @@
 // The device and view the effect benchmarks draw with: a 1280 x 720 device with a depth buffer,
-// a camera above and behind the origin looking slightly down, 45 degrees, and, when asked, the
-// recording wrapper in the device's place with buffers of its own (bench_recorded.h); and the
-// skip of a benchmark when there is no device. Each benchmark program keeps one view for all its
+// a camera above and behind the origin looking slightly down, 45 degrees, and, when asked, a
+// recording wrapper around the device with buffers of its own (bench_recorded.h), which a
+// recording puts in the device's place for itself alone; and the skip of a benchmark when there
+// is no device. Each benchmark program keeps one view for all its
 // runs.
 #pragma once
 
@@ -30,10 +31,11 @@ inline EffectView open_effect_view(const wchar_t* class_name, bool recorded = fa
     view.why = open_device(class_name, kEffectViewWidth, kEffectViewHeight, true);
     if (!view.why.empty())
         return view;
-    // The recording view's buffers are the wrapper's, so a recording of the effects' frames can
-    // hold what their meshes write into their buffers.
+    // The recording view's wrapper makes buffers of its own, so a recording of the effects' frames
+    // can hold what their meshes write into their buffers. Outside a recording the effects draw
+    // straight on the device, as in the game.
     if (recorded)
-        view.recorder = install_recorder(tovel::graphic::buffers_t::wrapped);
+        view.recorder = make_recorder(tovel::graphic::buffers_t::wrapped);
     D3D_SetViewport({0, 0, kEffectViewWidth, kEffectViewHeight, 0.0f, 1.0f});
     D3D_SetLookAt(D3DXVECTOR3(0, 6, -18), D3DXVECTOR3(0, 1, 4), D3DXVECTOR3(0, 1, 0));
     D3D_SetPerspective(0.7853982f, float(kEffectViewWidth) / float(kEffectViewHeight), 0.5f, 500.0f);

@@ -27,13 +27,14 @@
 // (the game's own code on the main thread some 2.7 million instructions a frame, 3.2 million when
 // each test worked itself out). The field layer table is built again only after a change that can
 // move it (each advance rebuilt it for all 356 loaded models), each pass asks only the models that
-// hold its blend kind (or have a draw hook), and a material's depth and cull states are set and
-// put back only where the device holds another value (265 fewer state sets a frame, which the
-// replay loses too): the game's own code on the main thread some 11 % less. It also draws
-// through the recording wrapper, which only forwards while nothing records (some 350,000
-// instructions a frame on the main thread that the game itself, drawing on the device, does not
-// run). Each turn is a new battle: a figure's trail picture is
-// made with the figure, before frame 0, where the knight's first swing loaded it in the turn's
+// hold its blend kind (or have a draw hook), and a material's depth and cull states are set and put
+// back only where the device holds another value (265 fewer state sets a frame, which the replay
+// loses too): the game's own code on the main thread some 11 % less. Its turns are played straight
+// on the device, as the game draws: the turn the baseline replays is recorded first, and the real
+// device then goes back in the wrapper's place (before, the game's side drew through the wrapper,
+// which forwarded every call: 375,585 instructions a frame of the wrapper's own on the main thread,
+// which the game does not run). Each turn is a new battle: a figure's trail picture is made with
+// the figure, before frame 0, where the knight's first swing loaded it in the turn's
 // first timed frame (a file looked up through four folders, decoded through WIC's registry walk:
 // some 100 Wine server requests each 20 timed frames). The baseline's main thread pays what the
 // game's does not: some 20 heap grows and trims a frame (glibc's `brk`) and 700 to 850 page faults.
@@ -120,10 +121,15 @@ std::string play_turn(const std::string& text, Ready&& ready, Stood&& stood, Fra
     return broken;
 }
 
+const std::vector<call_recording_t>& recorded_turn(std::string& broken);
+
 void BM_PresentationFrame(benchmark::State& state)
 {
     if (bench::skipped_without_battle_device(state))
         return;
+    // The recording first, so that this side's turns are played on the real device.
+    std::string unrecorded;
+    recorded_turn(unrecorded);
     const std::string text = bench::skirmish_text();
     // Iterations start and end at presented frames: one iteration is the work from one frame's
     // present to the next one's, from the present of frame kUntimedFrames to that of frame
@@ -171,10 +177,16 @@ void BM_PresentationFrame(benchmark::State& state)
         }
     }
     state.counters["turns"] = double(turns);
+    state.counters["real_device"] = bench::drawn_on_real_device(*bench::battle_device().recorder);
 }
 BENCHMARK(BM_PresentationFrame)->Unit(benchmark::kMillisecond);
 
-// The turn's drawn frames, each one's device calls from the present before it to its own present.
+// The turn's drawn frames, each one's device calls from the present before it to its own present,
+// recorded once, in the program's first run of either side: until then the recording wrapper
+// stands in the device's place, as it has from the device's making, so the recorded turn makes
+// everything it draws with through it; then the real device goes back into the application's
+// place (bench_recorded.h), and every turn played after it, the game's side's, draws straight on
+// the device, as the game does.
 const std::vector<call_recording_t>& recorded_turn(std::string& broken)
 {
     static std::vector<call_recording_t> frames;
@@ -198,6 +210,7 @@ const std::vector<call_recording_t>& recorded_turn(std::string& broken)
         recorder.stop();
         if (problem.empty() && frames.empty())
             problem = "no frame drawn";
+        bench::put_real_device_back(recorder);
     }
     broken = problem;
     return frames;

@@ -938,6 +938,29 @@ void device_recorder_t::start(call_recording_t& into, writes_t writes)
     wrapper_->book.writes = writes == writes_t::recorded ? wrapper_->into : nullptr;
 }
 
+bool device_recorder_t::stand_in(ComRef<IDirect3DDevice9Ex>& holder)
+{
+    if (holder.get() == wrapper_)
+        return true;
+    if (holder.get() != wrapper_->real())
+        return false;
+    wrapper_->AddRef();
+    holder = ComRef<IDirect3DDevice9Ex>(wrapper_);
+    return true;
+}
+
+bool device_recorder_t::step_aside(ComRef<IDirect3DDevice9Ex>& holder)
+{
+    if (holder.get() == wrapper_ && wrapper_->book.wrapper_of.empty()) {
+        wrapper_->real()->AddRef();
+        holder = ComRef<IDirect3DDevice9Ex>(wrapper_->real());
+    }
+    if (holder.get() != wrapper_->real())
+        return false;
+    stop();
+    return true;
+}
+
 void device_recorder_t::stop()
 {
     wrapper_->into = nullptr;

@@ -28,6 +28,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/platform/com_ref.h"
+
 namespace tovel::graphic {
 
 class call_recording_t {
@@ -84,6 +86,16 @@ public:
     // when asked; a second start moves to the new one.
     void start(call_recording_t& into, writes_t writes = writes_t::left_out);
     void stop();
+    // Puts the wrapper in `holder`'s place when `holder` holds the real device: what is made and
+    // drawn through `holder` from then on goes through the wrapper. True when `holder` holds the
+    // wrapper.
+    bool stand_in(ComRef<IDirect3DDevice9Ex>& holder);
+    // Puts the real device back in `holder`'s place when `holder` holds the wrapper and no buffer
+    // of the wrapper's own is alive (whoever held one could hand it to the real device, which takes
+    // only buffers of its own), and stops any recording. True when `holder` holds the real device.
+    // What was made through the wrapper and lives on (a D3DX object keeps the device it was made
+    // on) draws through the wrapper still, which forwards it.
+    bool step_aside(ComRef<IDirect3DDevice9Ex>& holder);
 
 private:
     class wrapper_t;

@@ -4,7 +4,8 @@
 // go of the objects it held; a copy without its repeated state calls draws the same pixels; the
 // buffers of a wrapper that wraps them hand their writes to a recording that takes them, and its
 // replay writes the same bytes again; so does a skinned figure's mesh made through such a wrapper,
-// whose replay draws the recorded pose after the figure has moved on.
+// whose replay draws the recorded pose after the figure has moved on; and the wrapper steps out of
+// the application's place, for the real device, only once no buffer of its own is left.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -331,6 +332,28 @@ TEST_F(DeviceRecording, CallsPassThroughWithoutARecordingAndAClearedOneLetsGo)
     asked->Release();
 }
 
+// A frame of a figure on `d`: cleared, under an orthographic camera over x in [-3, 3], y in
+// [-1.5, 1.5], lit by the materials' ambient.
+void draw_figure(IDirect3DDevice9* d, D3DObject* figure)
+{
+    D3DMATRIX identity{}, projection{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    projection._11 = 2.0f / 6.0f;
+    projection._22 = 2.0f / 3.0f;
+    projection._33 = 1.0f / 10.0f;
+    projection._44 = 1.0f;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    d->SetTransform(D3DTS_VIEW, &identity);
+    d->SetTransform(D3DTS_PROJECTION, &projection);
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    EXPECT_EQ(figure->Render(), S_OK);
+    d->EndScene();
+}
+
 // The small skinned character (three bones) loaded and drawn through a wrapper that wraps buffers
 // and stands in the application's place, as the battle benchmarks' wrapper does: D3DX's meshes are
 // made through it, so the figure's skinning writes its drawn mesh's buffer through the wrapper.
@@ -348,25 +371,7 @@ TEST_F(DeviceRecording, ASkinnedFiguresWritesReplayToTheRecordedPose)
     const int wave = figure->FindAnimation("wave");
     ASSERT_GE(wave, 0);
     ASSERT_EQ(figure->SetAnimation(wave, 0), S_OK);
-    // An orthographic camera over x in [-3, 3], y in [-1.5, 1.5], lit by the materials' ambient.
-    D3DMATRIX identity{}, projection{};
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    projection._11 = 2.0f / 6.0f;
-    projection._22 = 2.0f / 3.0f;
-    projection._33 = 1.0f / 10.0f;
-    projection._44 = 1.0f;
-    auto draw = [&] {
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        d->BeginScene();
-        d->SetTransform(D3DTS_VIEW, &identity);
-        d->SetTransform(D3DTS_PROJECTION, &projection);
-        d->SetRenderState(D3DRS_LIGHTING, TRUE);
-        d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        EXPECT_EQ(figure->Render(), S_OK);
-        d->EndScene();
-    };
+    auto draw = [&] { draw_figure(d, figure); };
     // Half way through the wave, drawn while the frame records with its writes.
     for (int i = 0; i < 10; ++i)
         figure->UpdateTransform(0.05);
@@ -384,6 +389,82 @@ TEST_F(DeviceRecording, ASkinnedFiguresWritesReplayToTheRecordedPose)
     const std::vector<std::uint32_t> moved = marovel::test::read_back_buffer(kWidth, kHeight);
     ASSERT_NE(moved, recorded);
     // The replay writes the recorded pose's vertices again before its draws.
+    real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(frame.replay(real), 0u);
+    EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), recorded);
+}
+
+// The wrapper stands in the application's place while a frame records and steps aside after, as
+// the frame benchmarks' wrapper does, so that what the game draws after the recording goes
+// straight to the real device: not while a buffer of the wrapper's own lives (the figure's mesh
+// made through it), since the real device would be handed it; once the figure is gone, a figure
+// loaded again is made and drawn on the real device, past the wrapper, to the same pixels, and the
+// recording still replays them.
+TEST_F(DeviceRecording, TheRealDeviceGoesBackOnceNoBufferOfTheWrappersIsLeft)
+{
+    recorder = std::make_unique<device_recorder_t>(real, buffers_t::wrapped);
+    ComRef<IDirect3DDevice9Ex>& holder = D3D_GetApplication()->device;
+    ASSERT_TRUE(recorder->stand_in(holder));
+    set_current_device(nullptr);
+    ASSERT_EQ(D3D_GetDevice(), recorder->device());
+    // A second stand-in changes nothing; a holder of another device is left as it is.
+    EXPECT_TRUE(recorder->stand_in(holder));
+    ComRef<IDirect3DDevice9Ex> other;
+    EXPECT_FALSE(recorder->stand_in(other));
+    EXPECT_FALSE(recorder->step_aside(other));
+    EXPECT_EQ(other.get(), nullptr);
+
+    const std::wstring path = marovel::test::source_path(L"tests/graphics/data/character.x");
+    // The figure half way through its wave, drawn on the application's device.
+    auto draw = [](D3DObject* figure) { draw_figure(D3D_GetDevice(), figure); };
+    auto load = [&] {
+        HRESULT hr = E_FAIL;
+        D3DObject* figure = D3D_LoadObject(path.c_str(), 0, &hr);
+        EXPECT_NE(figure, nullptr) << std::hex << hr;
+        if (figure) {
+            EXPECT_EQ(figure->SetAnimation(figure->FindAnimation("wave"), 0), S_OK);
+            for (int i = 0; i < 10; ++i)
+                figure->UpdateTransform(0.05);
+        }
+        return figure;
+    };
+
+    D3DObject* figure = load();
+    ASSERT_NE(figure, nullptr);
+    call_recording_t frame;
+    recorder->start(frame, writes_t::recorded);
+    draw(figure);
+    const std::vector<std::uint32_t> recorded = marovel::test::read_back_buffer(kWidth, kHeight);
+    ASSERT_NE(frame.summary().find("write_vertices="), std::string::npos) << frame.summary();
+    // The figure's mesh holds buffers of the wrapper's own: the wrapper stays, and records on.
+    EXPECT_FALSE(recorder->step_aside(holder));
+    EXPECT_EQ(holder.get(), recorder->device());
+    const std::size_t before = frame.calls();
+    D3D_GetDevice()->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    EXPECT_EQ(frame.calls(), before + 1);
+    recorder->stop();
+
+    D3D_ReleaseObjects();
+    call_recording_t tail;
+    recorder->start(tail);
+    ASSERT_TRUE(recorder->step_aside(holder));
+    set_current_device(nullptr);
+    ASSERT_EQ(D3D_GetDevice(), real);
+    EXPECT_TRUE(recorder->step_aside(holder));
+    // Stepping aside ended the recording.
+    recorder->device()->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    EXPECT_EQ(tail.calls(), 0u);
+
+    // Loaded and drawn again, the figure goes straight to the real device: a recording started
+    // on the wrapper sees none of it, and the pixels are the recorded ones.
+    figure = load();
+    ASSERT_NE(figure, nullptr);
+    call_recording_t past;
+    recorder->start(past, writes_t::recorded);
+    draw(figure);
+    recorder->stop();
+    EXPECT_EQ(past.calls(), 0u) << past.summary();
+    EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), recorded);
     real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
     EXPECT_EQ(frame.replay(real), 0u);
     EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), recorded);
