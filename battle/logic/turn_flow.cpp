@@ -185,10 +185,13 @@ bool side_has_units(const system_t& battle, turn_roster_t& roster, int32_t side)
 struct phase_lists_t {
     std::vector<std::shared_ptr<unit::unit_t>> collected;
     std::vector<std::shared_ptr<unit::unit_t>> held_back;
-    std::vector<std::weak_ptr<unit::unit_t>> candidates;
-    // The candidates' units as the battle's set held them when listed, in the list's order
-    // before the sort: the sort that follows at once reads them here.
+    // A phase's candidates as the battle's set held them when listed: each one's entry of the
+    // roster, and its unit (the sort that follows at once reads them there, as nothing between
+    // the listing and the sort changes the set); order, the places in the order they are offered
+    // the turn.
+    std::vector<turn_roster_t::entry_t> candidates;
     std::vector<unit::unit_t*> listed;
+    std::vector<uint32_t> order;
     turn_roster_t roster;
     // The battle's unit set when the turn's set of the units that acted held only the acting
     // unit, a unit of the battle. Every serial the set takes later is a unit of the battle's at
@@ -391,7 +394,7 @@ void room_check_step(turn_captures_t& c, bool closing)
 
 void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists_t& lists)
 {
-    std::vector<std::weak_ptr<unit::unit_t>>& out = lists.candidates;
+    std::vector<turn_roster_t::entry_t>& out = lists.candidates;
     std::vector<unit::unit_t*>& listed = lists.listed;
     out.clear();
     listed.clear();
@@ -417,9 +420,25 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
         // A computer unit's controller is its ai_t, found above.
         if (!(u->friendly_side() & 2) && unit_wait_counter(*u, ai) < 0)
             continue;
-        out.push_back(u);
+        out.push_back(e);
         listed.push_back(u.get());
     }
+}
+
+// The unit of a listed candidate, held for its step; null once it is no unit of the battle's.
+// While the set has not changed since the listing, the roster's entry is the set's own reference
+// to it. After a change the unit is looked for by its serial: every unit a battle makes takes a
+// serial of its own from the battle's counter, so a unit of the set under the serial is the one
+// listed, or none.
+std::shared_ptr<unit::unit_t> listed_candidate(const system_t& battle, const unit_set_mark_t& taken,
+                                               const turn_roster_t::entry_t& e, const unit::unit_t* listed)
+{
+    if (battle.units_revision == taken.revision && battle.units.size() == taken.size)
+        return *e.unit;
+    const auto it = battle.units.find(e.serial);
+    if (it == battle.units.end() || it->second.get() != listed)
+        return nullptr;
+    return it->second;
 }
 
 // The reactions queued by a pass, each carried out in its phase form.
@@ -597,7 +616,6 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         phase_lists_t lists;
         lists.acted_from = acted_from;
         lists.acted_from_made = acting_in_battle;
-        std::vector<std::weak_ptr<unit::unit_t>>& candidates = lists.candidates;
         for (int32_t i = first; i < phase_row_count;) {
             const phase_row_t& row = phase_rows[i];
             if (c.reacted && row.side >= 2)
@@ -635,13 +653,14 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             phase_candidates(c, row.side, resume, lists);
             const unit_set_mark_t taken = mark_unit_set(battle);
             // Nothing since the candidates were listed changed the battle's unit set.
-            order_phase_candidates(candidates, row.side, battle, acting, &lists.listed);
+            order_phase_places(lists.listed, row.side, battle, acting, lists.order);
             const size_t acted_before = c.acted_set.size();
             const size_t count_before = local.size();
             battle.reaction_queue.clear();
-            for (const auto& w : candidates) {
-                const std::shared_ptr<unit::unit_t> u = w.lock();
-                if (!u || !still_in_battle(battle, taken, *u))
+            for (const uint32_t place : lists.order) {
+                const std::shared_ptr<unit::unit_t> u =
+                    listed_candidate(battle, taken, lists.candidates[place], lists.listed[place]);
+                if (!u)
                     continue;
                 const size_t decided_from = local.size();
                 const candidate_result_t r = act_candidate(c, row.side, count_before, u, row.operation, true);

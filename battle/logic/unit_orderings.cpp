@@ -39,7 +39,7 @@ int64_t squared(const stratum::grid_point_t& a, const stratum::grid_point_t& b)
 }
 
 // Both live: 0 and the comparison goes on; else 1 (a first) or -1 (not less).
-int expired_order(const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b)
+int expired_order(const unit::unit_t* a, const unit::unit_t* b)
 {
     if (a && b)
         return 0;
@@ -119,8 +119,11 @@ bool companion_makes_way(system_t& battle, const unit::unit_t& mover, unit::unit
 bool companion_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb,
                     companion_order_t& c)
 {
-    const auto a = wa.lock();
-    const auto b = wb.lock();
+    return companion_less(wa.lock().get(), wb.lock().get(), c);
+}
+
+bool companion_less(unit::unit_t* a, unit::unit_t* b, companion_order_t& c)
+{
     if (int e = expired_order(a, b); e != 0 || !a)
         return e > 0;
     if (!(a->friendly_side() & 2) || !(b->friendly_side() & 2))
@@ -143,8 +146,8 @@ namespace {
 
 // What a hostile comparison reads of a unit, read once for a whole sort: the insertion sort
 // compares a list of n units up to n^2 / 2 times. The room is looked up on the first comparison
-// that needs it. The unit is held by the sort's own list of references for as long as the key, or,
-// for a list whose units the caller names, by the battle's unit set, which nothing in a sort changes.
+// that needs it. The unit is held by the sort's caller for as long as the key: nothing in a sort
+// frees a unit.
 struct hostile_key_t {
     unit::unit_t* unit = nullptr;
     // The side, the size and whether the unit is there, as one number that orders them the way
@@ -289,13 +292,10 @@ bool keyed_place_less(const keyed_place_t& a, const keyed_place_t& b)
 // The storage of the hostile sorts, kept from one sort to the next (a turn sorts its hostile
 // candidates at every phase): a sort made while another runs has its own.
 struct hostile_sort_storage_t {
-    std::vector<std::shared_ptr<unit::unit_t>> held;
     std::vector<hostile_key_t> keys;
-    std::vector<uint32_t> order;
     std::vector<keyed_place_t> by_key;
     std::vector<uint32_t> counts;
     std::vector<uint64_t> packed;
-    unit_ref_list_t sorted;
     bool busy = false;
 };
 
@@ -392,7 +392,8 @@ bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint6
 
 } // namespace
 
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context, const std::vector<unit::unit_t*>* listed)
+void order_hostile_places(const std::vector<unit::unit_t*>& units, hostile_order_t& context,
+                          std::vector<uint32_t>& order)
 {
     static hostile_sort_storage_t kept;
     hostile_sort_storage_t own;
@@ -403,40 +404,25 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context, const std::v
         explicit release_t(hostile_sort_storage_t& storage) : s(storage) { s.busy = true; }
         ~release_t()
         {
-            s.sorted.clear();
-            s.held.clear();
             s.keys.clear();
             s.busy = false;
         }
     } release(s);
-    // The sort moves the units' places in the list, not the units and their keys: each step of
-    // an insertion sort shifts a run of places, up to n^2 / 2 shifts a sort.
-    std::vector<std::shared_ptr<unit::unit_t>>& held = s.held;
+    // The sort moves the units' places, not the units and their keys: each step of an insertion
+    // sort shifts a run of places, up to n^2 / 2 shifts a sort.
     std::vector<hostile_key_t>& keys = s.keys;
-    std::vector<uint32_t>& order = s.order;
-    held.clear();
     keys.clear();
-    keys.reserve(list.size());
-    const bool named = listed && listed->size() == list.size();
-    if (!named)
-        held.reserve(list.size());
+    keys.reserve(units.size());
     bool all_sided = true;
     left_edges_t edges;
-    for (size_t i = 0; i < list.size(); ++i) {
-        unit::unit_t* u = nullptr;
-        if (named) {
-            u = (*listed)[i];
-        } else {
-            held.push_back(list[i].lock());
-            u = held.back().get();
-        }
+    for (unit::unit_t* u : units) {
         hostile_key_t& k = keys.emplace_back(hostile_key(u, context));
         // The lead is read only when every live unit has a second side.
         k.lead = lead_key(k);
         all_sided = all_sided && (!k.unit || k.side != 0);
         edges.add(k);
     }
-    order.resize(list.size());
+    order.resize(units.size());
     const auto places_in_turn = [&] {
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = uint32_t(i);
@@ -484,12 +470,36 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context, const std::v
             return hostile_less_keyed(keys[a], keys[b], context);
         });
     }
-    unit_ref_list_t& sorted = s.sorted;
-    sorted.clear();
+}
+
+namespace {
+
+// The list in the order of its places.
+void put_in_order(unit_ref_list_t& list, const std::vector<uint32_t>& order)
+{
+    unit_ref_list_t sorted;
     sorted.reserve(list.size());
     for (const uint32_t i : order)
         sorted.push_back(std::move(list[i]));
     list.swap(sorted);
+}
+
+} // namespace
+
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
+{
+    // Each unit held for the sort's length.
+    std::vector<std::shared_ptr<unit::unit_t>> held;
+    std::vector<unit::unit_t*> units;
+    held.reserve(list.size());
+    units.reserve(list.size());
+    for (const auto& w : list) {
+        held.push_back(w.lock());
+        units.push_back(held.back().get());
+    }
+    std::vector<uint32_t> order;
+    order_hostile_places(units, context, order);
+    put_in_order(list, order);
 }
 
 const unit_origins_t& current_unit_origins(system_t& battle)
@@ -571,20 +581,13 @@ bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, 
     return found;
 }
 
-void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting, const std::vector<unit::unit_t*>* listed)
+namespace {
+
+// A hostile phase's order around the acting unit, scored by whether a unit sees the acting unit,
+// else whether it sees any foe at all.
+hostile_order_t phase_hostile_order(system_t& battle, const std::shared_ptr<unit::unit_t>& acting)
 {
-    if (list.size() < 2)
-        return;
     const stratum::grid_point_t at = acting ? origin(*acting) : stratum::grid_point_t{0, 0};
-    if (side <= 1) {
-        companion_order_t c;
-        c.battle = &battle;
-        c.reference_cell = acting ? at : stratum::grid_point_t{-1, -1};
-        c.reference_unit = acting.get();
-        sort_companions(list, c);
-        return;
-    }
     hostile_order_t c;
     c.battle = &battle;
     c.reference_room = acting ? room_index_at(unit_floor(*acting), at) : -1;
@@ -595,7 +598,49 @@ void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battl
         std::vector<std::shared_ptr<unit::unit_t>> seen;
         return collect_units_in_view(battle, u, seen) ? 1 : 0;
     };
-    sort_hostiles(list, c, listed);
+    return c;
+}
+
+companion_order_t phase_companion_order(system_t& battle, const std::shared_ptr<unit::unit_t>& acting)
+{
+    companion_order_t c;
+    c.battle = &battle;
+    c.reference_cell = acting ? origin(*acting) : stratum::grid_point_t{-1, -1};
+    c.reference_unit = acting.get();
+    return c;
+}
+
+} // namespace
+
+void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
+                            const std::shared_ptr<unit::unit_t>& acting)
+{
+    if (list.size() < 2)
+        return;
+    if (side <= 1) {
+        companion_order_t c = phase_companion_order(battle, acting);
+        sort_companions(list, c);
+        return;
+    }
+    hostile_order_t c = phase_hostile_order(battle, acting);
+    sort_hostiles(list, c);
+}
+
+void order_phase_places(const std::vector<unit::unit_t*>& units, int32_t side, system_t& battle,
+                        const std::shared_ptr<unit::unit_t>& acting, std::vector<uint32_t>& order)
+{
+    if (units.size() < 2 || side <= 1) {
+        order.resize(units.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32_t(i);
+        if (units.size() < 2)
+            return;
+        companion_order_t c = phase_companion_order(battle, acting);
+        stable_insertion_sort(order, [&](uint32_t a, uint32_t b) { return companion_less(units[a], units[b], c); });
+        return;
+    }
+    hostile_order_t c = phase_hostile_order(battle, acting);
+    order_hostile_places(units, c, order);
 }
 
 void stable_partition_by_side(std::vector<std::shared_ptr<unit_snapshot_t>>& entries)

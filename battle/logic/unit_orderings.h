@@ -66,6 +66,8 @@ struct companion_order_t {
 };
 bool companion_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                     companion_order_t& context);
+// The same comparison of two units as held (null: a unit that has gone).
+bool companion_less(unit::unit_t* a, unit::unit_t* b, companion_order_t& context);
 void sort_companions(unit_ref_list_t& list, companion_order_t& context);
 
 struct hostile_order_t {
@@ -79,11 +81,12 @@ struct hostile_order_t {
 };
 bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                   hostile_order_t& context);
-// listed, when given, names the list's units in its order as the battle's set holds them now (the
-// caller took them from the set, and nothing since could free one): the sort reads them there
-// instead of taking a reference to each for the sort's length.
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context,
-                   const std::vector<unit::unit_t*>* listed = nullptr);
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
+// The same order of the units named (null: a unit that has gone), as their places: order[0] is
+// the place of the unit that goes first. The caller holds the units for the sort's length, which
+// frees none of them.
+void order_hostile_places(const std::vector<unit::unit_t*>& units, hostile_order_t& context,
+                          std::vector<uint32_t>& order);
 
 // The battle's units by column, made again when a unit came, went or moved since they were made.
 const unit_origins_t& current_unit_origins(system_t& battle);
@@ -98,11 +101,13 @@ bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, 
 // The order in which a phase offers its candidates the turn: companions (sides 0 and 1) by
 // sort_companions around the acting unit's cell, hostile units (sides 2 and 3) by sort_hostiles
 // around the acting unit's room and place, scored by whether a unit sees the acting unit, else
-// whether it sees any foe at all. listed, when given, names the list's units as sort_hostiles
-// takes it.
+// whether it sees any foe at all.
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting,
-                            const std::vector<unit::unit_t*>* listed = nullptr);
+                            const std::shared_ptr<unit::unit_t>& acting);
+// The same order of the units a phase named (as held by the caller for the sort's length), as
+// their places: order[0] is the place of the unit offered the turn first.
+void order_phase_places(const std::vector<unit::unit_t*>& units, int32_t side, system_t& battle,
+                        const std::shared_ptr<unit::unit_t>& acting, std::vector<uint32_t>& order);
 
 // The action's target entries, stable: those whose unit has the companion bit come first, each
 // group keeping its order (an entry without a unit counts as without the bit).

@@ -186,6 +186,60 @@ TEST_F(TurnFlow, TheEnemiesAreAskedNearestToThePlayerFirst)
     EXPECT_EQ(seen, expected);
 }
 
+// The enemies listed for a pass are asked in turn while the battle's units change under them:
+// one that left the battle during the pass is not asked (even while something still holds it),
+// and the others are, whatever came, went or came back.
+TEST_F(TurnFlow, AListedEnemyIsAskedOnlyWhileItIsStillInTheBattle)
+{
+    struct row {
+        const char* name;
+        bool remove_last, add_back, bring_one;
+        bool last_asked;
+    };
+    for (const row& r : {row{"nothing changes", false, false, false, true},
+                         row{"the last one leaves, still held", true, false, false, false},
+                         row{"the last one leaves and comes back", true, true, false, true},
+                         row{"another unit comes", false, false, true, true},
+                         row{"the last one leaves as another comes", true, false, true, false}}) {
+        SCOPED_TRACE(r.name);
+        player->move_to(0, 0);
+        std::vector<std::shared_ptr<unit::unit_t>> listed;
+        for (const int32_t x : {4, 6, 8}) {
+            auto u = place(make_enemy(foe));
+            u->move_to(x, 0);
+            listed.push_back(u);
+        }
+        std::shared_ptr<unit::unit_t> brought;
+        asked.clear();
+        npc_decider() = [&](const npc_decision_t& d) {
+            asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+            if (asked.size() == 1) {
+                if (r.remove_last)
+                    battle_->remove_unit(uint32_t(listed[2]->serial));
+                if (r.add_back)
+                    battle_->add_unit(listed[2]);
+                if (r.bring_one) {
+                    brought = place(make_enemy(foe));
+                    brought->move_to(20, 10);
+                }
+            }
+            return -1;
+        };
+        turn();
+        std::map<uint32_t, int32_t> n = times_asked();
+        EXPECT_EQ(asked.front().serial, uint32_t(listed[0]->serial));
+        EXPECT_EQ(n[uint32_t(listed[1]->serial)], 1);
+        EXPECT_EQ(n[uint32_t(listed[2]->serial)], r.last_asked ? 1 : 0);
+        if (brought) {
+            EXPECT_EQ(n[uint32_t(brought->serial)], 1) << "asked in the pass after";
+        }
+        for (const auto& u : listed)
+            battle_->remove_unit(uint32_t(u->serial));
+        if (brought)
+            battle_->remove_unit(uint32_t(brought->serial));
+    }
+}
+
 // A battle without enemies at the turn's start: one that comes during the companions' phase (a
 // companion's decision brings it) still has its turn in the enemies' phase.
 TEST_F(TurnFlow, AnEnemyThatComesDuringTheCompanionsPhaseActsInTheEnemiesPhase)

@@ -65,6 +65,17 @@ protected:
             out.push_back(w.lock().get());
         return out;
     }
+    // The units in the order of places a phase of the side takes them in.
+    std::vector<unit_t*> in_places(const std::vector<unit_t*>& units, int32_t side,
+                                   const std::shared_ptr<unit_t>& acting)
+    {
+        std::vector<uint32_t> places;
+        order_phase_places(units, side, *battle_, acting, places);
+        std::vector<unit_t*> out;
+        for (const uint32_t i : places)
+            out.push_back(units.at(i));
+        return out;
+    }
 };
 
 } // namespace
@@ -175,9 +186,11 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
         list.push_back(u);
     }
     unit_ref_list_t again = list;
+    const std::vector<unit_t*> given = order_of(list);
     order_phase_candidates(list, 2, *battle_, player);
     order_phase_candidates(again, 2, *battle_, player);
     EXPECT_EQ(order_of(list), order_of(again));
+    EXPECT_EQ(in_places(given, 2, player), order_of(list)) << "the turn's order of places";
     std::vector<unit_t*> seen = order_of(list);
     std::sort(seen.begin(), seen.end());
     std::vector<unit_t*> all;
@@ -196,8 +209,10 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
     auto early = valet(friend_b, 2, 1, 1);
     auto underfoot = valet(friend_a, 1, 1, 5);
     unit_ref_list_t companions{late, early, underfoot};
+    const std::vector<unit_t*> given_companions = order_of(companions);
     order_phase_candidates(companions, 0, *battle_, player);
     EXPECT_EQ(order_of(companions), (std::vector<unit_t*>{underfoot.get(), early.get(), late.get()}));
+    EXPECT_EQ(in_places(given_companions, 0, player), order_of(companions)) << "the turn's order of places";
 }
 
 // The sort over held keys gives what the insertion sort gives when it asks the comparison of every
@@ -356,18 +371,20 @@ TEST_F(UnitOrderings, TheHostileSortIsTheInsertionSortOfItsComparison)
             }
         unit_ref_list_t expected = list;
         stable_insertion_sort(expected, [&](const auto& a, const auto& b) { return hostile_less(a, b, fresh); });
-        // The turn's phases name the units of the list as they took them from the battle.
-        unit_ref_list_t named = list;
+        // The turn's phases name the units of the list as they took them from the battle and
+        // take the order as places.
+        std::vector<unit_t*> listed;
+        for (const auto& w : list)
+            listed.push_back(w.lock().get());
         hostile_order_t named_context = keyed;
         sort_hostiles(list, keyed);
         EXPECT_EQ(order_of(list), order_of(expected)) << crowd.name;
-        if (!crowd.drop_some) {
-            std::vector<unit_t*> listed;
-            for (const auto& w : named)
-                listed.push_back(w.lock().get());
-            sort_hostiles(named, named_context, &listed);
-            EXPECT_EQ(order_of(named), order_of(expected)) << crowd.name << ", its units named";
-        }
+        std::vector<uint32_t> places;
+        order_hostile_places(listed, named_context, places);
+        std::vector<unit_t*> named;
+        for (const uint32_t i : places)
+            named.push_back(listed.at(i));
+        EXPECT_EQ(named, order_of(expected)) << crowd.name << ", its units named";
         for (const auto& u : held)
             if (u)
                 battle_->remove_unit(uint32_t(u->serial));
