@@ -95,11 +95,6 @@ bool is_enemy(const unit::unit_t& u)
     return unit::as_enemy(&u) != nullptr;
 }
 
-bool of_side(const unit::unit_t& u, int32_t side)
-{
-    return side <= 1 ? is_valet(u) : is_enemy(u);
-}
-
 uint8_t unit_flags(const unit::unit_t& u)
 {
     return u.data ? u.data->unit_flags : 0;
@@ -139,9 +134,15 @@ bool still_in_battle(const system_t& battle, const unit_set_mark_t& mark, const 
 // unit of the set (its node, and the set's reference an entry names, stay while it is in the
 // set) and the counts hold. No walk of the phases changes the set.
 struct turn_roster_t {
+    // A unit's class is its own for good, and so is a computer unit's controller once made (it is
+    // made at its first use and then kept by the unit): the phases' walks read them here instead
+    // of asking the unit at every walk. ai is null until the controller is made (the walk that
+    // first needs it asks the unit, which makes it then, as before).
     struct entry_t {
         uint32_t serial = 0;
         const std::shared_ptr<unit::unit_t>* unit = nullptr;
+        unit::unit_class_t kind = unit::unit_class_t::other;
+        ai_t* ai = nullptr;
     };
     unit_set_mark_t mark;
     bool made = false;
@@ -161,19 +162,39 @@ const turn_roster_t& current_roster(const system_t& battle, turn_roster_t& roste
         roster.units.clear();
         roster.units.reserve(battle.units.size());
         for (const auto& [serial, u] : battle.units) {
-            roster.units.push_back({serial, &u});
+            turn_roster_t::entry_t& e = roster.units.emplace_back();
+            e.serial = serial;
+            e.unit = &u;
             if (!u)
                 continue;
-            if (is_valet(*u))
+            e.kind = u->unit_class();
+            if (unit::is_npc_class(e.kind))
+                e.ai = u->ai.get();
+            if (e.kind == unit::unit_class_t::valet)
                 ++roster.companions;
-            else if (is_enemy(*u))
+            else if (e.kind == unit::unit_class_t::enemy)
                 ++roster.enemies;
         }
     }
     return roster;
 }
 
-// Whether the battle holds a unit of the side (of_side).
+// Whether a unit of the roster is of the side: a companion for sides 0 and 1, an enemy for 2 and 3.
+bool entry_of_side(const turn_roster_t::entry_t& e, int32_t side)
+{
+    return e.kind == (side <= 1 ? unit::unit_class_t::valet : unit::unit_class_t::enemy);
+}
+
+// ai_of for a unit of the roster: the controller kept in the entry, made first when the unit has
+// none yet.
+ai_t* entry_ai(turn_roster_t::entry_t& e)
+{
+    if (!e.ai && unit::is_npc_class(e.kind))
+        e.ai = &get_ai(static_cast<unit::npc_unit_t&>(**e.unit));
+    return e.ai;
+}
+
+// Whether the battle holds a unit of the side (entry_of_side).
 bool side_has_units(const system_t& battle, turn_roster_t& roster, int32_t side)
 {
     const turn_roster_t& r = current_roster(battle, roster);
@@ -295,12 +316,12 @@ bool prepare_hasty(turn_captures_t& c, int32_t side, turn_roster_t& roster)
     if (!side_has_units(battle, roster, side))
         return false;
     bool any = false;
-    for (const turn_roster_t::entry_t& e : roster.units) {
+    for (turn_roster_t::entry_t& e : roster.units) {
         const uint32_t serial = e.serial;
-        const std::shared_ptr<unit::unit_t>& u = *e.unit;
-        if (!u || !of_side(*u, side))
+        if (!entry_of_side(e, side))
             continue;
-        ai_t* ai = ai_of(*u);
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
+        ai_t* ai = entry_ai(e);
         const int32_t check = u->check_kind27();
         if (!ai || check == 0 || ai->reaction_mark || (check < 0 && ai->acted_mark))
             continue;
@@ -331,11 +352,11 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped, p
     if (!side_has_units(battle, lists.roster, row.side))
         return;
     collected.reserve(battle.units.size());
-    for (const turn_roster_t::entry_t& e : lists.roster.units) {
-        const std::shared_ptr<unit::unit_t>& u = *e.unit;
-        if (!u || !of_side(*u, row.side))
+    for (turn_roster_t::entry_t& e : lists.roster.units) {
+        if (!entry_of_side(e, row.side))
             continue;
-        ai_t* ai = ai_of(*u);
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
+        ai_t* ai = entry_ai(e);
         if ((ai && ai->held_mark) || (row.side >= 2 && (unit_flags(*u) & 0x02)))
             continue;
         if ((row.side == 1 || row.side == 3) && !haste_filter(held_back, u))
@@ -404,13 +425,15 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
         return;
     out.reserve(c.battle->units.size());
     listed.reserve(c.battle->units.size());
-    for (const turn_roster_t::entry_t& e : lists.roster.units) {
+    for (turn_roster_t::entry_t& e : lists.roster.units) {
         const uint32_t serial = e.serial;
-        const std::shared_ptr<unit::unit_t>& u = *e.unit;
         // A unit that acted is passed over first: its side and flags need not be asked.
-        if (c.acted_set.count(serial) || !u || !of_side(*u, side) || (unit_flags(*u) & 0x02))
+        if (c.acted_set.count(serial) || !entry_of_side(e, side))
             continue;
-        ai_t* ai = ai_of(*u);
+        const std::shared_ptr<unit::unit_t>& u = *e.unit;
+        if (unit_flags(*u) & 0x02)
+            continue;
+        ai_t* ai = entry_ai(e);
         if (!u->is_player() && ai) {
             if (resume && (ai->acted_mark || ai->gave_up_marks[0]))
                 continue;
