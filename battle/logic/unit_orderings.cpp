@@ -289,6 +289,12 @@ bool keyed_place_less(const keyed_place_t& a, const keyed_place_t& b)
     return a.place < b.place;
 }
 
+// A run of places of one lead and distance key in the sorted order, of more than one place.
+struct tie_run_t {
+    size_t first = 0;
+    size_t count = 0;
+};
+
 // The storage of the hostile sorts, kept from one sort to the next (a turn sorts its hostile
 // candidates at every phase): a sort made while another runs has its own.
 struct hostile_sort_storage_t {
@@ -296,6 +302,7 @@ struct hostile_sort_storage_t {
     std::vector<keyed_place_t> by_key;
     std::vector<uint32_t> counts;
     std::vector<uint64_t> packed;
+    std::vector<tie_run_t> ties;
     bool busy = false;
 };
 
@@ -361,9 +368,12 @@ bool any_touching_in_a_lead(const std::vector<hostile_key_t>& keys, const left_e
 
 // The places in the order of their lead, distance key and place, when every live unit has one
 // lead (one side bit and one size, as a room of one kind of foe has): each place is then one
-// number, the units that are gone after the live ones, which sorts in single compares. False,
-// and order untouched, when the leads differ or a number does not fit.
-bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint64_t>& packed, std::vector<uint32_t>& order)
+// number, the units that are gone after the live ones, which sorts in single compares. ties
+// takes the runs of live units of one distance key (the units that are gone are equal to each
+// other, so their run stays as it is). False, and order untouched, when the leads differ or a
+// number does not fit.
+bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint64_t>& packed, std::vector<uint32_t>& order,
+                       std::vector<tie_run_t>& ties)
 {
     constexpr int place_bits = 21;
     constexpr int64_t largest_distance = (int64_t(1) << (63 - place_bits)) - 1;
@@ -385,8 +395,19 @@ bool order_by_one_lead(const std::vector<hostile_key_t>& keys, std::vector<uint6
         packed[i] = (uint64_t(d) << place_bits) | i;
     }
     std::sort(packed.begin(), packed.end());
-    for (size_t i = 0; i < packed.size(); ++i)
+    ties.clear();
+    constexpr uint64_t gone = uint64_t(1) << 63;
+    size_t first = 0;
+    for (size_t i = 0; i < packed.size(); ++i) {
         order[i] = uint32_t(packed[i] & ((uint64_t(1) << place_bits) - 1));
+        if (i > 0 && !(packed[i] & gone) && (packed[i] >> place_bits) == (packed[i - 1] >> place_bits))
+            continue;
+        if (i - first > 1)
+            ties.push_back({first, i - first});
+        first = i;
+    }
+    if (packed.size() - first > 1 && !(packed[first] & gone))
+        ties.push_back({first, packed.size() - first});
     return true;
 }
 
@@ -444,15 +465,18 @@ void order_hostile_places(const std::vector<unit::unit_t*>& units, hostile_order
             // them, so the insertion sort leaves the runs of one key in the keys' order, and
             // each run in the order its own insertion sort gives: a sort of the keys, then the
             // insertion sort within each run of equal keys.
-            if (!order_by_one_lead(keys, s.packed, order)) {
-                std::vector<keyed_place_t>& by_key = s.by_key;
-                by_key.resize(keys.size());
-                for (size_t i = 0; i < keys.size(); ++i)
-                    by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
-                std::sort(by_key.begin(), by_key.end(), keyed_place_less);
-                for (size_t i = 0; i < by_key.size(); ++i)
-                    order[i] = by_key[i].place;
+            if (order_by_one_lead(keys, s.packed, order, s.ties)) {
+                for (const tie_run_t& run : s.ties)
+                    stable_insertion_sort(order.data() + run.first, run.count, less);
+                return;
             }
+            std::vector<keyed_place_t>& by_key = s.by_key;
+            by_key.resize(keys.size());
+            for (size_t i = 0; i < keys.size(); ++i)
+                by_key[i] = {keys[i].lead, distance_key(keys[i]), uint32_t(i)};
+            std::sort(by_key.begin(), by_key.end(), keyed_place_less);
+            for (size_t i = 0; i < by_key.size(); ++i)
+                order[i] = by_key[i].place;
             for (size_t first = 0; first < order.size();) {
                 const hostile_key_t& k = keys[order[first]];
                 size_t last = first + 1;
