@@ -188,7 +188,8 @@ TEST_F(TurnFlow, TheEnemiesAreAskedNearestToThePlayerFirst)
 
 // The enemies listed for a pass are asked in turn while the battle's units change under them:
 // one that left the battle during the pass is not asked (even while something still holds it),
-// and the others are, whatever came, went or came back.
+// the others are asked in the pass's order whatever came, went or came back, and a unit that
+// came is asked in the pass after (although it stands nearest).
 TEST_F(TurnFlow, AListedEnemyIsAskedOnlyWhileItIsStillInTheBattle)
 {
     struct row {
@@ -220,19 +221,21 @@ TEST_F(TurnFlow, AListedEnemyIsAskedOnlyWhileItIsStillInTheBattle)
                     battle_->add_unit(listed[2]);
                 if (r.bring_one) {
                     brought = place(make_enemy(foe));
-                    brought->move_to(20, 10);
+                    brought->move_to(2, 0);
                 }
             }
             return -1;
         };
         turn();
-        std::map<uint32_t, int32_t> n = times_asked();
-        EXPECT_EQ(asked.front().serial, uint32_t(listed[0]->serial));
-        EXPECT_EQ(n[uint32_t(listed[1]->serial)], 1);
-        EXPECT_EQ(n[uint32_t(listed[2]->serial)], r.last_asked ? 1 : 0);
-        if (brought) {
-            EXPECT_EQ(n[uint32_t(brought->serial)], 1) << "asked in the pass after";
-        }
+        std::vector<uint32_t> expected{uint32_t(listed[0]->serial), uint32_t(listed[1]->serial)};
+        if (r.last_asked)
+            expected.push_back(uint32_t(listed[2]->serial));
+        if (brought)
+            expected.push_back(uint32_t(brought->serial));
+        std::vector<uint32_t> seen;
+        for (const asked_t& a : asked)
+            seen.push_back(a.serial);
+        EXPECT_EQ(seen, expected);
         for (const auto& u : listed)
             battle_->remove_unit(uint32_t(u->serial));
         if (brought)
