@@ -120,6 +120,19 @@
 // some 22 to 44 on 15 cores (medians of seven readings, the programs in turns): 2.52x at 60 units
 // and 1.81x from 30 to 60 (2.62x and 1.94x before); 17.93 us a 60-unit turn (18.60 before), and
 // no gain at 30 (9.84 us, 9.67 before).
+// Then the phases' walks asked every unit its class (a virtual call) and its controller (a call
+// that asked the class again) at every walk, and a pass's candidates were weak references made
+// for the list, locked for the step and moved into the sorted order after the sort: the turn's
+// unit list keeps each unit's class and its controller once made (a unit's class is its own for
+// good, and so is a controller once made), the candidates are the list's entries sorted as
+// places, each held for its step from the battle's own reference while the set has not changed
+// (looked for by its serial once it has), and the sort of one lead takes its runs of equal
+// distances as it reads its sorted places: 147,920 and 86,005 instructions (154,240 and 88,216
+// before, the program before run in turns with it), the baselines 65,371 and 42,141, 2.26x at
+// 60 units, 1.72x from 30 to 60. On the wall, at a load of some 28 to 34 on 15 cores (four
+// readings each, the programs in turns): 2.20x to 2.31x at 60 units and 1.71x to 1.75x from 30
+// to 60 (2.41x to 2.55x and 1.78x to 1.84x before); 15.9 to 16.5 us a 60-unit turn (17.6 to
+// 18.1 before) and 9.28 to 9.65 us at 30 (9.61 to 10.0).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 

@@ -116,12 +116,6 @@ bool companion_makes_way(system_t& battle, const unit::unit_t& mover, unit::unit
     return turn_key_less(battle.turn_order_key(mover), battle.turn_order_key(other));
 }
 
-bool companion_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb,
-                    companion_order_t& c)
-{
-    return companion_less(wa.lock().get(), wb.lock().get(), c);
-}
-
 bool companion_less(unit::unit_t* a, unit::unit_t* b, companion_order_t& c)
 {
     if (int e = expired_order(a, b); e != 0 || !a)
@@ -137,9 +131,13 @@ bool companion_less(unit::unit_t* a, unit::unit_t* b, companion_order_t& c)
     return turn_key_less(c.battle->turn_order_key(*a), c.battle->turn_order_key(*b));
 }
 
-void sort_companions(unit_ref_list_t& list, companion_order_t& context)
+void order_companion_places(const std::vector<unit::unit_t*>& units, companion_order_t& context,
+                            std::vector<uint32_t>& order)
 {
-    stable_insertion_sort(list, [&](const auto& a, const auto& b) { return companion_less(a, b, context); });
+    order.resize(units.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    stable_insertion_sort(order, [&](uint32_t a, uint32_t b) { return companion_less(units[a], units[b], context); });
 }
 
 namespace {
@@ -496,36 +494,6 @@ void order_hostile_places(const std::vector<unit::unit_t*>& units, hostile_order
     }
 }
 
-namespace {
-
-// The list in the order of its places.
-void put_in_order(unit_ref_list_t& list, const std::vector<uint32_t>& order)
-{
-    unit_ref_list_t sorted;
-    sorted.reserve(list.size());
-    for (const uint32_t i : order)
-        sorted.push_back(std::move(list[i]));
-    list.swap(sorted);
-}
-
-} // namespace
-
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
-{
-    // Each unit held for the sort's length.
-    std::vector<std::shared_ptr<unit::unit_t>> held;
-    std::vector<unit::unit_t*> units;
-    held.reserve(list.size());
-    units.reserve(list.size());
-    for (const auto& w : list) {
-        held.push_back(w.lock());
-        units.push_back(held.back().get());
-    }
-    std::vector<uint32_t> order;
-    order_hostile_places(units, context, order);
-    put_in_order(list, order);
-}
-
 const unit_origins_t& current_unit_origins(system_t& battle)
 {
     unit_origins_t& o = battle.unit_origins;
@@ -636,31 +604,18 @@ companion_order_t phase_companion_order(system_t& battle, const std::shared_ptr<
 
 } // namespace
 
-void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting)
-{
-    if (list.size() < 2)
-        return;
-    if (side <= 1) {
-        companion_order_t c = phase_companion_order(battle, acting);
-        sort_companions(list, c);
-        return;
-    }
-    hostile_order_t c = phase_hostile_order(battle, acting);
-    sort_hostiles(list, c);
-}
-
 void order_phase_places(const std::vector<unit::unit_t*>& units, int32_t side, system_t& battle,
                         const std::shared_ptr<unit::unit_t>& acting, std::vector<uint32_t>& order)
 {
-    if (units.size() < 2 || side <= 1) {
+    if (units.size() < 2) {
         order.resize(units.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = uint32_t(i);
-        if (units.size() < 2)
-            return;
+        return;
+    }
+    if (side <= 1) {
         companion_order_t c = phase_companion_order(battle, acting);
-        stable_insertion_sort(order, [&](uint32_t a, uint32_t b) { return companion_less(units[a], units[b], c); });
+        order_companion_places(units, c, order);
         return;
     }
     hostile_order_t c = phase_hostile_order(battle, acting);

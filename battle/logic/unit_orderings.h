@@ -64,11 +64,13 @@ struct companion_order_t {
     // Whether a unit is displaced, worked out once per unit.
     std::map<const unit::unit_t*, bool> displaced;
 };
-bool companion_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
-                    companion_order_t& context);
-// The same comparison of two units as held (null: a unit that has gone).
+// Two units as held (null: a unit that has gone).
 bool companion_less(unit::unit_t* a, unit::unit_t* b, companion_order_t& context);
-void sort_companions(unit_ref_list_t& list, companion_order_t& context);
+// The companions' order of the units named (null: a unit that has gone), as their places:
+// order[0] is the place of the unit that goes first. The caller holds the units for the sort's
+// length, which frees none of them.
+void order_companion_places(const std::vector<unit::unit_t*>& units, companion_order_t& context,
+                            std::vector<uint32_t>& order);
 
 struct hostile_order_t {
     system_t* battle = nullptr;
@@ -81,10 +83,9 @@ struct hostile_order_t {
 };
 bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                   hostile_order_t& context);
-void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
-// The same order of the units named (null: a unit that has gone), as their places: order[0] is
-// the place of the unit that goes first. The caller holds the units for the sort's length, which
-// frees none of them.
+// The hostile order of the units named (null: a unit that has gone), as their places: order[0]
+// is the place of the unit that goes first. The caller holds the units for the sort's length,
+// which frees none of them.
 void order_hostile_places(const std::vector<unit::unit_t*>& units, hostile_order_t& context,
                           std::vector<uint32_t>& order);
 
@@ -98,14 +99,11 @@ int64_t nearest_other_unit(const unit_origins_t& origins, stratum::grid_point_t 
 bool other_unit_within(const unit_origins_t& origins, stratum::grid_point_t at, const unit::unit_t* one,
                        const unit::unit_t* two, int64_t squared_distance);
 
-// The order in which a phase offers its candidates the turn: companions (sides 0 and 1) by
-// sort_companions around the acting unit's cell, hostile units (sides 2 and 3) by sort_hostiles
-// around the acting unit's room and place, scored by whether a unit sees the acting unit, else
-// whether it sees any foe at all.
-void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
-                            const std::shared_ptr<unit::unit_t>& acting);
-// The same order of the units a phase named (as held by the caller for the sort's length), as
-// their places: order[0] is the place of the unit offered the turn first.
+// The order in which a phase offers its candidates the turn, as places of the units it named
+// (held by the caller for the sort's length): order[0] is the place of the unit offered the turn
+// first. Companions (sides 0 and 1) go by order_companion_places around the acting unit's cell,
+// hostile units (sides 2 and 3) by order_hostile_places around the acting unit's room and place,
+// scored by whether a unit sees the acting unit, else whether it sees any foe at all.
 void order_phase_places(const std::vector<unit::unit_t*>& units, int32_t side, system_t& battle,
                         const std::shared_ptr<unit::unit_t>& acting, std::vector<uint32_t>& order);
 

@@ -28,6 +28,41 @@ constexpr int32_t foe = 0x11000001;
 constexpr int32_t near_foe = 0x11000002; // size 1, kind 1
 constexpr int32_t big_foe = 0x11000003;  // size 2
 
+// A list of references in the order of places a sort gave for the units it holds (each locked
+// for the sort's length; null for one that has gone).
+void sorted_by_places(unit_ref_list_t& list, const std::function<void(const std::vector<unit_t*>&, std::vector<uint32_t>&)>& sort)
+{
+    std::vector<std::shared_ptr<unit_t>> held;
+    std::vector<unit_t*> units;
+    for (const auto& w : list) {
+        held.push_back(w.lock());
+        units.push_back(held.back().get());
+    }
+    std::vector<uint32_t> order;
+    sort(units, order);
+    ASSERT_EQ(order.size(), list.size());
+    unit_ref_list_t sorted;
+    for (const uint32_t i : order)
+        sorted.push_back(list.at(i));
+    list.swap(sorted);
+}
+
+void sort_companions(unit_ref_list_t& list, companion_order_t& c)
+{
+    sorted_by_places(list, [&](const auto& units, auto& order) { order_companion_places(units, c, order); });
+}
+
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& c)
+{
+    sorted_by_places(list, [&](const auto& units, auto& order) { order_hostile_places(units, c, order); });
+}
+
+void order_phase_candidates(unit_ref_list_t& list, int32_t side, tovel::battle::system_t& battle,
+                            const std::shared_ptr<unit_t>& acting)
+{
+    sorted_by_places(list, [&](const auto& units, auto& order) { order_phase_places(units, side, battle, acting, order); });
+}
+
 class UnitOrderings : public BattleEffectTest {
 protected:
     void SetUp() override
@@ -63,17 +98,6 @@ protected:
         std::vector<unit_t*> out;
         for (const auto& w : list)
             out.push_back(w.lock().get());
-        return out;
-    }
-    // The units in the order of places a phase of the side takes them in.
-    std::vector<unit_t*> in_places(const std::vector<unit_t*>& units, int32_t side,
-                                   const std::shared_ptr<unit_t>& acting)
-    {
-        std::vector<uint32_t> places;
-        order_phase_places(units, side, *battle_, acting, places);
-        std::vector<unit_t*> out;
-        for (const uint32_t i : places)
-            out.push_back(units.at(i));
         return out;
     }
 };
@@ -186,11 +210,9 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
         list.push_back(u);
     }
     unit_ref_list_t again = list;
-    const std::vector<unit_t*> given = order_of(list);
     order_phase_candidates(list, 2, *battle_, player);
     order_phase_candidates(again, 2, *battle_, player);
     EXPECT_EQ(order_of(list), order_of(again));
-    EXPECT_EQ(in_places(given, 2, player), order_of(list)) << "the turn's order of places";
     std::vector<unit_t*> seen = order_of(list);
     std::sort(seen.begin(), seen.end());
     std::vector<unit_t*> all;
@@ -209,10 +231,8 @@ TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
     auto early = valet(friend_b, 2, 1, 1);
     auto underfoot = valet(friend_a, 1, 1, 5);
     unit_ref_list_t companions{late, early, underfoot};
-    const std::vector<unit_t*> given_companions = order_of(companions);
     order_phase_candidates(companions, 0, *battle_, player);
     EXPECT_EQ(order_of(companions), (std::vector<unit_t*>{underfoot.get(), early.get(), late.get()}));
-    EXPECT_EQ(in_places(given_companions, 0, player), order_of(companions)) << "the turn's order of places";
 }
 
 // The sort over held keys gives what the insertion sort gives when it asks the comparison of every

@@ -78,8 +78,21 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
         else if (u->hostile_side() != 0)
             hostiles.push_back(u);
     }
-    logic::order_phase_candidates(companions, 0, battle, player);
-    logic::order_phase_candidates(hostiles, 2, battle, player);
+    // Each list in the order a phase of its side offers its units the turn (the battle holds them
+    // while they are sorted).
+    const auto in_phase_order = [&](logic::unit_ref_list_t& list, int32_t side) {
+        std::vector<tovel::battle::unit::unit_t*> named;
+        for (const auto& w : list)
+            named.push_back(w.lock().get());
+        std::vector<uint32_t> order;
+        logic::order_phase_places(named, side, battle, player, order);
+        logic::unit_ref_list_t sorted;
+        for (const uint32_t i : order)
+            sorted.push_back(list[i]);
+        list.swap(sorted);
+    };
+    in_phase_order(companions, 0);
+    in_phase_order(hostiles, 2);
 
     for (const logic::unit_ref_list_t* list : {&companions, &hostiles})
         for (const auto& w : *list) {
