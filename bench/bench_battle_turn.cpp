@@ -127,12 +127,12 @@
 // good, and so is a controller once made), the candidates are the list's entries sorted as
 // places, each held for its step from the battle's own reference while the set has not changed
 // (looked for by its serial once it has), and the sort of one lead takes its runs of equal
-// distances as it reads its sorted places: 147,920 and 86,005 instructions (154,240 and 88,216
-// before, the program before run in turns with it), the baselines 65,371 and 42,141, 2.26x at
-// 60 units, 1.72x from 30 to 60. On the wall, at a load of some 28 to 34 on 15 cores (four
-// readings each, the programs in turns): 2.20x to 2.31x at 60 units and 1.71x to 1.75x from 30
-// to 60 (2.41x to 2.55x and 1.78x to 1.84x before); 15.9 to 16.5 us a 60-unit turn (17.6 to
-// 18.1 before) and 9.28 to 9.65 us at 30 (9.61 to 10.0).
+// distances as it reads its sorted places: 147,830 and 85,915 instructions (154,240 and 88,216
+// before, the program before run in turns with it), the baselines 65,370 and 42,141, 2.26x at
+// 60 units, 1.72x from 30 to 60. On the wall, at a load of some 9 to 21 on 15 cores (medians of
+// seven readings, the programs in turns): 2.20x at 60 units (2.17x to 2.53x) and 1.73x from 30
+// to 60 (2.52x and 1.79x before); 15.55 us a 60-unit turn (17.59 before) and 9.06 us at 30
+// (9.76 before).
 // Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
 #include <benchmark/benchmark.h>
 
