@@ -362,7 +362,8 @@ D3DTexture* ContainerTexture(const std::vector<D3DTexture*>& textures, int mater
 // tried (and reported) once.
 D3DTexture* NormalMapFor(FieldSubset* subset, SFieldMaterialExtend* m, const D3DEffect* effect)
 {
-    if (field_options().BumpEnable == 0 || (subset->flags & MATERIAL_NORMALMAP) == 0 || FieldEffect(effect) == nullptr) {
+    if (field_options().BumpEnable == 0 || (subset->flags & MATERIAL_NORMALMAP) == 0 ||
+        FieldEffect(effect) == nullptr) {
         // Most materials have none to drop.
         if (m->normalTexture != nullptr)
             m->ReleaseNormalTexture();
