@@ -216,22 +216,24 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
         D3DRENDERSTATETYPE state;
         DWORD found = 0, now = 0;
         bool known = false;
-        // The walk's record of this state, if it keeps one.
-        bool* recordKnown = nullptr;
-        DWORD* recordValue = nullptr;
     };
     auto read = [&](Held& held) {
-        if (held.recordKnown != nullptr && *held.recordKnown) {
-            held.found = *held.recordValue;
-            held.known = true;
-        } else {
-            held.known = SUCCEEDED(device->GetRenderState(held.state, &held.found));
-            if (held.known && held.recordKnown != nullptr) {
-                *held.recordKnown = true;
-                *held.recordValue = held.found;
-            }
-        }
+        held.known = SUCCEEDED(device->GetRenderState(held.state, &held.found));
         held.now = held.found;
+    };
+    // Without a walk's record, one of its own that nothing reads again.
+    FieldHeldStates own;
+    FieldHeldStates& kept = record != nullptr ? *record : own;
+    // A state the record may know: taken from it, else read into it.
+    auto read_kept = [&](Held& held, bool& known, DWORD& value) {
+        if (known) {
+            held.found = held.now = value;
+            held.known = true;
+            return;
+        }
+        read(held);
+        known = held.known;
+        value = held.found;
     };
     auto set = [&](Held& held, DWORD value) {
         if (!held.known || held.now != value) {
@@ -241,18 +243,12 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
     };
     auto put_back = [&](Held& held) { set(held, held.found); };
     Held z{D3DRS_ZENABLE}, write{D3DRS_ZWRITEENABLE}, src{D3DRS_SRCBLEND}, dest{D3DRS_DESTBLEND}, cull_mode{D3DRS_CULLMODE};
-    if (record != nullptr) {
-        write.recordKnown = &record->zWriteKnown;
-        write.recordValue = &record->zWrite;
-        cull_mode.recordKnown = &record->cullKnown;
-        cull_mode.recordValue = &record->cull;
-    }
     if (z_enable != MATERIAL_UNSET) {
         read(z);
         set(z, static_cast<DWORD>(z_enable));
     }
     if (z_write != MATERIAL_UNSET) {
-        read(write);
+        read_kept(write, kept.zWriteKnown, kept.zWrite);
         set(write, z_write != 0);
         if (z_write == 2) {
             read(src);
@@ -280,14 +276,14 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
             put_back(colour_dest);
             DrawOnce(container, subset);
         } else if (subset.blend >= FIELD_BLEND_ALPHA0 && subset.blend <= FIELD_BLEND_ALPHA3) {
-            read(cull_mode);
+            read_kept(cull_mode, kept.cullKnown, kept.cull);
             two_sided(true);
             put_back(cull_mode);
         } else {
             DrawOnce(container, subset);
         }
     } else {
-        read(cull_mode);
+        read_kept(cull_mode, kept.cullKnown, kept.cull);
         if (cull == 12) {
             two_sided(true);
         } else if (cull == 13) {
@@ -537,7 +533,8 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
     // A far-to-near walk's record of the cull mode and depth writes, for this draw alone (a draw
     // this one leads to sees none). An effect's pass or a commit of its changes may set any state,
     // so the record is forgotten where this draw begins, commits or ends one.
-    FieldHeldStates* held = std::exchange(field_draw_state().held, nullptr);
+    FieldSharedState& s = field_state();
+    FieldHeldStates* held = std::exchange(s.held, nullptr);
     auto forget_held = [&held] {
         if (held != nullptr)
             *held = {};
@@ -547,7 +544,6 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
     SFieldMaterialExtend* m = subset->extension.get();
     if (device == nullptr || m == nullptr)
         return 0;
-    FieldSharedState& s = field_state();
     const std::uint32_t pass = s.pass_flags;
     const std::uint32_t water_bits = MATERIAL_WATER_WAVES | MATERIAL_REFLECT;
     if ((subset->flags & water_bits) && (pass & (FIELD_PASS_UNDER | FIELD_PASS_REFLECT)) &&

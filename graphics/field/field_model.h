@@ -86,13 +86,6 @@ struct SightFog {
 };
 SightFog SightFogOfDevice();
 
-// The cull mode and depth writes as a far-to-near draw knows the device holds them: what the
-// last material draw of its walk found and put back, with nothing but the walk's own work since.
-struct FieldHeldStates {
-    bool cullKnown = false, zWriteKnown = false;
-    DWORD cull = 0, zWrite = 0;
-};
-
 // The shared drawing state the draw routines and hooks read.
 struct FieldDrawState {
     int blend = 0;
@@ -100,9 +93,6 @@ struct FieldDrawState {
     std::uint32_t passMask = 0;
     void* user = nullptr;
     double step = 0.0;
-    // Set by the far-to-near draw for the one material draw it calls next (DrawFieldMaterial
-    // takes it up and clears it at once; null for any other caller).
-    FieldHeldStates* held = nullptr;
 };
 FieldDrawState& field_draw_state();
 constexpr int FIELD_ANY_LAYER = 2147483647;

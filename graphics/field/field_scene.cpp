@@ -27,7 +27,8 @@ void WaitForSkinning()
 
 void DrawSortedItems(FieldDrawList& list)
 {
-    FieldDrawState& draw = field_draw_state();
+    const FieldDrawState& draw = field_draw_state();
+    FieldSharedState& s = field_state();
     // What the material draws of this walk leave the cull mode and depth writes at. Between two
     // of them the walk places frames (world transforms and frame products) and may draw a subset
     // by default (material, texture, the draw): none sets either state. Anything else forgets it:
@@ -59,9 +60,9 @@ void DrawSortedItems(FieldDrawList& list)
         }
         bool drawn = false;
         if (subset.drawRoutine == DrawFieldMaterial) {
-            draw.held = &held;
+            s.held = &held;
             drawn = DrawFieldMaterial(item.model, item.frame, item.container, &subset, draw.user) != 0;
-            draw.held = nullptr;
+            s.held = nullptr;
         } else if (subset.drawRoutine != nullptr) {
             held = {};
             drawn = subset.drawRoutine(item.model, item.frame, item.container, &subset, draw.user) != 0;
