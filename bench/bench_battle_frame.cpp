@@ -67,6 +67,10 @@
 // the models that hold its blend kind (or have a draw hook), and a material's depth and cull
 // states are set and put back only where the device holds another value (the same field code as
 // the presentation frame's, counted there).
+//
+// The material draws take the field state once and hand its effect along, and a far-to-near draw
+// keeps what its material draws found of the cull mode and depth writes, so the next one of its
+// walk reads neither again (the same field code as the presentation frame's, counted there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -45,6 +45,13 @@
 // another model sharing the mesh: the game's own code on the main thread 2.28 million
 // instructions a frame, from 2.47 million counted the same way (the runner's 10-iteration run
 // less its 1-iteration run, over nine).
+// The field's material draws take the field state once and hand its effect along to what asked
+// for it again (2,333 asks of the state a frame, 852 after), and drop a normal map only where they
+// hold one; a far-to-near draw keeps what its plain material draws found of the cull mode and depth
+// writes, so the next one of the same walk takes them from that record instead of reading them (a
+// draw hook, another draw routine, or an effect's pass begun, committed or ended empties it): the
+// material states' reads 591 a frame to 7, with the same state sets and draws, and the material
+// draws' own code 286,705 instructions a frame to 266,333 (counted as above).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
@@ -31,19 +32,22 @@ const char* const kShadowParameters[] = {"mP",       "mLVP", "mWVP",     "mWV", 
 
 int g_technique = 2;
 
-ID3DXEffect* FieldEffect()
+// The field effect's D3DX object (a material draw holds the field state and passes its effect
+// along).
+ID3DXEffect* FieldEffect(const D3DEffect* effect)
 {
-    D3DEffect* effect = field_state().effect;
     return effect != nullptr ? effect->effect.get() : nullptr;
 }
 
-void EndFieldEffectIfCurrent()
+// True when it ended the effect (its end puts back the states it found at its beginning).
+bool EndFieldEffectIfCurrent(D3DEffect* effect)
 {
-    D3DEffect* effect = field_state().effect;
     if (effect != nullptr && D3D_EffectInUse() == effect) {
         effect->effect->EndPass();
         effect->End();
+        return true;
     }
+    return false;
 }
 
 IDirect3DBaseTexture9* Base(D3DTexture* texture)
@@ -51,10 +55,10 @@ IDirect3DBaseTexture9* Base(D3DTexture* texture)
     return texture != nullptr ? texture->texture.get() : nullptr;
 }
 
-void SetFieldEffectParams(IDirect3DDevice9Ex* device, D3DTexture* decal, D3DTexture* normal, D3DTexture* reflect,
-                          D3DTexture* cube, D3DTexture* under, float wave, float under_wave, float height)
+void SetFieldEffectParams(IDirect3DDevice9Ex* device, ID3DXEffect* fx, D3DTexture* decal, D3DTexture* normal,
+                          D3DTexture* reflect, D3DTexture* cube, D3DTexture* under, float wave, float under_wave,
+                          float height)
 {
-    ID3DXEffect* fx = FieldEffect();
     if (fx == nullptr)
         return;
     D3DXMATRIX world, view;
@@ -195,8 +199,11 @@ void DrawOnce(D3DMesh* container, const FieldSubset& subset)
 // Draws with the material's depth and culling options. Each state it changes is read first, to
 // be put back; it is set only where the device holds another value, and put back only where it
 // was changed (a translucent material without depth writes meets them off in its own pass).
+// With `record` (a far-to-near walk's), the cull mode and depth writes it knows are taken from it
+// instead of read, and what is read of them goes into it: each is put back as found, so the
+// record holds after the draw.
 void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, const FieldSubset& subset, bool reversed,
-                            bool mirrored)
+                            bool mirrored, FieldHeldStates* record)
 {
     const SFieldMaterialExtend* m = subset.extension.get();
     const int z_enable = m != nullptr ? m->zEnable : MATERIAL_UNSET;
@@ -214,6 +221,20 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
         held.known = SUCCEEDED(device->GetRenderState(held.state, &held.found));
         held.now = held.found;
     };
+    // Without a walk's record, one of its own that nothing reads again.
+    FieldHeldStates own;
+    FieldHeldStates& kept = record != nullptr ? *record : own;
+    // A state the record may know: taken from it, else read into it.
+    auto read_kept = [&](Held& held, bool& known, DWORD& value) {
+        if (known) {
+            held.found = held.now = value;
+            held.known = true;
+            return;
+        }
+        read(held);
+        known = held.known;
+        value = held.found;
+    };
     auto set = [&](Held& held, DWORD value) {
         if (!held.known || held.now != value) {
             device->SetRenderState(held.state, value);
@@ -227,7 +248,7 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
         set(z, static_cast<DWORD>(z_enable));
     }
     if (z_write != MATERIAL_UNSET) {
-        read(write);
+        read_kept(write, kept.zWriteKnown, kept.zWrite);
         set(write, z_write != 0);
         if (z_write == 2) {
             read(src);
@@ -255,14 +276,14 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
             put_back(colour_dest);
             DrawOnce(container, subset);
         } else if (subset.blend >= FIELD_BLEND_ALPHA0 && subset.blend <= FIELD_BLEND_ALPHA3) {
-            read(cull_mode);
+            read_kept(cull_mode, kept.cullKnown, kept.cull);
             two_sided(true);
             put_back(cull_mode);
         } else {
             DrawOnce(container, subset);
         }
     } else {
-        read(cull_mode);
+        read_kept(cull_mode, kept.cullKnown, kept.cull);
         if (cull == 12) {
             two_sided(true);
         } else if (cull == 13) {
@@ -290,7 +311,7 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
 // The fixed texture stages of a colour draw: the "@multi" layer on stage 1, a texture layered on
 // itself for two scroll stages, else the texture alone.
 void DrawFixedStages(IDirect3DDevice9Ex* device, D3DMesh* container, const FieldSubset& subset, D3DTexture* texture,
-                     D3DTexture* second, int scrolls, bool reversed, bool mirrored)
+                     D3DTexture* second, int scrolls, bool reversed, bool mirrored, FieldHeldStates* held)
 {
     if (second != nullptr && (subset.flags & MATERIAL_MULTI)) {
         device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
@@ -299,13 +320,13 @@ void DrawFixedStages(IDirect3DDevice9Ex* device, D3DMesh* container, const Field
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         SetStageTexture(device, 0, texture);
         SetStageTexture(device, 1, second);
-        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored, held);
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         device->SetTexture(1, nullptr);
     } else if (scrolls < 2) {
         SetStageTexture(device, 0, texture);
-        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored, held);
     } else {
         device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
@@ -315,7 +336,7 @@ void DrawFixedStages(IDirect3DDevice9Ex* device, D3DMesh* container, const Field
         device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
         SetStageTexture(device, 0, texture);
         SetStageTexture(device, 1, texture);
-        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored, held);
         device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -335,10 +356,13 @@ D3DTexture* ContainerTexture(const std::vector<D3DTexture*>& textures, int mater
 // bumps are on, the subset asks for one and the field effect exists; otherwise the picture is
 // dropped. A picture that cannot be loaded clears the subset's "@normalmap" switch, so it is
 // tried (and reported) once.
-D3DTexture* NormalMapFor(FieldSubset* subset, SFieldMaterialExtend* m)
+D3DTexture* NormalMapFor(FieldSubset* subset, SFieldMaterialExtend* m, const D3DEffect* effect)
 {
-    if (field_options().BumpEnable == 0 || (subset->flags & MATERIAL_NORMALMAP) == 0 || FieldEffect() == nullptr) {
-        m->ReleaseNormalTexture();
+    if (field_options().BumpEnable == 0 || (subset->flags & MATERIAL_NORMALMAP) == 0 ||
+        FieldEffect(effect) == nullptr) {
+        // Most materials have none to drop.
+        if (m->normalTexture != nullptr)
+            m->ReleaseNormalTexture();
         return nullptr;
     }
     if (m->normalTexture == nullptr) {
@@ -376,6 +400,25 @@ void FaceLightZero(IDirect3DDevice9Ex* device, D3DMesh* container, FieldSubset* 
         m->normalLight[2] = d.z;
         m->normalLightSet = true;
     }
+}
+
+// Begins the field effect's technique of that number (its first pass).
+HRESULT SetFieldTechnique(D3DEffect* effect, int number)
+{
+    ID3DXEffect* fx = FieldEffect(effect);
+    const char* name = FieldTechniqueName(number);
+    if (fx == nullptr || name == nullptr)
+        return E_FAIL;
+    g_technique = number;
+    D3DXHANDLE technique = fx->GetTechniqueByName(name);
+    if (technique == nullptr)
+        return E_FAIL;
+    HRESULT hr = fx->SetTechnique(technique);
+    if (SUCCEEDED(hr))
+        hr = effect->Begin();
+    if (SUCCEEDED(hr))
+        hr = fx->BeginPass(0);
+    return FAILED(hr) ? hr : 0;
 }
 
 } // namespace
@@ -442,24 +485,6 @@ const char* FieldTechniqueName(int number)
     return number >= 0 && number < 8 ? kTechniques[number] : nullptr;
 }
 
-HRESULT SetFieldTechnique(int number)
-{
-    ID3DXEffect* fx = FieldEffect();
-    const char* name = FieldTechniqueName(number);
-    if (fx == nullptr || name == nullptr)
-        return E_FAIL;
-    g_technique = number;
-    D3DXHANDLE technique = fx->GetTechniqueByName(name);
-    if (technique == nullptr)
-        return E_FAIL;
-    HRESULT hr = fx->SetTechnique(technique);
-    if (SUCCEEDED(hr))
-        hr = field_state().effect->Begin();
-    if (SUCCEEDED(hr))
-        hr = fx->BeginPass(0);
-    return FAILED(hr) ? hr : 0;
-}
-
 const char* const* FieldEffectParameterNames(int* count)
 {
     *count = static_cast<int>(sizeof kFieldParameters / sizeof kFieldParameters[0]);
@@ -505,11 +530,20 @@ int AnimeFrameIndex(int n, double model_time, float cycle_time)
 
 int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset* subset, void*)
 {
+    // A far-to-near walk's record of the cull mode and depth writes, for this draw alone (a draw
+    // this one leads to sees none). An effect's pass or a commit of its changes may set any state,
+    // so the record is forgotten where this draw begins, commits or ends one.
+    FieldSharedState& s = field_state();
+    FieldHeldStates* held = std::exchange(s.held, nullptr);
+    auto forget_held = [&held] {
+        if (held != nullptr)
+            *held = {};
+        held = nullptr;
+    };
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     SFieldMaterialExtend* m = subset->extension.get();
     if (device == nullptr || m == nullptr)
         return 0;
-    FieldSharedState& s = field_state();
     const std::uint32_t pass = s.pass_flags;
     const std::uint32_t water_bits = MATERIAL_WATER_WAVES | MATERIAL_REFLECT;
     if ((subset->flags & water_bits) && (pass & (FIELD_PASS_UNDER | FIELD_PASS_REFLECT)) &&
@@ -580,7 +614,8 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
             s.shadow->effect()->SetTexture("SceneTex", Base(texture));
             s.shadow->SetShadowMatrices(true, true);
             s.shadow->effect()->CommitChanges();
-            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+            forget_held();
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored, nullptr);
         }
     } else if (pass & FIELD_PASS_SHADOW_RECEIVE) {
         if ((subset->flags & MATERIAL_RECEIVER) && s.shadow != nullptr && s.shadow->effect() != nullptr) {
@@ -589,10 +624,11 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
             // A fading "@trans" wall lets through as much of the shadow as of itself.
             s.shadow->effect()->SetFloat("LightAmbient", 1.0f - m->fadeAlpha * s.shadow->density);
             s.shadow->effect()->CommitChanges();
-            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+            forget_held();
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored, nullptr);
         }
     } else {
-        D3DTexture* normal = NormalMapFor(subset, m);
+        D3DTexture* normal = NormalMapFor(subset, m, s.effect);
         const bool image_pass = (pass & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) != 0;
         int technique = -1;
         if (normal != nullptr && !image_pass) {
@@ -604,21 +640,25 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
                                                         cube != nullptr, under != nullptr);
             if (chosen < 6)
                 under = nullptr;
-            if (SUCCEEDED(SetFieldTechnique(chosen))) {
+            forget_held();
+            if (SUCCEEDED(SetFieldTechnique(s.effect, chosen))) {
                 technique = chosen;
-                SetFieldEffectParams(device, texture, normal, reflect, cube, under, m->waterValue1, m->waterValue2,
-                                     m->normalMapValue);
-                DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+                SetFieldEffectParams(device, FieldEffect(s.effect), texture, normal, reflect, cube, under,
+                                     m->waterValue1, m->waterValue2, m->normalMapValue);
+                DrawWithMaterialStates(device, container, *subset, reversed, mirrored, nullptr);
             } else {
-                EndFieldEffectIfCurrent();
+                EndFieldEffectIfCurrent(s.effect);
             }
         }
         if (technique < 0) {
             D3DTexture* second = ContainerTexture(container->second_textures, subset->material);
-            if (FieldEffect() != nullptr && texture != nullptr &&
-                SUCCEEDED(SetFieldTechnique(scrolls >= 2 ? 1 : 0))) {
-                technique = scrolls >= 2 ? 1 : 0;
-                SetFieldEffectParams(device, texture, second, nullptr, nullptr, nullptr, 0.06f, 0.02f, 0.03f);
+            if (FieldEffect(s.effect) != nullptr && texture != nullptr) {
+                forget_held();
+                if (SUCCEEDED(SetFieldTechnique(s.effect, scrolls >= 2 ? 1 : 0))) {
+                    technique = scrolls >= 2 ? 1 : 0;
+                    SetFieldEffectParams(device, FieldEffect(s.effect), texture, second, nullptr, nullptr, nullptr,
+                                         0.06f, 0.02f, 0.03f);
+                }
             }
             // A normal-mapped mesh carries the white vertex colour its layout added for the effect:
             // drawn by the fixed stages, the material keeps its own colour and translucency.
@@ -628,7 +668,7 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
                 device->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &source);
                 device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
             }
-            DrawFixedStages(device, container, *subset, texture, second, scrolls, reversed, mirrored);
+            DrawFixedStages(device, container, *subset, texture, second, scrolls, reversed, mirrored, held);
             if (material_colour)
                 device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, source);
         }
@@ -645,7 +685,8 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
         device->SetRenderState(D3DRS_FOGENABLE, fog);
     if (light_off)
         device->SetRenderState(D3DRS_LIGHTING, lighting);
-    EndFieldEffectIfCurrent();
+    if (EndFieldEffectIfCurrent(s.effect))
+        forget_held();
     return 1;
 }
 

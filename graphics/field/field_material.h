@@ -45,9 +45,8 @@ HRESULT SetSubsetNormals(D3DMesh* container, const std::vector<std::uint32_t>& v
 void TraceRotation(std::uint32_t flags, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up,
                    D3DXMATRIX* out);
 
-// Technique numbers of the field effect.
+// The technique names of the field effect by number (null past the last).
 const char* FieldTechniqueName(int number);
-HRESULT SetFieldTechnique(int number);
 // Every effect parameter name the renderer sets (the .fx files must declare them).
 const char* const* FieldEffectParameterNames(int* count);
 const char* const* ShadowEffectParameterNames(int* count);

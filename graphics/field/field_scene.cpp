@@ -8,6 +8,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/field/field_map.h"
+#include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/material_extend.h"
 #include "graphics/field/shadow_map.h"
@@ -27,6 +28,13 @@ void WaitForSkinning()
 void DrawSortedItems(FieldDrawList& list)
 {
     const FieldDrawState& draw = field_draw_state();
+    FieldSharedState& s = field_state();
+    // What the material draws of this walk leave the cull mode and depth writes at. Between two
+    // of them the walk places frames (world transforms and frame products) and may draw a subset
+    // by default (material, texture, the draw): none sets either state. Anything else forgets it:
+    // a draw hook, a draw routine other than the plain material's, and the material draw itself
+    // when it begins an effect's pass (a pass may set any state).
+    FieldHeldStates held;
     CModel* last_model = nullptr;
     D3DFrame* last_frame = nullptr;
     D3DMesh* last_container = nullptr;
@@ -44,18 +52,29 @@ void DrawSortedItems(FieldDrawList& list)
             last_container = item.container;
         }
         FieldSubset& subset = *item.subset;
-        if (item.model->drawHook != nullptr &&
-            item.model->drawHook(item.model, 1, subset.blend, subset.layer, subset.flags, draw.user,
-                                 item.model->drawHookData) != 0)
-            continue;
-        const bool drawn = subset.drawRoutine != nullptr &&
-                           subset.drawRoutine(item.model, item.frame, item.container, &subset, draw.user) != 0;
+        if (item.model->drawHook != nullptr) {
+            held = {};
+            if (item.model->drawHook(item.model, 1, subset.blend, subset.layer, subset.flags, draw.user,
+                                     item.model->drawHookData) != 0)
+                continue;
+        }
+        bool drawn = false;
+        if (subset.drawRoutine == DrawFieldMaterial) {
+            s.held = &held;
+            drawn = DrawFieldMaterial(item.model, item.frame, item.container, &subset, draw.user) != 0;
+            s.held = nullptr;
+        } else if (subset.drawRoutine != nullptr) {
+            held = {};
+            drawn = subset.drawRoutine(item.model, item.frame, item.container, &subset, draw.user) != 0;
+        }
         HRESULT hr = S_OK;
         if (!drawn)
             hr = DrawSubsetDefault(item.container, subset);
-        if (item.model->drawHook != nullptr)
+        if (item.model->drawHook != nullptr) {
+            held = {};
             item.model->drawHook(item.model, 0, subset.blend, subset.layer, subset.flags, draw.user,
                                  item.model->drawHookData);
+        }
         if (FAILED(hr))
             return;
     }

@@ -65,6 +65,13 @@ struct FieldTargetSizes {
 // at least 256; reflect, under and glare follow the reflect level and the reduction exponent.
 FieldTargetSizes ComputeFieldTargetSizes(UINT back_width, UINT back_height, int reflect_level, int field_reduce);
 
+// The cull mode and depth writes as a far-to-near draw knows the device holds them: what the
+// last material draw of its walk found and put back, with nothing but the walk's own work since.
+struct FieldHeldStates {
+    bool cullKnown = false, zWriteKnown = false;
+    DWORD cull = 0, zWrite = 0;
+};
+
 struct FieldSharedState {
     std::vector<CFieldMap*> maps; // construction order
     std::uint32_t features = 0;
@@ -86,6 +93,9 @@ struct FieldSharedState {
     int batch_depth = 0;
     UINT last_base_size = 0; // 0: none yet
     int layer_table[32] = {};
+    // Set by the far-to-near draw for the one material draw it calls next (DrawFieldMaterial
+    // takes it up and clears it at once; null for any other caller).
+    FieldHeldStates* held = nullptr;
 };
 FieldSharedState& field_state();
 // Zeroes flags, callback, slots, effect, shadow map and water plane (releases nothing).

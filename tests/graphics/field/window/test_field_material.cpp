@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/folders.h"
@@ -742,4 +743,87 @@ TEST_F(FieldMaterialTest, AMaterialsDepthAndCullOptionsDrawAsTheySayAndLeaveTheS
     EXPECT_TRUE(shown["@material B @cull cw_ccw\n"]);
     EXPECT_TRUE(shown["@material B @cull ccw_cw\n"]);
     EXPECT_TRUE(shown["@material B @blend alpha\n"]) << "both faces drawn";
+}
+
+// A far-to-near draw keeps what its material draws find of the cull mode and depth writes, so a
+// draw after another does not read them again: each still puts back what it met, whatever ran
+// between two of them (another draw routine, a draw hook) and set either.
+TEST_F(FieldMaterialTest, AFarToNearDrawsMaterialsEachPutBackTheCullAndDepthWritesTheyMet)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    field_options().BumpEnable = 0;
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material A @blend alpha @zwrite false\n@material B @blend alpha @zwrite false\n"
+                          "@material C @blend alpha @zwrite false\n"));
+    std::map<std::string, FieldSubset*> panels = subsets(map);
+    ASSERT_EQ(panels.size(), 3u);
+    for (auto& [name, panel] : panels)
+        ASSERT_EQ(panel->drawRoutine, DrawFieldMaterial) << name;
+    UpdateFieldLayers();
+    ASSERT_GE(GetFieldLayerDepth(FIELD_BLEND_ALPHA), 0);
+    auto states = [this] {
+        DWORD cull = 0, write = 0;
+        device()->GetRenderState(D3DRS_CULLMODE, &cull);
+        device()->GetRenderState(D3DRS_ZWRITEENABLE, &write);
+        return std::pair<DWORD, DWORD>(cull, write);
+    };
+    // The far-to-near draw of the alpha kind as a scene pass starts it: both faces drawn, no
+    // depth writes.
+    auto draw_far_to_near = [&] {
+        begin_frame();
+        D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+        D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+        device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        DrawFieldLayerSorted(FIELD_BLEND_ALPHA, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+    };
+
+    // One panel at a time drawn by a routine of its own that sets both states and draws the
+    // subset by default: every material drawn after it puts back what that routine left.
+    for (const char* name : {"A", "B", "C"}) {
+        SCOPED_TRACE(name);
+        FieldSubset* own = panels[name];
+        own->drawRoutine = [](CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*) {
+            IDirect3DDevice9Ex* device = D3D_GetDevice();
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+            device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+            return 0;
+        };
+        draw_far_to_near();
+        EXPECT_EQ(states(), std::make_pair(DWORD(D3DCULL_CW), DWORD(TRUE)));
+        end_frame();
+        own->drawRoutine = DrawFieldMaterial;
+    }
+
+    // A draw hook that sets both before each subset's draw, to another pair each time: after the
+    // draw the device holds what the hook set.
+    struct Hooked {
+        int drawn = 0, checked = 0, met = 0;
+    } hooked;
+    map.model->drawHookData = &hooked;
+    map.model->drawHook = [](CModel*, int active, int, int, std::uint32_t, void*, void* data) {
+        auto& h = *static_cast<Hooked*>(data);
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        const DWORD culls[] = {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE};
+        const DWORD cull = culls[h.drawn % 3], write = DWORD(h.drawn % 2);
+        if (active != 0) {
+            device->SetRenderState(D3DRS_CULLMODE, cull);
+            device->SetRenderState(D3DRS_ZWRITEENABLE, write);
+            return 0;
+        }
+        DWORD now_cull = 0, now_write = 0;
+        device->GetRenderState(D3DRS_CULLMODE, &now_cull);
+        device->GetRenderState(D3DRS_ZWRITEENABLE, &now_write);
+        ++h.checked;
+        if (now_cull == cull && now_write == write)
+            ++h.met;
+        ++h.drawn;
+        return 0;
+    };
+    draw_far_to_near();
+    end_frame();
+    map.model->drawHook = nullptr;
+    EXPECT_EQ(hooked.checked, 3);
+    EXPECT_EQ(hooked.met, hooked.checked) << "each subset's draw put back what the hook set before it";
 }
