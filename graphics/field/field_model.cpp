@@ -668,21 +668,17 @@ bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView
     return answer.inSight;
 }
 
-bool CModel::InSightThroughDeviceFog(const MeshFieldData* data) const
+bool CModel::IsVisible() const
 {
     // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
     // last, for a model the planes and the screen leave in sight: a layer draw tests every model
     // once for each blend kind and layer it draws, and a third of those tests find it off the
     // screen.
+    const MeshFieldData* data = fieldData();
     if (data == nullptr)
         return false;
     float nearest = 0.0f;
     return InSightOfPlanesAndScreen(data, CurrentSightView(), &nearest) && !BeyondFog(SightFogOfDevice(), nearest);
-}
-
-bool CModel::IsVisible() const
-{
-    return InSightThroughDeviceFog(fieldData());
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)
@@ -763,8 +759,7 @@ bool HoldsNothingAt(const MeshFieldData* data, int blend, int layer)
 HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
 {
     // A draw hook may draw whatever the model holds, so a hooked model is always asked.
-    const MeshFieldData* const asked = fieldData();
-    if ((drawHook == nullptr && HoldsNothingAt(asked, blend, layer)) || !InSightThroughDeviceFog(asked))
+    if ((drawHook == nullptr && HoldsNothingAt(fieldData(), blend, layer)) || !IsVisible())
         return 0;
     FieldDrawState& draw = field_draw_state();
     draw.layer = layer;

@@ -155,9 +155,6 @@ private:
     // which the caller has just asked) under `view`: false, or true with the depth of the model's
     // nearest point.
     bool InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const;
-    // The whole sight test, the fog read from the device only for a model the planes and the
-    // screen leave in sight.
-    bool InSightThroughDeviceFog(const MeshFieldData* data) const;
     // local x world, kept with the sight answers: made again, and the answers dropped, when either
     // differs by a bit from the pair it was made from.
     const D3DXMATRIX& Placement() const;
