@@ -67,6 +67,12 @@
 // the models that hold its blend kind (or have a draw hook), and a material's depth and cull
 // states are set and put back only where the device holds another value (the same field code as
 // the presentation frame's, counted there).
+//
+// The far-to-near collection takes the view (the camera, its planes, the projection, the viewport
+// and the back buffer's size) once for each layer it collects and gives it to every model's sight
+// test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
+// time, the differences of all their pairs tested once (the same field code as the presentation
+// frame's, counted there; this frame was not counted again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

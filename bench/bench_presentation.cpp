@@ -45,6 +45,12 @@
 // another model sharing the mesh: the game's own code on the main thread 2.28 million
 // instructions a frame, from 2.47 million counted the same way (the runner's 10-iteration run
 // less its 1-iteration run, over nine).
+// The far-to-near collection takes the view (the camera, its planes, the projection, the viewport
+// and the back buffer's size) once for each layer it collects and gives it to every model's sight
+// test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
+// time, the differences of all their pairs tested once: the sight test, the placement's compare
+// and the field data asks 307,169 instructions a frame, from 481,160 (counted the same
+// way), the main thread 235,181 fewer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
