@@ -71,6 +71,12 @@
 // The material draws take the field state once and hand its effect along, and a far-to-near draw
 // keeps what its material draws found of the cull mode and depth writes, so the next one of its
 // walk reads neither again (the same field code as the presentation frame's, counted there).
+//
+// The far-to-near collection takes the view (the camera, its planes, the projection, the viewport
+// and the back buffer's size) once for each layer it collects and gives it to every model's sight
+// test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
+// time, the differences of all their pairs tested once (the same field code as the presentation
+// frame's, counted there; this frame was not counted again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

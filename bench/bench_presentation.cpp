@@ -52,6 +52,13 @@
 // draw hook, another draw routine, or an effect's pass begun, committed or ended empties it): the
 // material states' reads 591 a frame to 7, with the same state sets and draws, and the material
 // draws' own code 286,705 instructions a frame to 266,333 (counted as above).
+//
+// The far-to-near collection takes the view (the camera, its planes, the projection, the viewport
+// and the back buffer's size) once for each layer it collects and gives it to every model's sight
+// test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
+// time, the differences of all their pairs tested once: the sight test, the placement's compare
+// and the field data asks 307,169 instructions a frame, from 481,160 (counted the same
+// way), the main thread 235,181 fewer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

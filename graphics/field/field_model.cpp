@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -468,29 +469,48 @@ SightFog SightFogOfDevice()
 
 namespace {
 
-// The bits of two objects of one type are the same (floats compared as bits: a test whose inputs
-// are the same bits gives the same answer).
-template <class T> bool SameBits(const T& a, const T& b)
-{
-    static_assert(sizeof(T) % 4 == 0);
-    const auto* x = reinterpret_cast<const unsigned char*>(&a);
-    const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    std::uint64_t diff = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= sizeof(T); i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        diff |= u ^ v;
+// The bits in which pairs of objects differ, gathered sixteen bytes at a time (floats compared as
+// bits: a test whose inputs are the same bits gives the same answer). The sight answers are kept
+// for the same bits of some 250 bytes of inputs, compared at every ask, so a pair adds its
+// differences without a branch and the whole is tested once.
+class BitsDiff {
+public:
+    template <class T> BitsDiff& Add(const T& a, const T& b)
+    {
+        static_assert(sizeof(T) % 4 == 0);
+        const auto* x = reinterpret_cast<const unsigned char*>(&a);
+        const auto* y = reinterpret_cast<const unsigned char*>(&b);
+        std::size_t i = 0;
+#pragma GCC unroll 8
+        for (; i + 16 <= sizeof(T); i += 16)
+            wide_ = _mm_or_si128(wide_, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)),
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))));
+        if (i + 8 <= sizeof(T)) {
+            std::uint64_t u, v;
+            std::memcpy(&u, x + i, 8);
+            std::memcpy(&v, y + i, 8);
+            narrow_ |= u ^ v;
+            i += 8;
+        }
+        if (i < sizeof(T)) {
+            std::uint32_t u, v;
+            std::memcpy(&u, x + i, 4);
+            std::memcpy(&v, y + i, 4);
+            narrow_ |= u ^ v;
+        }
+        return *this;
     }
-    if (i < sizeof(T)) {
-        std::uint32_t u, v;
-        std::memcpy(&u, x + i, 4);
-        std::memcpy(&v, y + i, 4);
-        diff |= u ^ v;
+    bool None() const
+    {
+        return narrow_ == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(wide_, _mm_setzero_si128())) == 0xFFFF;
     }
-    return diff == 0;
-}
+
+private:
+    __m128i wide_ = _mm_setzero_si128();
+    std::uint64_t narrow_ = 0;
+};
+
+} // namespace
 
 // A view as the sight test meets it: the camera, the projection, the viewport and the back
 // buffer's size, with the screen margin's scale from the view direction's slope, and the number
@@ -506,12 +526,21 @@ struct SightView {
 
     bool Holds(const D3DApplication& app) const
     {
-        return id != 0 && SameBits(view, app.view) && SameBits(eye, app.eye) && SameBits(at, app.at) &&
-               SameBits(z_near, app.z_near) && SameBits(z_far, app.z_far) &&
-               SameBits(projection, app.projection) && SameBits(viewport, app.viewport) &&
-               width == app.present_params.BackBufferWidth && height == app.present_params.BackBufferHeight;
+        return id != 0 && width == app.present_params.BackBufferWidth &&
+               height == app.present_params.BackBufferHeight &&
+               BitsDiff()
+                   .Add(view, app.view)
+                   .Add(projection, app.projection)
+                   .Add(eye, app.eye)
+                   .Add(at, app.at)
+                   .Add(z_near, app.z_near)
+                   .Add(z_far, app.z_far)
+                   .Add(viewport, app.viewport)
+                   .None();
     }
 };
+
+namespace {
 
 // The last views the sight tests met: a frame's passes draw under a few (the camera's, the
 // shadow's light), and go back and forth between them.
@@ -582,12 +611,25 @@ bool MeasureSight(const SightView& v, const D3DXMATRIX& placed, const MeshFieldD
     return true;
 }
 
+// Whether the fog hides a model in sight of the planes and the screen, its nearest point at
+// `nearest_depth`: with the fog on, wholly past its end.
+bool BeyondFog(const SightFog& fog, float nearest_depth)
+{
+    return fog.on && nearest_depth > fog.end;
+}
+
 } // namespace
+
+const SightView* CurrentSightView()
+{
+    D3DApplication* app = D3D_GetApplication();
+    return app != nullptr ? &SightViewOf(*app) : nullptr;
+}
 
 const D3DXMATRIX& CModel::Placement() const
 {
     SightAnswers& kept = sight_;
-    if (!kept.placedKept || !SameBits(kept.local, local) || !SameBits(kept.world, world)) {
+    if (!kept.placedKept || !BitsDiff().Add(kept.local, local).Add(kept.world, world).None()) {
         kept.placedKept = true;
         kept.local = local;
         kept.world = world;
@@ -598,16 +640,13 @@ const D3DXMATRIX& CModel::Placement() const
     return kept.placed;
 }
 
-bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
+bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const
 {
-    const MeshFieldData* data = fieldData();
-    D3DApplication* app = D3D_GetApplication();
-    if (data == nullptr || app == nullptr)
+    if (data == nullptr || view == nullptr)
         return false;
-    const SightView& view = SightViewOf(*app);
     Placement();
     SightAnswers& kept = sight_;
-    if (kept.data != data || !SameBits(kept.centre, data->centre) || !SameBits(kept.radius, data->radius)) {
+    if (kept.data != data || !BitsDiff().Add(kept.centre, data->centre).Add(kept.radius, data->radius).None()) {
         kept.data = data;
         kept.centre = data->centre;
         kept.radius = data->radius;
@@ -615,24 +654,18 @@ bool CModel::InSightOfPlanesAndScreen(float* nearest_depth) const
             answer.view = 0;
     }
     for (const SightAnswers::Answer& answer : kept.answers)
-        if (answer.view == view.id) {
+        if (answer.view == view->id) {
             if (answer.inSight)
                 *nearest_depth = answer.nearest;
             return answer.inSight;
         }
     SightAnswers::Answer& answer = kept.answers[kept.next];
     kept.next = (kept.next + 1) % std::size(kept.answers);
-    answer.view = view.id;
-    answer.inSight = MeasureSight(view, kept.placed, *data, &answer.nearest);
+    answer.view = view->id;
+    answer.inSight = MeasureSight(*view, kept.placed, *data, &answer.nearest);
     if (answer.inSight)
         *nearest_depth = answer.nearest;
     return answer.inSight;
-}
-
-bool CModel::IsVisible(const SightFog& fog) const
-{
-    float nearest = 0.0f;
-    return InSightOfPlanesAndScreen(&nearest) && !(fog.on && nearest > fog.end);
 }
 
 bool CModel::IsVisible() const
@@ -641,11 +674,11 @@ bool CModel::IsVisible() const
     // last, for a model the planes and the screen leave in sight: a layer draw tests every model
     // once for each blend kind and layer it draws, and a third of those tests find it off the
     // screen.
-    float nearest = 0.0f;
-    if (!InSightOfPlanesAndScreen(&nearest))
+    const MeshFieldData* data = fieldData();
+    if (data == nullptr)
         return false;
-    const SightFog fog = SightFogOfDevice();
-    return !(fog.on && nearest > fog.end);
+    float nearest = 0.0f;
+    return InSightOfPlanesAndScreen(data, CurrentSightView(), &nearest) && !BeyondFog(SightFogOfDevice(), nearest);
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)
@@ -726,9 +759,7 @@ bool HoldsNothingAt(const MeshFieldData* data, int blend, int layer)
 HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
 {
     // A draw hook may draw whatever the model holds, so a hooked model is always asked.
-    if (drawHook == nullptr && HoldsNothingAt(fieldData(), blend, layer))
-        return 0;
-    if (!IsVisible())
+    if ((drawHook == nullptr && HoldsNothingAt(fieldData(), blend, layer)) || !IsVisible())
         return 0;
     FieldDrawState& draw = field_draw_state();
     draw.layer = layer;
@@ -742,8 +773,9 @@ HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* u
     HRESULT hr = S_OK;
     {
         CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
-        MeshFieldData* data = fieldData();
         if (layer == FIELD_ANY_LAYER) {
+            // Asked after the hook, which runs the game's own code.
+            const MeshFieldData* data = fieldData();
             const int highest = data != nullptr ? data->highestLayer[blend & 31] : -1;
             for (int l = 0; l <= highest && SUCCEEDED(hr); ++l) {
                 draw.layer = l;
@@ -797,10 +829,15 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
     return S_OK;
 }
 
-HRESULT CModel::CollectSubsets(const SightFog& fog)
+HRESULT CModel::CollectSubsets(const SightFog& fog, const SightView* view)
 {
     const FieldDrawState& draw = field_draw_state();
-    if (draw.user == nullptr || HoldsNothingAt(fieldData(), draw.blend, draw.layer) || !IsVisible(fog))
+    if (draw.user == nullptr)
+        return 0;
+    const MeshFieldData* data = fieldData();
+    float nearest = 0.0f;
+    if (HoldsNothingAt(data, draw.blend, draw.layer) || !InSightOfPlanesAndScreen(data, view, &nearest) ||
+        BeyondFog(fog, nearest))
         return 0;
     PlaceFramesAsSeen();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);

@@ -86,6 +86,13 @@ struct SightFog {
 };
 SightFog SightFogOfDevice();
 
+// The view as a sight test meets it: the application's camera (its eye and aim, the near and far
+// planes), projection, viewport and back buffer size as they stand now, or null without an
+// application. A walk over the models that moves none of them in between (the far-to-near
+// collection) takes it once and asks each model under it; it holds until the next walk.
+struct SightView;
+const SightView* CurrentSightView();
+
 // The shared drawing state the draw routines and hooks read.
 struct FieldDrawState {
     int blend = 0;
@@ -115,16 +122,15 @@ public:
     void SetWorldMatrix(const D3DXMATRIX& matrix);
     void Advance(double seconds, void* user);
     // In sight: before the near plane and the far one, on the screen (with a margin of the model's
-    // radius) and, with the fog on, nearer than its end. The first form reads the fog from the
-    // device, and only for a model the planes and the screen leave in sight; the second takes it
-    // as the caller read it (a walk over the models that sets no fog in between reads it once).
+    // radius) and, with the fog on, nearer than its end. It reads the view and, only for a model
+    // the planes and the screen leave in sight, the fog from the device as they stand.
     bool IsVisible() const;
-    bool IsVisible(const SightFog& fog) const;
     // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest).
     HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user);
     // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList), when
-    // the model is in sight through `fog`.
-    HRESULT CollectSubsets(const SightFog& fog);
+    // the model is in sight under `view` through `fog` (a walk over the models that sets neither
+    // in between takes them once).
+    HRESULT CollectSubsets(const SightFog& fog, const SightView* view);
     // Writes local x world into the mesh and brings the frame matrices up to date (combined
     // again only when the mesh's frames changed or were last placed elsewhere: see PlaceRoot).
     void UpdateFrames();
@@ -145,8 +151,10 @@ private:
     HRESULT DrawFrameTree(D3DFrame* frame);
     HRESULT CollectFrame(D3DFrame* frame);
     void AdvanceFrame(D3DFrame* frame);
-    // The sight test but for the fog: false, or true with the depth of the model's nearest point.
-    bool InSightOfPlanesAndScreen(float* nearest_depth) const;
+    // The sight test but for the fog, of the model whose field data is `data` (fieldData()'s answer,
+    // which the caller has just asked) under `view`: false, or true with the depth of the model's
+    // nearest point.
+    bool InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const;
     // local x world, kept with the sight answers: made again, and the answers dropped, when either
     // differs by a bit from the pair it was made from.
     const D3DXMATRIX& Placement() const;

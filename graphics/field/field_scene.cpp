@@ -201,9 +201,11 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
     auto one_layer = [&](int l) {
         FieldDrawState& draw = field_draw_state();
         list.items.clear();
-        // The collection draws nothing and sets no fog (only the world transform and the cull
-        // mode), so every model of it meets the fog as it stands here.
+        // The collection draws nothing and sets no fog, camera, projection or viewport (only the
+        // world transform and the cull mode), so every model of it meets the fog and the view as
+        // they stand here.
         const SightFog fog = SightFogOfDevice();
+        const SightView* view = CurrentSightView();
         for (CModel* model : ModelsToAsk(kind, l)) {
             if (!(model->flags & MODEL_SHOWN))
                 continue;
@@ -211,7 +213,7 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
             draw.layer = l;
             draw.passMask = mask;
             draw.user = &list;
-            model->CollectSubsets(fog);
+            model->CollectSubsets(fog, view);
         }
         SortDrawListFarToNear(list);
         draw.blend = kind;

@@ -324,6 +324,19 @@ int note_model(CModel* model, D3DFrame*, D3DMesh*, FieldSubset*, void*)
     return 1;
 }
 
+// Two shown models of the panels that note their draws, the near one at z 5 and the far one (a
+// copy of the mesh) at z 50, both drawn in every pass.
+void load_near_and_far(const std::wstring& path, CModel& near_model, CModel& far_model)
+{
+    ASSERT_EQ(near_model.Load(path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+    ASSERT_EQ(far_model.Load(path.c_str(), nullptr, nullptr, 1, 0, draw_in_every_pass), S_OK);
+    give_draw_routine(near_model, note_model);
+    give_draw_routine(far_model, note_model);
+    near_model.flags = far_model.flags = MODEL_SHOWN;
+    D3DXMatrixTranslation(&near_model.world, 0.0f, 0.0f, 5.0f);
+    D3DXMatrixTranslation(&far_model.world, 0.0f, 0.0f, 50.0f);
+}
+
 } // namespace
 
 // The far-to-near draw tests its models against the fog as the device holds it when the draw
@@ -334,13 +347,7 @@ TEST_F(FieldDrawTest, BothLayerDrawsLeaveOutAModelPastTheFogsEnd)
     if (!device_ok)
         GTEST_SKIP() << "no device";
     CModel near_model, far_model;
-    ASSERT_EQ(near_model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
-    ASSERT_EQ(far_model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_in_every_pass), S_OK);
-    give_draw_routine(near_model, note_model);
-    give_draw_routine(far_model, note_model);
-    near_model.flags = far_model.flags = MODEL_SHOWN;
-    D3DXMatrixTranslation(&near_model.world, 0.0f, 0.0f, 5.0f);
-    D3DXMatrixTranslation(&far_model.world, 0.0f, 0.0f, 50.0f);
+    ASSERT_NO_FATAL_FAILURE(load_near_and_far(model_path, near_model, far_model));
     begin_frame();
     camera(); // eye at z -5, near 1, far 100
     struct case_t {
@@ -369,6 +376,53 @@ TEST_F(FieldDrawTest, BothLayerDrawsLeaveOutAModelPastTheFogsEnd)
         EXPECT_EQ(g_drawn_models, in_order) << "drawn in the models' order";
     }
     device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    end_frame();
+}
+
+// The far-to-near draw tests its models under the camera, projection and screen as they stand
+// when it collects them, as the layer draw tests each under them at its own test: each draw
+// answers for the view it meets, whatever view the draws before it met.
+TEST_F(FieldDrawTest, BothLayerDrawsTestTheirModelsUnderTheViewAsItStandsAtEachDraw)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel near_model, far_model;
+    ASSERT_NO_FATAL_FAILURE(load_near_and_far(model_path, near_model, far_model));
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    begin_frame();
+    const auto ahead = [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0)); };
+    const auto far_plane = [](float z_near, float z_far) {
+        D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, z_near, z_far);
+    };
+    camera(); // eye at z -5, near 1, far 100
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+        std::vector<const CModel*> drawn; // far to near
+    } steps[] = {
+        {"ahead of the camera", ahead, {&far_model, &near_model}},
+        {"the camera turned round",
+         [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 1, 0)); }, {}},
+        {"the camera turned back", ahead, {&far_model, &near_model}},
+        {"the far plane drawn in between them", [&] { far_plane(1.0f, 30.0f); }, {&near_model}},
+        {"the near plane moved past the near one", [&] { far_plane(30.0f, 100.0f); }, {&far_model}},
+        {"both planes put back", [&] { far_plane(1.0f, 100.0f); }, {&far_model, &near_model}},
+        {"the camera stepped past the near one", [] {
+             D3D_SetLookAt(D3DXVECTOR3(0, 0, 20), D3DXVECTOR3(0, 0, 30), D3DXVECTOR3(0, 1, 0));
+         }, {&far_model}},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        g_drawn_models.clear();
+        DrawFieldLayerSorted(1, 0, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(g_drawn_models, step.drawn) << "drawn far to near";
+        g_drawn_models.clear();
+        DrawFieldLayer(1, 0, 0xFFFFFFFFu, nullptr);
+        const std::vector<const CModel*> in_order(step.drawn.rbegin(), step.drawn.rend());
+        EXPECT_EQ(g_drawn_models, in_order) << "drawn in the models' order";
+    }
+    camera();
     end_frame();
 }
 
