@@ -537,8 +537,11 @@ BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);
 // bar, text, enter cursor), presented. Its main thread's round trips to the Wine server a frame:
 // the message peek (as the baseline's), the missing custom key table's open (its rule reads it
 // again each frame until it is stored) and the pointer (GetCursorPos: four requests, and an X
-// pointer query when no mouse event has reached Wine for 0.1 s); the active window is the game's
-// own, known from its activation message, and is not asked.
+// pointer query when no mouse event has reached Wine for 0.1 s; three of the four are Wine's check
+// of its display list as that query maps the pointer, made whatever DPI awareness the program
+// declares); the active window is the game's own, known from its activation message, and is not
+// asked. The program carries the game's manifest (per-monitor DPI awareness), so its window runs
+// as the game's does.
 void BM_TrialMessageFrame(benchmark::State& state)
 {
     if (!open_trial_page()) {

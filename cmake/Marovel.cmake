@@ -139,6 +139,9 @@ set(MAROVEL_WINE_RUN ${MAROVEL_ROOT}/tools/wine-run.sh)
 function(marovel_test name)
   cmake_parse_arguments(ARG "WINDOW" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_WINDOW)
+    marovel_dpi_awareness(${name})
+  endif()
   target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
   target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
@@ -194,10 +197,21 @@ function(marovel_tests_in folder)
   endif()
 endfunction()
 
+# marovel_dpi_awareness(TARGET)
+# The program declares, as the game does, that it scales itself to each monitor's DPI: the game's
+# manifest (app/resource/dpi_awareness.rc). The game, its window tests, its benchmarks and the
+# drivers that play it link it, so their windows, dialogs and frames run as the game's do.
+function(marovel_dpi_awareness target)
+  target_sources(${target} PRIVATE ${MAROVEL_ROOT}/app/resource/dpi_awareness.rc)
+  set_source_files_properties(${MAROVEL_ROOT}/app/resource/dpi_awareness.rc PROPERTIES
+                              OBJECT_DEPENDS ${MAROVEL_ROOT}/app/resource/marovel_4.manifest)
+endfunction()
+
 # marovel_bench(NAME SOURCES... [DEPS lib...])
 function(marovel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  marovel_dpi_awareness(${name})
   target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
   target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark shlwapi)
