@@ -166,7 +166,8 @@ HWND CreateMainWindow()
     if (work.bottom > work.top && work.right > work.left)
         tovel::host::record.display_aspect = double(work.right - work.left) / double(work.bottom - work.top);
     RECT r{0, 0, st.client_width, st.client_height};
-    AdjustWindowRectForDpi(&r, kWindowedStyle, false, WS_EX_APPWINDOW, GetDpiForWindowMonitor(monitor, nullptr).y);
+    const UINT dpi = GetDpiForWindowMonitor(monitor, nullptr).y;
+    AdjustWindowRectForDpi(&r, kWindowedStyle, false, WS_EX_APPWINDOW, dpi);
     SIZE size{r.right - r.left, r.bottom - r.top};
     POINT pos = centred_position(size);
     RECT saved{};
@@ -181,12 +182,38 @@ HWND CreateMainWindow()
         return nullptr;
     }
     st.fullscreen_window_rect = PresentParameters().Windowed ? work : adapter_monitor_rect();
+    st.window_dpi = dpi;
     st.main_window = window;
     tovel::shell::main_window = window;
     D3D_SetMainWindow(window);
     ShowWindow(window, SW_SHOW);
     SetSystemCursor(nullptr);
     return window;
+}
+
+void OnWindowDpiChanged(HWND window, UINT dpi, const RECT* suggested)
+{
+    auto& st = shell::state();
+    if (window == nullptr || st.window_dpi == 0 || !st.windowed_style || IsIconic(window))
+        return;
+    if (dpi == 0)
+        dpi = GetDpiForWindowMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), window).y;
+    // The frame is sized once for each DPI it meets, so a system that keeps the window smaller
+    // than asked (a screen too small for it) does not start a round of sizes.
+    if (dpi == 0 || dpi == st.window_dpi)
+        return;
+    st.window_dpi = dpi;
+    const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
+    const DWORD ex = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
+    RECT r{0, 0, st.client_width, st.client_height};
+    AdjustWindowRectForDpi(&r, style, GetMenu(window) != nullptr, ex, dpi);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    POINT at{};
+    if (suggested != nullptr)
+        at = POINT{suggested->left, suggested->top};
+    else
+        flags |= SWP_NOMOVE;
+    SetWindowPos(window, nullptr, at.x, at.y, r.right - r.left, r.bottom - r.top, flags);
 }
 
 void SetWindowMode(int mode)
@@ -206,7 +233,8 @@ void SetWindowMode(int mode)
     if (st.windowed_style) {
         HMONITOR monitor = MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST);
         r = RECT{0, 0, st.client_width, st.client_height};
-        AdjustWindowRectForDpi(&r, style, st.window_menu != nullptr, ex, GetDpiForWindowMonitor(monitor, w).y);
+        st.window_dpi = GetDpiForWindowMonitor(monitor, w).y;
+        AdjustWindowRectForDpi(&r, style, st.window_menu != nullptr, ex, st.window_dpi);
         SIZE size{r.right - r.left, r.bottom - r.top};
         POINT pos = centred_position(size);
         RECT saved{};

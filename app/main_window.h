@@ -49,6 +49,12 @@ SIZE ChooseDefaultClientSize(int screen_width, int screen_height, const std::vec
 HWND FindRunningInstance();
 HWND CreateMainWindow();
 bool AdjustWindowRectForDpi(RECT* rect, DWORD style, bool has_menu, DWORD ex_style, UINT dpi);
+// The windowed frame sized again for a monitor DPI (0: the DPI of the monitor the window stands
+// on now) so that the client area keeps the game's size; `suggested`, the place the system offers
+// with a DPI change, gives the frame's top left. Nothing happens outside the windowed style, for
+// a minimised window, a window the game did not size, or when the frame already stands for that
+// DPI.
+void OnWindowDpiChanged(HWND window, UINT dpi, const RECT* suggested);
 void SaveWindowRect();
 void RestoreWindowPosition();
 void PlaceOnAdapterMonitor();

@@ -59,6 +59,8 @@ struct ShellState {
     double screen_scale = 1.0;
     double letter_box_aspect = 16.0 / 9.0;
     RECT fullscreen_window_rect{};
+    // The DPI the windowed frame was last sized for (0 before the window is made).
+    unsigned window_dpi = 0;
     // Pixels of the message font: 25 at the logical screen size, scaled with the client size.
     int message_font_size = 25;
 };

@@ -298,6 +298,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
             st.paused = 0;
         break;
     case WM_DPICHANGED:
+        OnWindowDpiChanged(window, HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
         *done = true;
         return 1;
     case WM_IME_NOTIFY:
@@ -306,6 +307,9 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         break;
     case shell::kMsgActivation:
         on_activation(window, wparam != 0);
+        break;
+    case shell::kMsgDpiRefresh:
+        OnWindowDpiChanged(window, 0, nullptr);
         break;
     case shell::kMsgSettingsChanged:
         // An open battle options menu redraws its rows.
