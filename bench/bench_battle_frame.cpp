@@ -77,6 +77,11 @@
 // test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
 // time, the differences of all their pairs tested once (the same field code as the presentation
 // frame's, counted there; this frame was not counted again).
+//
+// The sprite figures' draws set a state only where the device holds another value, read a value
+// they know (the walk's last sprite draw left it) no more, and a pass with nothing of a figure's
+// blend groups to draw sets nothing (the same puppet code as the presentation frame's, counted
+// there; this frame was not counted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -59,6 +59,17 @@
 // time, the differences of all their pairs tested once: the sight test, the placement's compare
 // and the field data asks 307,169 instructions a frame, from 481,160 (counted the same
 // way), the main thread 235,181 fewer.
+//
+// The sprite figures' draws keep the states they meet along a walk of the render nodes: a state is
+// set only where the device holds another value and put back only where the draw changed it, a
+// value the draw knows (it set it or read it, or the walk's last sprite draw left it, nothing drawn
+// between) is not read again, and a pass with no part of its blend groups in the figure's frame
+// sets and draws nothing: the figures' render-state guards 130 a frame to none, their
+// `GetRenderState` 235 to 36 (the frame's 1,357 to 1,158), the frame's `SetRenderState` 2,197 to
+// 2,012 (which the replay loses too) and its sampler reads and sets 50 fewer each, with the same
+// draws and clears and the same states at each (Wine's `+d3d9` trace of each side's frames); the
+// game's own code on the main thread 1,608,737 instructions a frame to 1,597,295 and Wine's
+// modules 37,571,154 to 37,530,284 (counted as above).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

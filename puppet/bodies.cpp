@@ -45,7 +45,11 @@ public:
     bool play_times(const u8string_t&, double, double, std::int32_t) override { return false; }
     void stop() override {}
     void update(double) override {}
-    void draw(const core::render_context_t&, std::uint32_t, render_param_t&) override {}
+    // The effect draws in the effect engine's groups: here the device is left alone.
+    void draw(const core::render_context_t& state, std::uint32_t, render_param_t&) override
+    {
+        pass_sprite_states_on(state);
+    }
 
     void release()
     {

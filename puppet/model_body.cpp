@@ -21,6 +21,7 @@
 #include "graphics/mesh/d3d_object.h"
 #include "graphics/texture.h"
 #include "puppet/puppet.h"
+#include "puppet/sprite_body.h"
 
 namespace tovel::puppet {
 
@@ -359,8 +360,10 @@ public:
         model->Advance(0.0, nullptr);
         ++world_builds;
     }
-    void draw(const core::render_context_t&, std::uint32_t a, render_param_t&) override
+    void draw(const core::render_context_t& state, std::uint32_t a, render_param_t&) override
     {
+        // The field draws the model: here the device is left alone.
+        pass_sprite_states_on(state);
         if (!model)
             return;
         if (a != 0)

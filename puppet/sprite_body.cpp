@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,127 @@ float wrap_angle(float a)
 }
 
 std::int32_t positive_mod(std::int32_t v, std::int32_t m) { return ((v % m) + m) % m; }
+
+// The render states a sprite's draw sets or reads, one table of them.
+enum kept_t : int {
+    k_alpha_ref, k_blend, k_test, k_func, k_zwrite, k_fog, k_separate, k_blend_op, k_src, k_dest,
+    k_stencil, k_stencil_mask, k_stencil_write, k_stencil_fail, k_stencil_zfail, k_stencil_ref, k_stencil_func,
+    k_stencil_pass, k_z, k_cull, k_specular, k_lighting, k_fog_vertex, k_fog_table, k_fog_start, k_fog_end,
+    k_fog_colour, k_count
+};
+constexpr D3DRENDERSTATETYPE kept_state[k_count] = {
+    D3DRS_ALPHAREF, D3DRS_ALPHABLENDENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC, D3DRS_ZWRITEENABLE,
+    D3DRS_FOGENABLE, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_BLENDOP, D3DRS_SRCBLEND, D3DRS_DESTBLEND,
+    D3DRS_STENCILENABLE, D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
+    D3DRS_STENCILREF, D3DRS_STENCILFUNC, D3DRS_STENCILPASS, D3DRS_ZENABLE, D3DRS_CULLMODE, D3DRS_SPECULARENABLE,
+    D3DRS_LIGHTING, D3DRS_FOGVERTEXMODE, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGCOLOR};
+
+// What the device holds of those states after a sprite's draw in a walk of the render nodes: what
+// the draw found and put back, and what it read. The walk's next node, when it is a sprite's draw,
+// takes them from here instead of reading them; any other node drawn between, or the walk's end,
+// leaves the record behind (its walk and node no longer lead to the next draw).
+struct held_states_t {
+    std::uint32_t walk = 0, node = 0; // walk 0: holds nothing
+    std::uint32_t known = 0;          // a bit for each state whose value is held
+    DWORD value[k_count] = {};
+};
+static_assert(k_count <= 32, "one bit a kept state");
+
+held_states_t& walk_record()
+{
+    static held_states_t record;
+    return record;
+}
+
+// One sprite draw's states: each guarded state is put back at the end of its scope to what it
+// was when guarded, a state is set only where the device holds another value (or where its value
+// is not known), and a value the draw knows (it set it, read it, or had it from the walk's record)
+// is not read again. A state whose read fails is neither set nor put back by its guard.
+class draw_states_t {
+public:
+    draw_states_t(IDirect3DDevice9* device, const held_states_t* held) : device_(device)
+    {
+        if (held) {
+            known_ = held->known;
+            std::memcpy(value_, held->value, sizeof value_);
+        }
+    }
+    ~draw_states_t() { put_back(0); }
+    draw_states_t(const draw_states_t&) = delete;
+    draw_states_t& operator=(const draw_states_t&) = delete;
+
+    // The state's value, known or read; false when it cannot be read.
+    bool read(kept_t k, DWORD& v)
+    {
+        if (!(known_ >> k & 1u)) {
+            if (FAILED(device_->GetRenderState(kept_state[k], &value_[k])))
+                return false;
+            known_ |= 1u << k;
+        }
+        v = value_[k];
+        return true;
+    }
+    // Saves the state to be put back, then sets it to `value` when given.
+    void guard(kept_t k, std::optional<DWORD> value = std::nullopt)
+    {
+        DWORD found;
+        if (!read(k, found))
+            return;
+        saved_[count_++] = {k, found};
+        if (value)
+            set(k, *value);
+    }
+    void set(kept_t k, DWORD v)
+    {
+        if ((known_ >> k & 1u) && value_[k] == v)
+            return;
+        device_->SetRenderState(kept_state[k], v);
+        value_[k] = v;
+        known_ |= 1u << k;
+    }
+    // The guards made so far; put_back(mark) ends the scope of those made after it.
+    int mark() const { return count_; }
+    void put_back(int mark)
+    {
+        while (count_ > mark) {
+            const saved_t& s = saved_[--count_];
+            set(s.k, s.found);
+        }
+    }
+    // Leaves what the device holds to the walk's record for the node after `state`'s.
+    void leave(held_states_t& record, const core::render_context_t& state)
+    {
+        put_back(0);
+        record.walk = state.walk;
+        record.node = state.node;
+        record.known = known_;
+        std::memcpy(record.value, value_, sizeof value_);
+    }
+
+private:
+    struct saved_t {
+        kept_t k;
+        DWORD found;
+    };
+    IDirect3DDevice9* device_;
+    std::uint32_t known_ = 0;
+    DWORD value_[k_count]; // each read only where its bit is known
+    saved_t saved_[40];    // the guards' first count_
+    int count_ = 0;
+};
+
+// The guards of one scope of a draw: they are put back when it ends.
+class states_scope_t {
+public:
+    explicit states_scope_t(draw_states_t& states) : states_(states), mark_(states.mark()) {}
+    ~states_scope_t() { states_.put_back(mark_); }
+    states_scope_t(const states_scope_t&) = delete;
+    states_scope_t& operator=(const states_scope_t&) = delete;
+
+private:
+    draw_states_t& states_;
+    int mark_;
+};
 
 } // namespace
 
@@ -375,23 +497,21 @@ public:
     }
 
     // The fog factor of the sprite's distance, when the field has linear fog.
-    bool fog_factor(IDirect3DDevice9* device, float& f) const
+    bool fog_factor(draw_states_t& states, float& f) const
     {
         if (!fade)
             return false;
         // The field renderer fogs by pixel where the device can and by vertex otherwise: either
         // linear fog counts.
         DWORD vertex_mode = D3DFOG_NONE, table_mode = D3DFOG_NONE, start_bits = 0, end_bits = 0;
-        const bool vertex_linear =
-            SUCCEEDED(device->GetRenderState(D3DRS_FOGVERTEXMODE, &vertex_mode)) && vertex_mode == D3DFOG_LINEAR;
-        const bool table_linear =
-            SUCCEEDED(device->GetRenderState(D3DRS_FOGTABLEMODE, &table_mode)) && table_mode == D3DFOG_LINEAR;
+        const bool vertex_linear = states.read(k_fog_vertex, vertex_mode) && vertex_mode == D3DFOG_LINEAR;
+        const bool table_linear = states.read(k_fog_table, table_mode) && table_mode == D3DFOG_LINEAR;
         if (!vertex_linear && !table_linear)
             return false;
         float start = 0.0f, end = 1.0f;
-        if (SUCCEEDED(device->GetRenderState(D3DRS_FOGSTART, &start_bits)))
+        if (states.read(k_fog_start, start_bits))
             std::memcpy(&start, &start_bits, sizeof start);
-        if (SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits)))
+        if (states.read(k_fog_end, end_bits))
             std::memcpy(&end, &end_bits, sizeof end);
         if (!(end > start))
             return false;
@@ -410,10 +530,10 @@ public:
         return std::min(a, static_cast<std::uint32_t>(std::max(0.0f, v)));
     }
 
-    void draw_group_faded(IDirect3DDevice9* device, int group)
+    void draw_group_faded(draw_states_t& states, int group)
     {
         float f;
-        if (!fog_factor(device, f)) {
+        if (!fog_factor(states, f)) {
             sprite->Draw3D(group);
             return;
         }
@@ -423,26 +543,30 @@ public:
         sprite->colour = saved;
     }
 
-    void main_draw(IDirect3DDevice9* device, std::uint32_t alpha)
+    // Whether the current frame has parts of blend groups 0 and 1, which the main draw draws.
+    bool has_main_parts() const { return sprite->HasParts3D(0) || sprite->HasParts3D(1); }
+
+    void main_draw(IDirect3DDevice9* device, draw_states_t& states, std::uint32_t alpha)
     {
-        graphic::render_state_guard_t alpha_ref(D3DRS_ALPHAREF, alpha < 255 ? 247u : 128u);
-        graphic::render_state_guard_t blend(D3DRS_ALPHABLENDENABLE, TRUE);
-        graphic::render_state_guard_t test(D3DRS_ALPHATESTENABLE, TRUE);
-        graphic::render_state_guard_t func(D3DRS_ALPHAFUNC);
-        graphic::render_state_guard_t zwrite(D3DRS_ZWRITEENABLE);
-        graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
+        states_scope_t scope(states);
+        states.guard(k_alpha_ref, alpha < 255 ? 247u : 128u);
+        states.guard(k_blend, TRUE);
+        states.guard(k_test, TRUE);
+        states.guard(k_func);
+        states.guard(k_zwrite);
+        states.guard(k_fog, FALSE);
         // The translucent pixels blend normally whatever blend the pass left.
-        graphic::render_state_guard_t blend_op(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        graphic::render_state_guard_t src_blend(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        graphic::render_state_guard_t dest_blend(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        states.guard(k_blend_op, D3DBLENDOP_ADD);
+        states.guard(k_src, D3DBLEND_SRCALPHA);
+        states.guard(k_dest, D3DBLEND_INVSRCALPHA);
         float f = 1.0f;
-        if (!fog_factor(device, f)) {
-            device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-            device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        if (!fog_factor(states, f)) {
+            states.set(k_func, D3DCMP_GREATER);
+            states.set(k_zwrite, TRUE);
             sprite->Draw3D(0);
             sprite->Draw3D(1);
-            device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESSEQUAL);
-            device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+            states.set(k_func, D3DCMP_LESSEQUAL);
+            states.set(k_zwrite, FALSE);
             sprite->Draw3D(0);
             sprite->Draw3D(1);
             return;
@@ -474,34 +598,34 @@ public:
         device->Clear(1, &clear, D3DCLEAR_STENCIL, 0, 1.0f, 0);
         const std::uint32_t a = sprite->colour >> 24;
         DWORD reference = 0;
-        device->GetRenderState(D3DRS_ALPHAREF, &reference);
+        states.read(k_alpha_ref, reference);
         if (a < reference)
-            device->SetRenderState(D3DRS_ALPHAREF, a == 0 ? 0u : a - 1);
-        graphic::render_state_guard_t stencil(D3DRS_STENCILENABLE, TRUE);
-        graphic::render_state_guard_t mask(D3DRS_STENCILMASK, 0xFFFFFFFFu);
-        graphic::render_state_guard_t write_mask(D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu);
-        graphic::render_state_guard_t fail(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-        graphic::render_state_guard_t zfail(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-        graphic::render_state_guard_t ref(D3DRS_STENCILREF, 1);
-        graphic::render_state_guard_t stencil_func(D3DRS_STENCILFUNC);
-        graphic::render_state_guard_t pass(D3DRS_STENCILPASS);
-        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+            states.set(k_alpha_ref, a == 0 ? 0u : a - 1);
+        states.guard(k_stencil, TRUE);
+        states.guard(k_stencil_mask, 0xFFFFFFFFu);
+        states.guard(k_stencil_write, 0xFFFFFFFFu);
+        states.guard(k_stencil_fail, D3DSTENCILOP_KEEP);
+        states.guard(k_stencil_zfail, D3DSTENCILOP_KEEP);
+        states.guard(k_stencil_ref, 1);
+        states.guard(k_stencil_func);
+        states.guard(k_stencil_pass);
+        states.set(k_stencil_pass, D3DSTENCILOP_REPLACE);
+        states.set(k_stencil_func, D3DCMP_ALWAYS);
+        states.set(k_func, D3DCMP_GREATER);
+        states.set(k_zwrite, TRUE);
         sprite->Draw3D(0);
         sprite->Draw3D(1);
-        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
-        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
-        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESSEQUAL);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        states.set(k_stencil_pass, D3DSTENCILOP_KEEP);
+        states.set(k_stencil_func, D3DCMP_NOTEQUAL);
+        states.set(k_func, D3DCMP_LESSEQUAL);
+        states.set(k_zwrite, FALSE);
         const std::uint32_t saved = sprite->colour;
         sprite->colour = (saved & 0x00FFFFFFu) | faded_alpha(a, f) << 24;
         sprite->Draw3D(0);
         sprite->Draw3D(1);
         sprite->colour = saved;
         DWORD fog_colour = 0;
-        device->GetRenderState(D3DRS_FOGCOLOR, &fog_colour);
+        states.read(k_fog_colour, fog_colour);
         const std::uint32_t fog_a = fog_colour >> 24;
         const float cover = std::trunc((1.0f - f) * static_cast<float>(fog_a) * static_cast<float>(a) / 255.0f + 0.5f);
         const std::uint32_t cover_a = std::min(fog_a, static_cast<std::uint32_t>(std::max(0.0f, cover)));
@@ -514,12 +638,12 @@ public:
         const float r = static_cast<float>(area.right) - 0.5f, b = static_cast<float>(area.bottom) - 0.5f;
         const cover_vertex_t quad[4] = {{l, t, 0, 1, cover_colour}, {r, t, 0, 1, cover_colour},
                                         {r, b, 0, 1, cover_colour}, {l, b, 0, 1, cover_colour}};
-        graphic::render_state_guard_t equal(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
-        graphic::render_state_guard_t no_test(D3DRS_ALPHATESTENABLE, FALSE);
-        graphic::render_state_guard_t no_z(D3DRS_ZENABLE, FALSE);
-        graphic::render_state_guard_t cull(D3DRS_CULLMODE, D3DCULL_NONE);
-        graphic::render_state_guard_t specular(D3DRS_SPECULARENABLE, FALSE);
-        graphic::render_state_guard_t lighting(D3DRS_LIGHTING, FALSE);
+        states.guard(k_stencil_func, D3DCMP_EQUAL);
+        states.guard(k_test, FALSE);
+        states.guard(k_z, FALSE);
+        states.guard(k_cull, D3DCULL_NONE);
+        states.guard(k_specular, FALSE);
+        states.guard(k_lighting, FALSE);
         graphic::texture_guard_t no_texture(0);
         graphic::index_buffer_guard_t no_indices;
         graphic::fvf_guard_t fvf(0x44);
@@ -530,59 +654,87 @@ public:
     {
         IDirect3DDevice9* device = graphic::current_device();
         if (alpha == 0 || !sprite || !device)
-            return;
+            return pass_sprite_states_on(state);
+        // A pass with no part of its groups in the current frame sets nothing: its states would be
+        // set and put back round no draw.
+        bool main = false, additive = false;
         switch (state.layer) {
         case 1:
-            if (late)
-                return;
+            main = !late && has_main_parts();
+            break;
+        case 3:
+            additive = sprite->HasParts3D(3);
+            break;
+        case 5:
+            main = late && has_main_parts();
+            additive = sprite->HasParts3D(2);
+            break;
+        case 6:
+            additive = sprite->HasParts3D(4);
+            break;
+        default:
+            break;
+        }
+        if (!main && !additive)
+            return pass_sprite_states_on(state);
+        held_states_t& record = walk_record();
+        const bool follows = record.walk != 0 && record.walk == state.walk && record.node + 1 == state.node;
+        record.walk = 0;
+        // The walk's record holds for this draw only when the draw follows the record's own
+        // straight; it is taken up here, so nothing drawn inside this one finds it.
+        draw_states_t states(device, follows ? &record : nullptr);
+        switch (state.layer) {
+        case 1:
             if (param.check_invert()) {
                 graphic::auto_invert_texture01_t invert;
-                main_draw(device, alpha);
+                main_draw(device, states, alpha);
             } else {
-                main_draw(device, alpha);
+                main_draw(device, states, alpha);
             }
-            return;
-        case 3: {
-            graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
+            break;
+        case 3:
+            states.guard(k_fog, FALSE);
             sprite->flags |= fog_free_flag;
-            draw_group_faded(device, 3);
+            draw_group_faded(states, 3);
             sprite->flags &= ~fog_free_flag;
-            return;
-        }
+            break;
         case 5: {
-            graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
-            if (late) {
-                graphic::render_state_guard_t separate(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-                graphic::render_state_guard_t op(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-                graphic::render_state_guard_t src(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-                graphic::render_state_guard_t dest(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-                main_draw(device, alpha);
+            states.guard(k_fog, FALSE);
+            if (main) {
+                states_scope_t blend(states);
+                states.guard(k_separate, FALSE);
+                states.guard(k_blend_op, D3DBLENDOP_ADD);
+                states.guard(k_src, D3DBLEND_SRCALPHA);
+                states.guard(k_dest, D3DBLEND_INVSRCALPHA);
+                main_draw(device, states, alpha);
             }
+            if (!additive)
+                break;
             if (param.has_param()) {
                 placement_t at;
                 param.get_param(at);
                 const float saved[5] = {sprite->x, sprite->y, sprite->depth, sprite->scale_x, sprite->scale_y};
                 sprite->x = at.position[0], sprite->y = at.position[1], sprite->depth = at.position[2];
                 sprite->scale_x = at.scale_x, sprite->scale_y = at.scale_y;
-                draw_group_faded(device, 2);
+                draw_group_faded(states, 2);
                 sprite->x = saved[0], sprite->y = saved[1], sprite->depth = saved[2];
                 sprite->scale_x = saved[3], sprite->scale_y = saved[4];
             } else {
-                draw_group_faded(device, 2);
+                draw_group_faded(states, 2);
             }
-            return;
+            break;
         }
-        case 6: {
+        case 6:
             // Group 4 shows as it is at any distance: it never fades into the fog.
-            graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
+            states.guard(k_fog, FALSE);
             sprite->flags |= fog_free_flag;
             sprite->Draw3D(4);
             sprite->flags &= ~fog_free_flag;
-            return;
-        }
+            break;
         default:
-            return;
+            break;
         }
+        states.leave(record, state);
     }
 
     std::int32_t name_style = 0;
@@ -594,6 +746,13 @@ public:
 };
 
 } // namespace
+
+void pass_sprite_states_on(const core::render_context_t& state)
+{
+    held_states_t& record = walk_record();
+    if (record.walk != 0 && record.walk == state.walk && record.node + 1 == state.node)
+        record.node = state.node;
+}
 
 std::unique_ptr<holder_t> make_sprite_body(const wstring_t& name, std::int32_t name_style)
 {

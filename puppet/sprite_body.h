@@ -25,6 +25,11 @@ direction_choice_t choose_direction(std::int32_t scheme, float facing, float bia
 // The sprite body of a sprite file; name_style 1 names the direction images with two digits.
 std::unique_ptr<holder_t> make_sprite_body(const wstring_t& name, std::int32_t name_style);
 
+// For a node of a walk of the render nodes whose draw sets no device state (a model body's only
+// marks its model shown): what the sprite drawn straight before it left on the device still holds
+// for the node after it.
+void pass_sprite_states_on(const core::render_context_t& state);
+
 // The random-start generator of sprite bodies, back to its first-use state (tests).
 void reset_sprite_random();
 // The random start fraction of the next random start (0 to 1), for tests.

@@ -449,7 +449,16 @@ void has_3d_t::implement_t::draw_render_layer(std::int32_t layer)
     // Farthest first: figures seen through blended pixels draw behind the nearer ones.
     // The node says itself whether it draws in the layer (a cast to the one-layer kind, asked of
     // every node for every layer, went through the type names).
-    render_nodes.draw_all(draw_context, [layer](render::node_t& node) { return node.draws_in_layer(layer); });
+    static std::uint32_t walks = 0;
+    context.walk = ++walks != 0 ? walks : ++walks;
+    context.node = 0;
+    render_nodes.draw_all(draw_context, [this, layer](render::node_t& node) {
+        if (!node.draws_in_layer(layer))
+            return false;
+        ++context.node;
+        return true;
+    });
+    context.walk = 0;
 }
 
 void has_3d_t::implement_t::layer_pass(int preset, std::int32_t layer, int group)

@@ -17,6 +17,12 @@ struct render_context_t {
     std::int32_t frame = 0;
     std::uint8_t fog_on = 0;
     std::uint8_t flag = 0;
+    // The walk of the render nodes being drawn (numbered program-wide from 1; 0 outside a walk)
+    // and how many of its nodes have been handed their draw, this one included. A drawer that
+    // keeps what it left on the device knows by them that the node it draws follows its own last
+    // draw straight, with nothing drawn between.
+    std::uint32_t walk = 0;
+    std::uint32_t node = 0;
 };
 
 } // namespace tovel::core

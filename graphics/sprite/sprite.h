@@ -72,6 +72,10 @@ public:
     // viewport's depth range are skipped unless SPRITE_ANY_DEPTH is set. Cull mode, mip filter and
     // material are put back afterwards.
     HRESULT Draw3D(int blend_kind);
+    // Whether the current frame has a part that Draw3D of `blend_kind` draws (selected as it
+    // selects them, before placement): without one it sets and draws nothing. Worked out once for
+    // each frame, blend mode and data met (for the kinds 0 to 5).
+    bool HasParts3D(int blend_kind) const;
     // Appends the screen rectangles of those parts (anchor without the camera offset) and returns
     // the largest projected depth (0 when nothing is appended).
     float CollectScreenRects(int blend_kind, std::vector<D3DRectF>* out) const;
@@ -126,6 +130,12 @@ private:
     int32_t pending_move_[3] = {0, 0, 0};
     float pending_move_f_[3] = {0, 0, 0};
     bool has_pending_move_ = false;
+    // The blend kinds the current frame's parts draw as (bit 5: a texture kind below 5), and the
+    // frame, blend mode and data it was worked out for.
+    mutable uint32_t kinds_3d_ = 0;
+    mutable int32_t kinds_frame_ = -1;
+    mutable int kinds_mode_ = -1;
+    mutable const SpriteData* kinds_data_ = nullptr;
 };
 
 ISprite* ISprite_Create(const wchar_t* name, int quality);

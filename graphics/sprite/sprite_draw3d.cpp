@@ -93,6 +93,20 @@ bool part_selected(const ISprite& s, const SpritePart& part, int blend_kind)
     return SpriteEffectiveBlend(s.blend_mode, kind) == blend_kind;
 }
 
+// The blend kinds (0 to 5) that part_selected lets a part of the current frame through for.
+uint32_t kinds_of_frame(const ISprite& s)
+{
+    uint32_t kinds = 0;
+    for (const SpritePart& part : s.data->parts) {
+        if (int32_t(part.frame) != s.current_frame)
+            continue;
+        for (int k = 0; k <= SPRITE_BLEND_BY_TEXTURE; ++k)
+            if (part_selected(s, part, k))
+                kinds |= 1u << k;
+    }
+    return kinds;
+}
+
 void scale_about_centre(float (*corners)[2], float sx, float sy)
 {
     const float cx = (corners[0][0] + corners[3][0]) * 0.5f;
@@ -314,12 +328,31 @@ HRESULT submit_quad(IDirect3DDevice9* device, const SceneStates& states, D3DText
 
 } // namespace
 
+bool ISprite::HasParts3D(int blend_kind) const
+{
+    if (data == nullptr)
+        return false;
+    // Kinds past the table's are looked for part by part, as Draw3D looks.
+    if (blend_kind < 0 || blend_kind > SPRITE_BLEND_BY_TEXTURE)
+        return std::any_of(data->parts.begin(), data->parts.end(), [&](const SpritePart& part) {
+            return int32_t(part.frame) == current_frame && part_selected(*this, part, blend_kind);
+        });
+    if (kinds_data_ != data || kinds_frame_ != current_frame || kinds_mode_ != blend_mode) {
+        kinds_3d_ = kinds_of_frame(*this);
+        kinds_data_ = data, kinds_frame_ = current_frame, kinds_mode_ = blend_mode;
+    }
+    return (kinds_3d_ >> blend_kind & 1u) != 0;
+}
+
 HRESULT ISprite::Draw3D(int blend_kind)
 {
     D3DApplication* app = D3D_GetApplication();
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (data == nullptr || app == nullptr || device == nullptr)
         return E_FAIL;
+    // No part of the kind: the cull mode and mip filter would be set and put back round nothing.
+    if (!HasParts3D(blend_kind))
+        return S_OK;
     // Nothing to see: fully transparent, or no size in the scene.
     if ((colour >> 24) == 0 || !(pixels_per_unit > 0.0f))
         return S_OK;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/has_3d.h"
@@ -231,6 +233,52 @@ TEST_F(Layer3d, RenderNodesDrawInEveryLayerOrOnlyInTheirOwn)
     EXPECT_EQ(plain_seen, (std::vector<std::int32_t>{1, 2, 4, 5, 3, 6, 7})) << "every layer's pass";
     EXPECT_EQ(two_seen, (std::vector<std::int32_t>{2})) << "its own layer's pass alone";
     EXPECT_EQ(seven_seen, (std::vector<std::int32_t>{7})) << "its own layer's pass alone";
+}
+
+namespace {
+// A render node that notes the walk and the node number its draw is handed.
+struct numbered_node_t : tovel::render::node_t {
+    numbered_node_t(std::vector<std::pair<std::uint32_t, std::uint32_t>>& seen, const tovel::core::render_context_t& c)
+        : seen_(seen), context_(c)
+    {
+    }
+    void draw(tovel::render::context_t&) override { seen_.push_back({context_.walk, context_.node}); }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>& seen_;
+    const tovel::core::render_context_t& context_;
+};
+} // namespace
+
+// Each walk of the render nodes has a number of its own and counts the nodes it hands a draw,
+// those of other layers left out: a drawer knows by them whether its node follows its last draw
+// straight. Outside a walk the number is 0.
+TEST_F(Layer3d, EachWalkNumbersItselfAndTheNodesItDraws)
+{
+    auto& l = layer_.implementation();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> first, second;
+    std::vector<std::int32_t> two_seen;
+    auto a = std::make_shared<numbered_node_t>(first, l.context);
+    auto two = std::make_shared<noting_node_t<tovel::core::render_layer_node_t>>(two_seen, l.context.layer);
+    two->render_layer = 2;
+    auto b = std::make_shared<numbered_node_t>(second, l.context);
+    a->key = 3.0f;
+    two->key = 2.0f;
+    b->key = 1.0f;
+    l.render_nodes.push(a);
+    l.render_nodes.push(two);
+    l.render_nodes.push(b);
+    for (int stage : {1, 6})
+        EXPECT_EQ(l.field_pass(stage, 0), 1);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    // Layer 1's walk, then layer 2's, where the one-layer node draws between the two.
+    EXPECT_NE(first[0].first, 0u);
+    EXPECT_EQ(first[0], std::make_pair(first[0].first, 1u));
+    EXPECT_EQ(second[0], std::make_pair(first[0].first, 2u));
+    EXPECT_NE(first[1].first, first[0].first);
+    EXPECT_NE(first[1].first, 0u);
+    EXPECT_EQ(first[1], std::make_pair(first[1].first, 1u));
+    EXPECT_EQ(second[1], std::make_pair(first[1].first, 3u));
+    EXPECT_EQ(l.context.walk, 0u);
 }
 
 TEST_F(Layer3d, LightsGoIntoFreeSlots)
