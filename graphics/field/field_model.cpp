@@ -260,8 +260,9 @@ const std::vector<CModel*>& field_models()
 
 CModel::CModel()
 {
-    D3DXMatrixIdentity(&world);
-    D3DXMatrixIdentity(&local);
+    D3DXMatrixIdentity(&world_);
+    D3DXMatrixIdentity(&local_);
+    Place();
     model_list().push_back(this);
     FieldLayersChanged();
 }
@@ -349,9 +350,10 @@ HRESULT CModel::Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix
 
 HRESULT CModel::Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare)
 {
-    local = mesh->base;
+    local_ = mesh->base;
     if (matrix != nullptr)
-        local = local * *matrix;
+        local_ = local_ * *matrix;
+    Place();
     if (fieldData() != nullptr)
         return S_OK;
 
@@ -390,21 +392,7 @@ void CModel::UpdateFrames()
 {
     if (mesh == nullptr)
         return;
-    mesh->PlaceRoot(Placement());
-}
-
-void CModel::PlaceFramesAsSeen()
-{
     mesh->PlaceRoot(sight_.placed);
-}
-
-void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
-{
-    world = matrix;
-    if (mesh == nullptr)
-        return;
-    mesh->root_transform = local * world;
-    mesh->flags |= kObjectFramesDirty;
 }
 
 void CModel::AdvanceFrame(D3DFrame* frame)
@@ -446,7 +434,7 @@ void CModel::Advance(double seconds, void* user)
         time += seconds * speed;
     }
     mesh->UpdateTransform(step);
-    mesh->PlaceRoot(Placement());
+    mesh->PlaceRoot(sight_.placed);
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
     draw.passMask = 0xFFFFFFFFu;
@@ -626,25 +614,31 @@ const SightView* CurrentSightView()
     return app != nullptr ? &SightViewOf(*app) : nullptr;
 }
 
-const D3DXMATRIX& CModel::Placement() const
+void CModel::Place()
 {
-    SightAnswers& kept = sight_;
-    if (!kept.placedKept || !BitsDiff().Add(kept.local, local).Add(kept.world, world).None()) {
-        kept.placedKept = true;
-        kept.local = local;
-        kept.world = world;
-        kept.placed = local * world;
-        for (SightAnswers::Answer& answer : kept.answers)
-            answer.view = 0;
+    sight_.placed = local() * world();
+    for (SightAnswers::Answer& answer : sight_.answers)
+        answer.view = 0;
+}
+
+void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
+{
+    // The accessories set their models' matrices every frame, most often to the one they hold:
+    // the same bits keep the placement and the sight answers made for it.
+    if (!BitsDiff().Add(world_, matrix).None()) {
+        world_ = matrix;
+        Place();
     }
-    return kept.placed;
+    if (mesh == nullptr)
+        return;
+    mesh->root_transform = sight_.placed;
+    mesh->flags |= kObjectFramesDirty;
 }
 
 bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const
 {
     if (data == nullptr || view == nullptr)
         return false;
-    Placement();
     SightAnswers& kept = sight_;
     if (kept.data != data || !BitsDiff().Add(kept.centre, data->centre).Add(kept.radius, data->radius).None()) {
         kept.data = data;
@@ -766,7 +760,7 @@ HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* u
     draw.passMask = pass_mask;
     draw.user = user;
     draw.blend = blend;
-    PlaceFramesAsSeen();
+    UpdateFrames();
     FlushSkinning();
     if (drawHook != nullptr && drawHook(this, 1, blend, layer, pass_mask, user, drawHookData) != 0)
         return 0;
@@ -839,7 +833,7 @@ HRESULT CModel::CollectSubsets(const SightFog& fog, const SightView* view)
     if (HoldsNothingAt(data, draw.blend, draw.layer) || !InSightOfPlanesAndScreen(data, view, &nearest) ||
         BeyondFog(fog, nearest))
         return 0;
-    PlaceFramesAsSeen();
+    UpdateFrames();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
     return CollectFrame(mesh->root);
 }
