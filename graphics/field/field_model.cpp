@@ -43,6 +43,12 @@ std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
     return data;
 }
 
+// A count of the entries made and taken out of container_data(): a model's memo of its
+// containers' entries holds while it is the count the memo was made at (an entry stays where it is
+// while others come and go, and a container freed and another made at its address go through
+// both).
+std::uint32_t container_data_changes = 1;
+
 // MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data), and a
 // count of the changes to that set: a model's answer of whether its mesh's buffer is one of them
 // holds while the buffer and the count are the ones it was worked out for.
@@ -119,7 +125,10 @@ HRESULT PrepareFrame(PrepareWalk& walk, D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData& data = container_data()[c];
+            auto [entry, made] = container_data().try_emplace(c);
+            if (made)
+                ++container_data_changes;
+            FieldContainerData& data = entry->second;
             if (data.prepared++ >= 1)
                 continue;
             ID3DXMesh* mesh = c->MeshData.pMesh;
@@ -182,9 +191,12 @@ void ReleaseFieldSubsets(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            auto it = container_data().find(c);
-            if (it != container_data().end() && --it->second.prepared <= 0)
-                container_data().erase(it);
+            auto& all = container_data();
+            auto it = all.find(c);
+            if (it != all.end() && --it->second.prepared <= 0) {
+                all.erase(it);
+                ++container_data_changes;
+            }
         }
         ReleaseFieldSubsets(static_cast<D3DFrame*>(frame->pFrameFirstChild));
     }
@@ -243,8 +255,27 @@ private:
 
 FieldContainerData* GetFieldContainerData(D3DMesh* container)
 {
-    auto it = container_data().find(container);
-    return it == container_data().end() ? nullptr : &it->second;
+    auto& all = container_data();
+    auto it = all.find(container);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+FieldContainerData* CModel::ContainerData(D3DMesh* container) const
+{
+    ContainerMemo& memo = containers_;
+    if (memo.changes != container_data_changes) {
+        memo.changes = container_data_changes;
+        memo.entries.clear();
+        memo.next = 0;
+    }
+    // The walks meet the containers in the tree's order, each walk from the first.
+    std::size_t i = memo.next < memo.entries.size() && memo.entries[memo.next].first == container ? memo.next : 0;
+    for (; i < memo.entries.size() && memo.entries[i].first != container; ++i) {
+    }
+    if (i == memo.entries.size())
+        memo.entries.emplace_back(container, GetFieldContainerData(container));
+    memo.next = i + 1;
+    return memo.entries[i].second;
 }
 
 FieldDrawState& field_draw_state()
@@ -403,7 +434,7 @@ void CModel::AdvanceFrame(D3DFrame* frame)
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
             if (c->pSkinInfo != nullptr)
                 D3D_QueueSkinning(mesh, c);
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;
@@ -707,7 +738,7 @@ HRESULT CModel::DrawFrameTree(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;
@@ -792,7 +823,7 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct D3DFrame;
@@ -173,6 +174,18 @@ private:
         bool ours = false;
     };
     mutable FieldAnswer fieldAnswer_;
+
+    // GetFieldContainerData of a container of the mesh, through the memo below.
+    FieldContainerData* ContainerData(D3DMesh* container) const;
+    // The field data of the containers the model's walks met, in the order they met them (null for
+    // one without), as the field's entries stood at their count of changes `changes`; `next` is
+    // where the last answer's follower lies, the next container of a walk.
+    struct ContainerMemo {
+        std::uint32_t changes = 0;
+        std::vector<std::pair<D3DMesh*, FieldContainerData*>> entries;
+        std::size_t next = 0;
+    };
+    mutable ContainerMemo containers_;
 
     // The sight test's last answers: the placement and bounds they hold for, and for each of the
     // last few views asked (by the number the field gives a view's inputs) whether the model was

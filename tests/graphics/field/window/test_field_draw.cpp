@@ -246,6 +246,38 @@ TEST_F(FieldDrawTest, AModelsFieldDataIsItsMeshsBufferOnlyWhileTheFieldMadeIt)
     model.mesh->user_buffer.reset();
 }
 
+// A model's walks take each of its containers' field data as the field holds it at that walk: a
+// mesh the model held before the field had prepared it draws its subsets once the model takes it
+// over and the field prepares it.
+TEST_F(FieldDrawTest, AModelsWalksFindTheFieldDataItsContainersGotSinceItsLastWalk)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    HRESULT hr = E_FAIL;
+    D3DObject* object = D3D_LoadObject(model_path.c_str(), 0, &hr);
+    ASSERT_NE(object, nullptr);
+    CModel model;
+    // Held before its field data is made: the advance walks containers the field knows nothing of.
+    model.mesh = object;
+    object->AddRef();
+    model.Advance(0.0, nullptr);
+    ASSERT_EQ(model.Adopt(object, nullptr, nullptr, draw_in_every_pass), S_OK);
+    give_draw_routine(model, note_cull_mode);
+    std::size_t subsets = 0;
+    for (auto* c = static_cast<D3DMesh*>(model.mesh->root->pMeshContainer); c != nullptr;
+         c = static_cast<D3DMesh*>(c->pNextMeshContainer))
+        if (const FieldContainerData* data = GetFieldContainerData(c))
+            for (const FieldSubset& subset : data->subsets)
+                subsets += subset.ranges.empty() ? 0 : 1;
+    ASSERT_GT(subsets, 0u);
+    begin_frame();
+    camera();
+    g_cull_modes.clear();
+    EXPECT_EQ(model.DrawLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), S_OK);
+    EXPECT_EQ(g_cull_modes.size(), subsets) << "every subset of the root's containers drawn";
+    end_frame();
+}
+
 // A mirrored model with the cull flag draws with the swapped cull mode and puts the old one back;
 // every layer of a blend kind no subset uses draws nothing; a draw hook that refuses before the
 // draw skips the model and its after call.
