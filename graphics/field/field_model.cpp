@@ -262,14 +262,26 @@ FieldContainerData* GetFieldContainerData(D3DMesh* container)
 
 FieldContainerData* CModel::ContainerData(D3DMesh* container) const
 {
+    // The walks meet the containers in the tree's order, each walk from the first: the memo's
+    // next entry, or its first once a walk has met them all, is most often the one asked.
+    ContainerMemo& memo = containers_;
+    const std::size_t i = memo.next < memo.entries.size() ? memo.next : 0;
+    if (memo.changes == container_data_changes && i < memo.entries.size() && memo.entries[i].first == container) {
+        memo.next = i + 1;
+        return memo.entries[i].second;
+    }
+    return FindContainerData(container);
+}
+
+FieldContainerData* CModel::FindContainerData(D3DMesh* container) const
+{
     ContainerMemo& memo = containers_;
     if (memo.changes != container_data_changes) {
         memo.changes = container_data_changes;
         memo.entries.clear();
         memo.next = 0;
     }
-    // The walks meet the containers in the tree's order, each walk from the first.
-    std::size_t i = memo.next < memo.entries.size() && memo.entries[memo.next].first == container ? memo.next : 0;
+    std::size_t i = 0;
     for (; i < memo.entries.size() && memo.entries[i].first != container; ++i) {
     }
     if (i == memo.entries.size())

@@ -177,6 +177,9 @@ private:
 
     // GetFieldContainerData of a container of the mesh, through the memo below.
     FieldContainerData* ContainerData(D3DMesh* container) const;
+    // ContainerData for a container the memo's next entry is not: looked for in the memo, else in
+    // the field's table (the memo made again first when the table has changed since).
+    [[gnu::noinline]] FieldContainerData* FindContainerData(D3DMesh* container) const;
     // The field data of the containers the model's walks met, in the order they met them (null for
     // one without), as the field's entries stood at their count of changes `changes`; `next` is
     // where the last answer's follower lies, the next container of a walk.
