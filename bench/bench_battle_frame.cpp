@@ -77,6 +77,11 @@
 // test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
 // time, the differences of all their pairs tested once (the same field code as the presentation
 // frame's, counted there; this frame was not counted again).
+//
+// A field model's world matrix is set only through SetWorldMatrix and its own matrix only by its
+// load, each making the placement again at once, and each model keeps its containers' field data
+// in the order its walks meet them (the same field code as the presentation frame's, counted
+// there; this frame was not counted again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

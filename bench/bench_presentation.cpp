@@ -59,6 +59,12 @@
 // time, the differences of all their pairs tested once: the sight test, the placement's compare
 // and the field data asks 307,169 instructions a frame, from 481,160 (counted the same
 // way), the main thread 235,181 fewer.
+//
+// A field model's world matrix is set only through SetWorldMatrix and its own matrix only by its
+// load, each making the placement (own times world) again at once, so the sight tests and frame
+// updates no longer compare both matrices at each ask; and each model keeps its containers' field
+// data in the order its walks meet them while the field's table of them is unchanged: the field
+// model's own functions 466,629 instructions a frame, from 580,184 (counted the same way).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
