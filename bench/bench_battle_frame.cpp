@@ -82,6 +82,11 @@
 // they know (the walk's last sprite draw left it) no more, and a pass with nothing of a figure's
 // blend groups to draw sets nothing (the same puppet code as the presentation frame's, counted
 // there; this frame was not counted).
+//
+// A field model's world matrix is set only through SetWorldMatrix and its own matrix only by its
+// load, each making the placement again at once, and each model keeps its containers' field data
+// in the order its walks meet them (the same field code as the presentation frame's, counted
+// there; this frame was not counted again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -70,6 +70,12 @@
 // draws and clears and the same states at each (Wine's `+d3d9` trace of each side's frames); the
 // game's own code on the main thread 1,608,737 instructions a frame to 1,597,295 and Wine's
 // modules 37,571,154 to 37,530,284 (counted as above).
+//
+// A field model's world matrix is set only through SetWorldMatrix and its own matrix only by its
+// load, each making the placement (own times world) again at once, so the sight tests and frame
+// updates no longer compare both matrices at each ask; and each model keeps its containers' field
+// data in the order its walks meet them while the field's table of them is unchanged: the field
+// model's own functions 466,629 instructions a frame, from 580,184 (counted the same way).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

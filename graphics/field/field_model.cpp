@@ -43,6 +43,12 @@ std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
     return data;
 }
 
+// A count of the entries made and taken out of container_data(): a model's memo of its
+// containers' entries holds while it is the count the memo was made at (an entry stays where it is
+// while others come and go, and a container freed and another made at its address go through
+// both).
+std::uint32_t container_data_changes = 1;
+
 // MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data), and a
 // count of the changes to that set: a model's answer of whether its mesh's buffer is one of them
 // holds while the buffer and the count are the ones it was worked out for.
@@ -119,7 +125,10 @@ HRESULT PrepareFrame(PrepareWalk& walk, D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData& data = container_data()[c];
+            auto [entry, made] = container_data().try_emplace(c);
+            if (made)
+                ++container_data_changes;
+            FieldContainerData& data = entry->second;
             if (data.prepared++ >= 1)
                 continue;
             ID3DXMesh* mesh = c->MeshData.pMesh;
@@ -182,9 +191,12 @@ void ReleaseFieldSubsets(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            auto it = container_data().find(c);
-            if (it != container_data().end() && --it->second.prepared <= 0)
-                container_data().erase(it);
+            auto& all = container_data();
+            auto it = all.find(c);
+            if (it != all.end() && --it->second.prepared <= 0) {
+                all.erase(it);
+                ++container_data_changes;
+            }
         }
         ReleaseFieldSubsets(static_cast<D3DFrame*>(frame->pFrameFirstChild));
     }
@@ -243,8 +255,39 @@ private:
 
 FieldContainerData* GetFieldContainerData(D3DMesh* container)
 {
-    auto it = container_data().find(container);
-    return it == container_data().end() ? nullptr : &it->second;
+    auto& all = container_data();
+    auto it = all.find(container);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+FieldContainerData* CModel::ContainerData(D3DMesh* container) const
+{
+    // The walks meet the containers in the tree's order, each walk from the first: the memo's
+    // next entry, or its first once a walk has met them all, is most often the one asked.
+    ContainerMemo& memo = containers_;
+    const std::size_t i = memo.next < memo.entries.size() ? memo.next : 0;
+    if (memo.changes == container_data_changes && i < memo.entries.size() && memo.entries[i].first == container) {
+        memo.next = i + 1;
+        return memo.entries[i].second;
+    }
+    return FindContainerData(container);
+}
+
+FieldContainerData* CModel::FindContainerData(D3DMesh* container) const
+{
+    ContainerMemo& memo = containers_;
+    if (memo.changes != container_data_changes) {
+        memo.changes = container_data_changes;
+        memo.entries.clear();
+        memo.next = 0;
+    }
+    std::size_t i = 0;
+    for (; i < memo.entries.size() && memo.entries[i].first != container; ++i) {
+    }
+    if (i == memo.entries.size())
+        memo.entries.emplace_back(container, GetFieldContainerData(container));
+    memo.next = i + 1;
+    return memo.entries[i].second;
 }
 
 FieldDrawState& field_draw_state()
@@ -260,8 +303,9 @@ const std::vector<CModel*>& field_models()
 
 CModel::CModel()
 {
-    D3DXMatrixIdentity(&world);
-    D3DXMatrixIdentity(&local);
+    D3DXMatrixIdentity(&world_);
+    D3DXMatrixIdentity(&local_);
+    Place();
     model_list().push_back(this);
     FieldLayersChanged();
 }
@@ -349,9 +393,10 @@ HRESULT CModel::Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix
 
 HRESULT CModel::Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare)
 {
-    local = mesh->base;
+    local_ = mesh->base;
     if (matrix != nullptr)
-        local = local * *matrix;
+        local_ = local_ * *matrix;
+    Place();
     if (fieldData() != nullptr)
         return S_OK;
 
@@ -390,21 +435,7 @@ void CModel::UpdateFrames()
 {
     if (mesh == nullptr)
         return;
-    mesh->PlaceRoot(Placement());
-}
-
-void CModel::PlaceFramesAsSeen()
-{
     mesh->PlaceRoot(sight_.placed);
-}
-
-void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
-{
-    world = matrix;
-    if (mesh == nullptr)
-        return;
-    mesh->root_transform = local * world;
-    mesh->flags |= kObjectFramesDirty;
 }
 
 void CModel::AdvanceFrame(D3DFrame* frame)
@@ -415,7 +446,7 @@ void CModel::AdvanceFrame(D3DFrame* frame)
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
             if (c->pSkinInfo != nullptr)
                 D3D_QueueSkinning(mesh, c);
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;
@@ -446,7 +477,7 @@ void CModel::Advance(double seconds, void* user)
         time += seconds * speed;
     }
     mesh->UpdateTransform(step);
-    mesh->PlaceRoot(Placement());
+    mesh->PlaceRoot(sight_.placed);
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
     draw.passMask = 0xFFFFFFFFu;
@@ -626,25 +657,31 @@ const SightView* CurrentSightView()
     return app != nullptr ? &SightViewOf(*app) : nullptr;
 }
 
-const D3DXMATRIX& CModel::Placement() const
+void CModel::Place()
 {
-    SightAnswers& kept = sight_;
-    if (!kept.placedKept || !BitsDiff().Add(kept.local, local).Add(kept.world, world).None()) {
-        kept.placedKept = true;
-        kept.local = local;
-        kept.world = world;
-        kept.placed = local * world;
-        for (SightAnswers::Answer& answer : kept.answers)
-            answer.view = 0;
+    sight_.placed = local() * world();
+    for (SightAnswers::Answer& answer : sight_.answers)
+        answer.view = 0;
+}
+
+void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
+{
+    // The accessories set their models' matrices every frame, most often to the one they hold:
+    // the same bits keep the placement and the sight answers made for it.
+    if (!BitsDiff().Add(world_, matrix).None()) {
+        world_ = matrix;
+        Place();
     }
-    return kept.placed;
+    if (mesh == nullptr)
+        return;
+    mesh->root_transform = sight_.placed;
+    mesh->flags |= kObjectFramesDirty;
 }
 
 bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const
 {
     if (data == nullptr || view == nullptr)
         return false;
-    Placement();
     SightAnswers& kept = sight_;
     if (kept.data != data || !BitsDiff().Add(kept.centre, data->centre).Add(kept.radius, data->radius).None()) {
         kept.data = data;
@@ -713,7 +750,7 @@ HRESULT CModel::DrawFrameTree(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;
@@ -766,7 +803,7 @@ HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* u
     draw.passMask = pass_mask;
     draw.user = user;
     draw.blend = blend;
-    PlaceFramesAsSeen();
+    UpdateFrames();
     FlushSkinning();
     if (drawHook != nullptr && drawHook(this, 1, blend, layer, pass_mask, user, drawHookData) != 0)
         return 0;
@@ -798,7 +835,7 @@ HRESULT CModel::CollectFrame(D3DFrame* frame)
     for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
         for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
              c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
-            FieldContainerData* data = GetFieldContainerData(c);
+            FieldContainerData* data = ContainerData(c);
             if (data == nullptr)
                 continue;
             bool placed = false;
@@ -839,7 +876,7 @@ HRESULT CModel::CollectSubsets(const SightFog& fog, const SightView* view)
     if (HoldsNothingAt(data, draw.blend, draw.layer) || !InSightOfPlanesAndScreen(data, view, &nearest) ||
         BeyondFog(fog, nearest))
         return 0;
-    PlaceFramesAsSeen();
+    UpdateFrames();
     CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
     return CollectFrame(mesh->root);
 }

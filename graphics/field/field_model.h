@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct D3DFrame;
@@ -119,7 +120,12 @@ public:
                  FieldPrepareCallback prepare);
     // Takes over object (its one reference) as the model's mesh and prepares it like Load.
     HRESULT Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare);
+    // The one writer of the world matrix: the placement (local x world) and the sight answers
+    // are kept for what it and the load set, so no ask compares them again.
     void SetWorldMatrix(const D3DXMATRIX& matrix);
+    const D3DXMATRIX& world() const { return world_; }
+    // The mesh's own matrix (times the load's), set by the load alone.
+    const D3DXMATRIX& local() const { return local_; }
     void Advance(double seconds, void* user);
     // In sight: before the near plane and the far one, on the screen (with a margin of the model's
     // radius) and, with the fog on, nearer than its end. It reads the view and, only for a model
@@ -138,8 +144,6 @@ public:
 
     int refCount = 1;
     D3DObject* mesh = nullptr;
-    D3DXMATRIX world;
-    D3DXMATRIX local;
     double time = 0.0;
     double speed = 1.0;
     std::uint8_t flags = MODEL_SHOWN | MODEL_ANIMATED;
@@ -155,12 +159,12 @@ private:
     // which the caller has just asked) under `view`: false, or true with the depth of the model's
     // nearest point.
     bool InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView* view, float* nearest_depth) const;
-    // local x world, kept with the sight answers: made again, and the answers dropped, when either
-    // differs by a bit from the pair it was made from.
-    const D3DXMATRIX& Placement() const;
-    // UpdateFrames right after a sight test that found the model in sight: that test made the
-    // placement current, and nothing between can move the model.
-    void PlaceFramesAsSeen();
+    // Makes the placement (local x world) again for a new local or world, and drops the sight
+    // answers kept for the one before.
+    void Place();
+
+    D3DXMATRIX world_;
+    D3DXMATRIX local_;
 
     // fieldData()'s last answer: whether `buffer` was one of the field's blocks when the set of
     // them had seen `changes` changes.
@@ -171,19 +175,32 @@ private:
     };
     mutable FieldAnswer fieldAnswer_;
 
+    // GetFieldContainerData of a container of the mesh, through the memo below.
+    FieldContainerData* ContainerData(D3DMesh* container) const;
+    // ContainerData for a container the memo's next entry is not: looked for in the memo, else in
+    // the field's table (the memo made again first when the table has changed since).
+    [[gnu::noinline]] FieldContainerData* FindContainerData(D3DMesh* container) const;
+    // The field data of the containers the model's walks met, in the order they met them (null for
+    // one without), as the field's entries stood at their count of changes `changes`; `next` is
+    // where the last answer's follower lies, the next container of a walk.
+    struct ContainerMemo {
+        std::uint32_t changes = 0;
+        std::vector<std::pair<D3DMesh*, FieldContainerData*>> entries;
+        std::size_t next = 0;
+    };
+    mutable ContainerMemo containers_;
+
     // The sight test's last answers: the placement and bounds they hold for, and for each of the
     // last few views asked (by the number the field gives a view's inputs) whether the model was
     // in sight and the depth of its nearest point. A frame's passes ask every model again and
-    // again under a few views; any change of the placement or the bounds drops them all.
+    // again under a few views; a new placement (Place) or a change of the bounds drops them all.
     struct SightAnswers {
         struct Answer {
             std::uint64_t view = 0; // 0: none
             float nearest = 0.0f;
             bool inSight = false;
         };
-        D3DXMATRIX local, world;
-        D3DXMATRIX placed; // local x world
-        bool placedKept = false; // placed is made from local and world
+        D3DXMATRIX placed; // local x world, always current
         const MeshFieldData* data = nullptr;
         D3DXVECTOR3 centre{0, 0, 0};
         float radius = 0.0f;

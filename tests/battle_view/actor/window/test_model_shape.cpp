@@ -62,25 +62,27 @@ TEST_F(ModelShape, PlacedOnceAndLeftAloneUntilThePointMoves)
     shape.set_position(640.0f, 400.0f);
     shape.prepare(camera_);
     EXPECT_NE(shape.model->flags & MODEL_SHOWN, 0);
-    EXPECT_EQ(std::memcmp(&shape.model->world, shape.world, sizeof shape.world), 0);
+    EXPECT_EQ(std::memcmp(&shape.model->world(), shape.world, sizeof shape.world), 0);
     EXPECT_GT(scale_of(shape.world), 0.0f);
 
     // Nothing changed: the model's matrix is not written again.
-    D3DXMatrixIdentity(&shape.model->world);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    shape.model->SetWorldMatrix(identity);
     shape.prepare(camera_);
-    EXPECT_EQ(shape.model->world._11, 1.0f);
-    EXPECT_EQ(shape.model->world._42, 0.0f);
+    EXPECT_EQ(shape.model->world()._11, 1.0f);
+    EXPECT_EQ(shape.model->world()._42, 0.0f);
     EXPECT_NE(shape.model->flags & MODEL_SHOWN, 0) << "the field renderer keeps drawing it";
 
     // A new alpha alone leaves the matrix alone too.
     shape.set_alpha(0.5);
     shape.prepare(camera_);
     EXPECT_EQ(shape.applied_alpha, 128);
-    EXPECT_EQ(shape.model->world._11, 1.0f);
+    EXPECT_EQ(shape.model->world()._11, 1.0f);
 
     shape.set_position(300.0f, 600.0f);
     shape.prepare(camera_);
-    EXPECT_EQ(std::memcmp(&shape.model->world, shape.world, sizeof shape.world), 0) << "placed again";
+    EXPECT_EQ(std::memcmp(&shape.model->world(), shape.world, sizeof shape.world), 0) << "placed again";
 }
 
 TEST_F(ModelShape, ModeOneFramesTheModelCloser)

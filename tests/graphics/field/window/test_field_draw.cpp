@@ -28,6 +28,27 @@ namespace {
 
 uint32_t cyan(UINT, UINT) { return 0xFF00FFFF; }
 
+D3DXMATRIX translation(float x, float y, float z)
+{
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, x, y, z);
+    return m;
+}
+
+D3DXMATRIX scaling(float x, float y, float z)
+{
+    D3DXMATRIX m;
+    D3DXMatrixScaling(&m, x, y, z);
+    return m;
+}
+
+// A model's own placement is its mesh's matrix times the one its load is given: loading it again
+// with another is the one way it changes (the mesh stays loaded while another model holds it).
+void load_placed(CModel& model, const std::wstring& path, const D3DXMATRIX& matrix)
+{
+    ASSERT_EQ(model.Load(path.c_str(), nullptr, &matrix, 0, 0, nullptr), S_OK);
+}
+
 class FieldDrawTest : public DeviceTest {
 protected:
     void SetUp() override
@@ -225,6 +246,38 @@ TEST_F(FieldDrawTest, AModelsFieldDataIsItsMeshsBufferOnlyWhileTheFieldMadeIt)
     model.mesh->user_buffer.reset();
 }
 
+// A model's walks take each of its containers' field data as the field holds it at that walk: a
+// mesh the model held before the field had prepared it draws its subsets once the model takes it
+// over and the field prepares it.
+TEST_F(FieldDrawTest, AModelsWalksFindTheFieldDataItsContainersGotSinceItsLastWalk)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    HRESULT hr = E_FAIL;
+    D3DObject* object = D3D_LoadObject(model_path.c_str(), 0, &hr);
+    ASSERT_NE(object, nullptr);
+    CModel model;
+    // Held before its field data is made: the advance walks containers the field knows nothing of.
+    model.mesh = object;
+    object->AddRef();
+    model.Advance(0.0, nullptr);
+    ASSERT_EQ(model.Adopt(object, nullptr, nullptr, draw_in_every_pass), S_OK);
+    give_draw_routine(model, note_cull_mode);
+    std::size_t subsets = 0;
+    for (auto* c = static_cast<D3DMesh*>(model.mesh->root->pMeshContainer); c != nullptr;
+         c = static_cast<D3DMesh*>(c->pNextMeshContainer))
+        if (const FieldContainerData* data = GetFieldContainerData(c))
+            for (const FieldSubset& subset : data->subsets)
+                subsets += subset.ranges.empty() ? 0 : 1;
+    ASSERT_GT(subsets, 0u);
+    begin_frame();
+    camera();
+    g_cull_modes.clear();
+    EXPECT_EQ(model.DrawLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr), S_OK);
+    EXPECT_EQ(g_cull_modes.size(), subsets) << "every subset of the root's containers drawn";
+    end_frame();
+}
+
 // A mirrored model with the cull flag draws with the swapped cull mode and puts the old one back;
 // every layer of a blend kind no subset uses draws nothing; a draw hook that refuses before the
 // draw skips the model and its after call.
@@ -237,7 +290,7 @@ TEST_F(FieldDrawTest, TheLayerDrawSwapsCullingSkipsUnusedKindsAndObeysItsHook)
     give_draw_routine(model, note_cull_mode);
     begin_frame();
     camera();
-    D3DXMatrixScaling(&model.world, -1.0f, 1.0f, 1.0f);
+    model.SetWorldMatrix(scaling(-1.0f, 1.0f, 1.0f));
     device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     struct case_t {
         std::uint8_t flags;
@@ -333,8 +386,8 @@ void load_near_and_far(const std::wstring& path, CModel& near_model, CModel& far
     give_draw_routine(near_model, note_model);
     give_draw_routine(far_model, note_model);
     near_model.flags = far_model.flags = MODEL_SHOWN;
-    D3DXMatrixTranslation(&near_model.world, 0.0f, 0.0f, 5.0f);
-    D3DXMatrixTranslation(&far_model.world, 0.0f, 0.0f, 50.0f);
+    near_model.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
+    far_model.SetWorldMatrix(translation(0.0f, 0.0f, 50.0f));
 }
 
 } // namespace
@@ -541,7 +594,7 @@ TEST_F(FieldDrawTest, AModelBehindTheNearPlaneBeyondTheFarPlaneOrTheFogIsNotVisi
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.z);
         SCOPED_TRACE(c.fog);
-        D3DXMatrixTranslation(&model.world, 0.0f, 0.0f, c.z);
+        model.SetWorldMatrix(translation(0.0f, 0.0f, c.z));
         device()->SetRenderState(D3DRS_FOGENABLE, c.fog ? TRUE : FALSE);
         const float fog_end = 30.0f;
         DWORD bits = 0;
@@ -558,8 +611,10 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    CModel model;
+    CModel model, keeper;
     ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(keeper.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(keeper.mesh, model.mesh) << "one mesh for both";
     D3DApplication* app = D3D_GetApplication();
     ASSERT_NE(app, nullptr);
     const D3DVIEWPORT9 kept_viewport = app->viewport;
@@ -577,18 +632,18 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
         app->viewport = kept_viewport;
         app->present_params.BackBufferWidth = kept_width;
         model.fieldData()->centre = kept_centre;
-        D3DXMatrixTranslation(&model.world, 0, 0, 20);
-        D3DXMatrixIdentity(&model.local);
+        model.SetWorldMatrix(translation(0, 0, 20));
+        load_placed(model, model_path, translation(0, 0, 0));
         set_fog(false, 60.0f);
     };
     struct case_t {
         const char* what;
         std::function<void()> before, move;
     } cases[] = {
-        {"the model's world moves out past the far plane", [] {}, [&] { D3DXMatrixTranslation(&model.world, 0, 0, 200); }},
+        {"the model's world moves out past the far plane", [] {}, [&] { model.SetWorldMatrix(translation(0, 0, 200)); }},
         {"the model's own placement moves it behind the eye", [] {},
-         [&] { D3DXMatrixTranslation(&model.local, 0, 0, -60); }},
-        {"the model moves off the screen's side", [] {}, [&] { D3DXMatrixTranslation(&model.world, 300, 0, 20); }},
+         [&] { load_placed(model, model_path, translation(0, 0, -60)); }},
+        {"the model moves off the screen's side", [] {}, [&] { model.SetWorldMatrix(translation(300, 0, 20)); }},
         {"the camera turns away", [] {},
          [&] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 1, 0)); }},
         {"the near plane moves past the model", [] {},
@@ -596,10 +651,10 @@ TEST_F(FieldDrawTest, AModelTestedAgainAnswersForWhatMovedSinceTheTestBefore)
         {"the eye moves aside with the view along it", [] {},
          [&] { D3D_SetLookAt(D3DXVECTOR3(200, 0, -5), D3DXVECTOR3(200, 0, 1), D3DXVECTOR3(0, 1, 0)); }},
         {"the viewport widens far past the screen with the model near its right", [&] {
-             D3DXMatrixTranslation(&model.world, 10, 0, 20);
+             model.SetWorldMatrix(translation(10, 0, 20));
          }, [&] { app->viewport.Width = 100000; }},
         {"the back buffer narrows with the model near the screen's right", [&] {
-             D3DXMatrixTranslation(&model.world, 10, 0, 20);
+             model.SetWorldMatrix(translation(10, 0, 20));
          }, [&] { app->present_params.BackBufferWidth = 1; }},
         {"the mesh's bounds move past the far plane", [] {}, [&] { model.fieldData()->centre.z += 500.0f; }},
         {"the fog comes on, ending before the model", [] {}, [&] { set_fog(true, 10.0f); }},
@@ -633,7 +688,7 @@ TEST_F(FieldDrawTest, AModelTestedUnderTwoViewsInTurnAnswersForWhereItStandsAtEa
     camera(); // eye at z -5 looking along z, near 1, far 100
     const auto ahead = [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0)); };
     const auto behind = [] { D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(0, 1, 0)); };
-    D3DXMatrixTranslation(&model.world, 0, 0, 20);
+    model.SetWorldMatrix(translation(0, 0, 20));
     struct step_t {
         const char* what;
         std::function<void()> act;
@@ -643,9 +698,9 @@ TEST_F(FieldDrawTest, AModelTestedUnderTwoViewsInTurnAnswersForWhereItStandsAtEa
         {"the camera turned round", behind, false},
         {"the camera turned back", ahead, true},
         {"turned round again", behind, false},
-        {"the model moved behind the eye meanwhile", [&] { D3DXMatrixTranslation(&model.world, 0, 0, -20); }, true},
+        {"the model moved behind the eye meanwhile", [&] { model.SetWorldMatrix(translation(0, 0, -20)); }, true},
         {"the camera turned back to it", ahead, false},
-        {"the model moved ahead again", [&] { D3DXMatrixTranslation(&model.world, 0, 0, 20); }, true},
+        {"the model moved ahead again", [&] { model.SetWorldMatrix(translation(0, 0, 20)); }, true},
         {"and the camera turned round once more", behind, false},
     };
     for (const step_t& step : steps) {
@@ -683,7 +738,7 @@ namespace {
 // frame stands where a draw of the model must place its meshes and bones.
 std::string FrameOffThePlacement(const CModel& model)
 {
-    const D3DXMATRIX placed = model.local * model.world;
+    const D3DXMATRIX placed = model.local() * model.world();
     std::string off;
     auto walk = [&](auto&& self, const D3DFrame* frame, const D3DXMATRIX& parent) -> void {
         for (; frame != nullptr; frame = static_cast<const D3DFrame*>(frame->pFrameSibling)) {
@@ -741,16 +796,16 @@ TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
     D3DFrame* spine = D3DObject::FindFrame(figure.mesh->root, "Spine");
     ASSERT_NE(spine, nullptr);
     device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
-    D3DXMatrixTranslation(&first.world, -2, 0, 20);
-    D3DXMatrixTranslation(&second.world, 2, 0, 30);
-    D3DXMatrixTranslation(&figure.world, 0, -1, 15);
+    first.SetWorldMatrix(translation(-2, 0, 20));
+    second.SetWorldMatrix(translation(2, 0, 30));
+    figure.SetWorldMatrix(translation(0, -1, 15));
     // Turned a quarter about y, the panels of a model stand one behind another; the second model
     // half a panel further, so that far to near their subsets come in turn.
     const auto turned = [](CModel& model, float z) {
         D3DXMATRIX turn, at;
         D3DXMatrixRotationY(&turn, D3DX_PI / 2);
         D3DXMatrixTranslation(&at, 0, 0, z);
-        model.world = turn * at;
+        model.SetWorldMatrix(turn * at);
     };
     struct step_t {
         const char* what;
@@ -761,8 +816,8 @@ TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
     } steps[] = {
         {"the first model placed", [] {}, {&first}},
         {"drawn again with nothing changed", [] {}, {&first}},
-        {"its world moved", [&] { D3DXMatrixTranslation(&first.world, 1, 0, 20); }, {&first}},
-        {"its own placement moved", [&] { D3DXMatrixTranslation(&first.local, 0, 1, 0); }, {&first}},
+        {"its world moved", [&] { first.SetWorldMatrix(translation(1, 0, 20)); }, {&first}},
+        {"its own placement moved", [&] { load_placed(first, model_path, translation(0, 1, 0)); }, {&first}},
         {"the model sharing its mesh drawn in between", [] {}, {&second, &first}},
         {"the sharing model's world set without a draw", [&] {
              D3DXMATRIX at;
@@ -770,14 +825,14 @@ TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
              second.SetWorldMatrix(at);
          }, {&first}},
         {"both turned and drawn far to near", [&] {
-             D3DXMatrixIdentity(&first.local);
+             load_placed(first, model_path, translation(0, 0, 0));
              turned(first, 20);
              turned(second, 21);
          }, {}, false, 5},
         {"the figure drawn", [] {}, {&figure}},
         {"the figure's animation advanced", [&] { figure.Advance(0.25, nullptr); }, {&figure}, true},
         {"the figure's animation advanced by its mesh alone", [&] { figure.mesh->AdvanceTime(0.25); }, {&figure}, true},
-        {"the figure moved", [&] { D3DXMatrixTranslation(&figure.world, 1, -1, 15); }, {&figure}},
+        {"the figure moved", [&] { figure.SetWorldMatrix(translation(1, -1, 15)); }, {&figure}},
         {"the figure advanced and drawn far to near", [&] { figure.Advance(0.25, nullptr); }, {}, true},
     };
     begin_frame();
