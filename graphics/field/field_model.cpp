@@ -390,12 +390,12 @@ void CModel::UpdateFrames()
 {
     if (mesh == nullptr)
         return;
-    mesh->PlaceRoot(Placement());
+    mesh->PlaceRoot(Placement(), &framesKept_);
 }
 
 void CModel::PlaceFramesAsSeen()
 {
-    mesh->PlaceRoot(sight_.placed);
+    mesh->PlaceRoot(sight_.placed, &framesKept_);
 }
 
 void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
@@ -446,7 +446,7 @@ void CModel::Advance(double seconds, void* user)
         time += seconds * speed;
     }
     mesh->UpdateTransform(step);
-    mesh->PlaceRoot(Placement());
+    mesh->PlaceRoot(Placement(), &framesKept_);
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
     draw.passMask = 0xFFFFFFFFu;

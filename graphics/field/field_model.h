@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/mesh/frames_kept.h"
+
 struct D3DFrame;
 struct D3DMesh;
 class D3DObject;
@@ -191,6 +193,8 @@ private:
         std::uint32_t next = 0;
     };
     mutable SightAnswers sight_;
+    // The combined matrices this model's placement last gave its mesh's frames (see PlaceRoot).
+    D3DFramesKept framesKept_;
 };
 
 // Every live model, in construction order.
