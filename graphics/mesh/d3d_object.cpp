@@ -66,7 +66,8 @@ bool restore_combined(D3DFrame* frame, const D3DXMATRIX*& next, const D3DXMATRIX
         if (next == end)
             return false;
         frame->combined = *next++;
-        if (!restore_combined(static_cast<D3DFrame*>(frame->pFrameFirstChild), next, end))
+        if (frame->pFrameFirstChild != nullptr &&
+            !restore_combined(static_cast<D3DFrame*>(frame->pFrameFirstChild), next, end))
             return false;
     }
     return true;
