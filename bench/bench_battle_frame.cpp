@@ -77,6 +77,10 @@
 // test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a
 // time, the differences of all their pairs tested once (the same field code as the presentation
 // frame's, counted there; this frame was not counted again).
+//
+// A field model keeps the combined matrices its placement gave a shared mesh's frames, so a mesh
+// that several models place in turn is not combined again for a placement that stands the same
+// (the same field and mesh code as the presentation frame's, counted there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -59,6 +59,13 @@
 // time, the differences of all their pairs tested once: the sight test, the placement's compare
 // and the field data asks 307,169 instructions a frame, from 481,160 (counted the same
 // way), the main thread 235,181 fewer.
+//
+// A field model keeps the combined matrices its placement gave its mesh's frames, and a mesh that
+// several models share takes them back for a model whose placement stands the same to the bit
+// while the frames stand as they were combined (every frame's own matrix times its parent's was
+// made again at each model's placement of the mesh): the frame products 807 a frame to 281, and
+// with the skinning queue read without a function's static guard, the game's own code on the main
+// thread 1,545,838 instructions a frame, from 1,608,758 (counted the same way).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -584,10 +584,12 @@ void D3DObject::PlaceRoot(const D3DXMATRIX& placement, D3DFramesKept* kept)
     } else if (std::memcmp(&combined_root, &placement, sizeof placement) == 0) {
         return;
     } else {
+        // The placement this model kept for the frames as they stand: its matrices, taken back.
         const D3DXMATRIX* next = kept != nullptr ? kept->combined.data() : nullptr;
+        const D3DXMATRIX* end = kept != nullptr ? next + kept->combined.size() : nullptr;
         if (kept != nullptr && kept->frames == frames_state &&
             std::memcmp(&kept->placement, &placement, sizeof placement) == 0 &&
-            restore_combined(root, next, next + kept->combined.size()) && next == kept->combined.data() + kept->combined.size()) {
+            restore_combined(root, next, end) && next == end) {
             combined_root = placement;
             return;
         }
