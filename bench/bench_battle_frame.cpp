@@ -87,6 +87,10 @@
 // load, each making the placement again at once, and each model keeps its containers' field data
 // in the order its walks meet them (the same field code as the presentation frame's, counted
 // there; this frame was not counted again).
+//
+// A field model keeps the combined matrices its placement gave a shared mesh's frames, so a mesh
+// that several models place in turn is not combined again for a placement that stands the same
+// (the same field and mesh code as the presentation frame's, counted there).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -76,6 +76,13 @@
 // updates no longer compare both matrices at each ask; and each model keeps its containers' field
 // data in the order its walks meet them while the field's table of them is unchanged: the field
 // model's own functions 466,629 instructions a frame, from 580,184 (counted the same way).
+//
+// A field model keeps the combined matrices its placement gave its mesh's frames, and a mesh that
+// several models share takes them back for a model whose placement stands the same to the bit
+// while the frames stand as they were combined (every frame's own matrix times its parent's was
+// made again at each model's placement of the mesh): the frame products 807 a frame to 281, and
+// with the skinning queue read without a function's static guard, the game's own code on the main
+// thread 1,545,838 instructions a frame, from 1,608,758 (counted the same way).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -435,7 +435,7 @@ void CModel::UpdateFrames()
 {
     if (mesh == nullptr)
         return;
-    mesh->PlaceRoot(sight_.placed);
+    mesh->PlaceRoot(sight_.placed, &framesKept_);
 }
 
 void CModel::AdvanceFrame(D3DFrame* frame)
@@ -477,7 +477,7 @@ void CModel::Advance(double seconds, void* user)
         time += seconds * speed;
     }
     mesh->UpdateTransform(step);
-    mesh->PlaceRoot(sight_.placed);
+    mesh->PlaceRoot(sight_.placed, &framesKept_);
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
     draw.passMask = 0xFFFFFFFFu;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/mesh/frames_kept.h"
+
 struct D3DFrame;
 struct D3DMesh;
 class D3DObject;
@@ -208,6 +210,8 @@ private:
         std::uint32_t next = 0;
     };
     mutable SightAnswers sight_;
+    // The combined matrices this model's placement last gave its mesh's frames (see PlaceRoot).
+    D3DFramesKept framesKept_;
 };
 
 // Every live model, in construction order.

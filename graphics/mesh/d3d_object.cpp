@@ -2,6 +2,7 @@
 // name, duplication, the transform update, drawing and destruction.
 #include "graphics/mesh/d3d_object.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -47,6 +48,37 @@ void combine(D3DFrame* frame, const D3DXMATRIX& parent)
         D3DXMatrixMultiply(&frame->combined, &frame->TransformationMatrix, &parent);
         combine(static_cast<D3DFrame*>(frame->pFrameFirstChild), frame->combined);
     }
+}
+
+// The combined matrices of the subtree appended in combine's order.
+void gather_combined(const D3DFrame* frame, std::vector<D3DXMATRIX>& out)
+{
+    for (; frame != nullptr; frame = static_cast<const D3DFrame*>(frame->pFrameSibling)) {
+        out.push_back(frame->combined);
+        gather_combined(static_cast<const D3DFrame*>(frame->pFrameFirstChild), out);
+    }
+}
+
+// Writes kept matrices back in combine's order from `next`; false when the tree has more frames.
+bool restore_combined(D3DFrame* frame, const D3DXMATRIX*& next, const D3DXMATRIX* end)
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        if (next == end)
+            return false;
+        frame->combined = *next++;
+        if (frame->pFrameFirstChild != nullptr &&
+            !restore_combined(static_cast<D3DFrame*>(frame->pFrameFirstChild), next, end))
+            return false;
+    }
+    return true;
+}
+
+// The numbers that name the frames' states of every object; 0 is never given.
+std::atomic<uint64_t> g_frames_states{0};
+
+uint64_t new_frames_state()
+{
+    return g_frames_states.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 HRESULT draw_tree(D3DObject* owner, D3DFrame* frame)
@@ -242,7 +274,7 @@ private:
     D3DObject* owner_;
 };
 
-D3DObject::D3DObject()
+D3DObject::D3DObject() : frames_state(new_frames_state())
 {
     D3DXMatrixIdentity(&base);
     D3DXMatrixIdentity(&root_transform);
@@ -537,15 +569,39 @@ void D3DObject::UpdateTransform(double elapsed)
         combine(root, root_transform);
         combined_root = root_transform;
         flags &= ~kObjectFramesDirty;
+        frames_state = new_frames_state();
     }
 }
 
-void D3DObject::PlaceRoot(const D3DXMATRIX& placement)
+void D3DObject::PlaceRoot(const D3DXMATRIX& placement, D3DFramesKept* kept)
 {
     root_transform = placement;
-    if (std::memcmp(&combined_root, &placement, sizeof placement) != 0)
-        flags |= kObjectFramesDirty;
-    UpdateTransform(0.0);
+    const bool marked = (flags & (kObjectLocalDirty | kObjectFramesDirty)) != 0 ||
+                        ((flags & kObjectAdvancePending) != 0 && HasAnimation());
+    if (marked) {
+        // A change of the frames or of the local transform: the update combines them afresh.
+        UpdateTransform(0.0);
+    } else if (std::memcmp(&combined_root, &placement, sizeof placement) == 0) {
+        return;
+    } else {
+        // The placement this model kept for the frames as they stand: its matrices, taken back.
+        const D3DXMATRIX* next = kept != nullptr ? kept->combined.data() : nullptr;
+        const D3DXMATRIX* end = kept != nullptr ? next + kept->combined.size() : nullptr;
+        if (kept != nullptr && kept->frames == frames_state &&
+            std::memcmp(&kept->placement, &placement, sizeof placement) == 0 &&
+            restore_combined(root, next, end) && next == end) {
+            combined_root = placement;
+            return;
+        }
+        combine(root, placement);
+        combined_root = placement;
+    }
+    if (kept != nullptr && std::memcmp(&combined_root, &placement, sizeof placement) == 0) {
+        kept->frames = frames_state;
+        kept->placement = placement;
+        kept->combined.clear();
+        gather_combined(root, kept->combined);
+    }
 }
 
 HRESULT D3DObject::Render()

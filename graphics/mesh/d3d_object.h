@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "graphics/mesh/frames_kept.h"
 #include "graphics/mesh/skinning_pool.h"
 #include "graphics/mesh/xfile_user_data.h"
 
@@ -133,6 +134,10 @@ public:
     D3DXMATRIX base;            // from the file's base transform
     D3DXMATRIX root_transform;  // model-local transform of the last update
     D3DXMATRIX combined_root;   // the root transform the frames' combined matrices were made from
+    // Names the frames' own matrices as they stand: a new number (never given twice) whenever
+    // the frames are combined after a change was marked (an animation's advance, the local or
+    // frames flags), so a placer's kept matrices (D3DFramesKept) of the same number still hold.
+    uint64_t frames_state;
     std::shared_ptr<void> user_buffer;  // attached by users; goes with the object
     ReleaseCallback release_callback = nullptr;
     void* release_user = nullptr;
@@ -156,7 +161,9 @@ public:
     // Sets root_transform to placement and brings the frame matrices up to date, as marking the
     // frames and a zero-length update would; the frames are combined again only when a flag is
     // set or they were last combined from another root (a mesh that several models place in turn).
-    void PlaceRoot(const D3DXMATRIX& placement);
+    // With `kept`, the placer's own record: a placement it kept for the frames as they stand is
+    // taken back from it rather than combined again, and a combine from the placement is kept.
+    void PlaceRoot(const D3DXMATRIX& placement, D3DFramesKept* kept = nullptr);
     // Draws the whole tree through the fixed-function pipeline.
     HRESULT Render();
     // Marks the local transform for the next update (after changing position, scale, rotation).

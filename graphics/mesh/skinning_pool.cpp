@@ -27,10 +27,14 @@ struct Pool {
     Pool() { InitializeCriticalSection(&lock); }
 };
 
+// Made with the program's statics and never destroyed (workers may outlive static destruction
+// order); read without the guard of a function's static, as the field's draws ask for the queue
+// some 800 times a frame.
+Pool* const g_pool = new Pool;
+
 Pool& pool()
 {
-    static Pool* instance = new Pool;  // workers may outlive static destruction order
-    return *instance;
+    return *g_pool;
 }
 
 struct Locked {

@@ -778,7 +778,8 @@ int note_placement(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubs
 
 // A model's frames are brought up to date at each of its draws, in a layer draw and in a draw far
 // to near, for whatever changed since its last: its placement, its animation's advance, and
-// another model that shares its mesh and placed it elsewhere in between.
+// another model that shares its mesh and placed it elsewhere in between, or moved the shared
+// mesh's frames while this model's placement stood.
 TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
 {
     if (!device_ok)
@@ -824,6 +825,12 @@ TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
              D3DXMatrixTranslation(&at, 0, 2, 25);
              second.SetWorldMatrix(at);
          }, {&first}},
+        {"both drawn in turn again", [] {}, {&second, &first}},
+        {"a frame of the shared mesh moved and marked while both placements stand", [&] {
+             first.mesh->root->TransformationMatrix._42 += 0.5f;
+             first.mesh->flags |= kObjectFramesDirty;
+         }, {&second, &first}},
+        {"both drawn in turn with nothing changed", [] {}, {&second, &first, &second}},
         {"both turned and drawn far to near", [&] {
              load_placed(first, model_path, translation(0, 0, 0));
              turned(first, 20);
