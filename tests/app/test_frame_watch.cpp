@@ -39,14 +39,16 @@ TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStandsAndWhatItWaitsOn
     const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\watch.log";
     ResetDebugLog(log_path.c_str());
     SetFrameWatchReport(&waits_report);
-    StartFrameWatch(200);
+    StartFrameWatch(600);
     FrameWatchBeat(false);
     stand_still(1500);
-    FrameWatchBeat(false);
-    // Shorter than the watch's still time, long enough for it to see the beat.
-    Sleep(120);
-    FrameWatchBeat(false);
-    Sleep(120);
+    // The loop turns again, a beat every 20 ms, for two of the watch's looks (150 ms apart): it sees
+    // the loop come round, and a loaded machine must hold the thread back for the whole still time
+    // before it could take a turn for another stop.
+    for (int i = 0; i < 16; ++i) {
+        FrameWatchBeat(false);
+        Sleep(20);
+    }
     StopFrameWatch();
     SetFrameWatchReport(nullptr);
     const std::string log = marovel::test::ascii_log_text(log_path);
@@ -115,10 +117,11 @@ TEST(FrameWatch, ASlowTurnIsLoggedOnceAsItEndsWithWhereItStood)
     StartFrameWatch(5000, 200);
     FrameWatchBeat(false);
     stand_still(900);
-    // Quick turns after it, each shorter than the watch's look between them.
+    // Quick turns after it, each a tenth of the slow mark, so that only a machine that holds the
+    // thread back for the whole mark could make one of them slow.
     for (int i = 0; i < 8; ++i) {
         FrameWatchBeat(false);
-        Sleep(60);
+        Sleep(20);
     }
     StopFrameWatch();
     const std::string log = marovel::test::ascii_log_text(log_path);
