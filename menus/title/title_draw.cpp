@@ -5,6 +5,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/files/file_load.h"
+#include "engine/graphic/device_link.h"
 #include "graphics/d3d_app.h"
 #include "graphics/effect_host.h"
 #include "graphics/texture.h"
@@ -33,6 +34,65 @@ uint32_t to_argb(const float colour[4])
 }
 
 CBalloon* g_balloon = nullptr;
+
+// What the title's quads have set on the device within one pass over the items: their texture
+// and their vertex format. A quad sets each only where it differs, so the texture of an item's
+// second shadow strip and the vertex format of every quad after the first are not set again.
+// The title's effect group, the one other drawer between two quads of the pass, forgets what was
+// set, so the quad after it sets both again (a balloon made over the hovered item loads its
+// picture and font and sets neither). Outside a pass nothing is kept.
+struct QuadStates {
+    bool in_pass = false;
+    bool texture_known = false;
+    bool format_known = false;
+    IDirect3DBaseTexture9* texture = nullptr;
+
+    void forget() { texture_known = format_known = false; }
+};
+QuadStates g_quad_states;
+
+// One pass of the title's quads over the device.
+class QuadPass {
+public:
+    QuadPass()
+    {
+        g_quad_states.forget();
+        g_quad_states.in_pass = true;
+    }
+    ~QuadPass()
+    {
+        g_quad_states.forget();
+        g_quad_states.in_pass = false;
+    }
+    QuadPass(const QuadPass&) = delete;
+    QuadPass& operator=(const QuadPass&) = delete;
+};
+
+// The items in drawing order: layer by layer from 0 to 15 and in list order within a layer (an
+// item of a layer outside them is never drawn in its normal look), found in one walk of the list
+// instead of one a layer. Kept between frames for its room alone.
+struct LayerOrder {
+    std::vector<uint32_t> items;
+    uint32_t start[kLayerCount + 1] = {};
+};
+LayerOrder g_layer_order;
+
+void order_by_layer(const std::vector<std::unique_ptr<TitleItem>>& items, LayerOrder& order)
+{
+    uint32_t count[kLayerCount] = {};
+    for (const auto& item : items)
+        if (item->layer >= 0 && item->layer < kLayerCount)
+            ++count[item->layer];
+    order.start[0] = 0;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        order.start[layer + 1] = order.start[layer] + count[layer];
+    order.items.resize(order.start[kLayerCount]);
+    uint32_t next[kLayerCount];
+    std::copy(order.start, order.start + kLayerCount, next);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->layer >= 0 && items[i]->layer < kLayerCount)
+            order.items[next[items[i]->layer]++] = uint32_t(i);
+}
 
 }  // namespace
 
@@ -115,10 +175,18 @@ void DrawTitleQuad(D3DTexture* texture, const FloatRect& d, const IntRect* sourc
             v[k] = {cx + dx * c - dy * s, cy + dx * s + dy * c, 0, 1, colour, uv[k][0], uv[k][1]};
         }
     }
-    HRESULT hr = device->SetTexture(0, t2d);
-    if (FAILED(hr))
-        debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
-    device->SetFVF(kTitleFvf);
+    QuadStates& set = g_quad_states;
+    if (!set.texture_known || set.texture != t2d) {
+        HRESULT hr = device->SetTexture(0, t2d);
+        if (FAILED(hr))
+            debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+        set.texture_known = set.in_pass && SUCCEEDED(hr);
+        set.texture = t2d;
+    }
+    if (!set.format_known) {
+        HRESULT hr = device->SetFVF(kTitleFvf);
+        set.format_known = set.in_pass && SUCCEEDED(hr);
+    }
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TitleVertex));
 }
 
@@ -201,6 +269,7 @@ void DrawTitleItems()
     TitleStateData* t = TitleState();
     if (!device || !t)
         return;
+    QuadPass pass;
     const TitleScreenMap& map = GetTitleScreenMap();
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -227,21 +296,23 @@ void DrawTitleItems()
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 
-    D3DSURFACE_DESC back{};
-    IDirect3DSurface9* surface = nullptr;
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)) && surface) {
-        surface->GetDesc(&back);
-        surface->Release();
-    }
-    D3DVIEWPORT9 whole{0, 0, back.Width, back.Height, 0.0f, 1.0f};
-    device->SetViewport(&whole);
+    // The back buffer's size changes only with a reset; the presentation parameters hold it.
+    int back_width = 0, back_height = 0;
+    tovel::graphic::back_buffer_size(back_width, back_height);
+    const UINT width = UINT(std::max(back_width, 0)), height = UINT(std::max(back_height, 0));
+    D3DVIEWPORT9 whole{0, 0, width, height, 0.0f, 1.0f};
     const RECT& area = ui::host().visible_screen;
-    bool letterboxed = area.left > 0 || area.top > 0 || UINT(area.right) < back.Width || UINT(area.bottom) < back.Height;
-    if (letterboxed)
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    bool letterboxed = area.left > 0 || area.top > 0 || UINT(area.right) < width || UINT(area.bottom) < height;
     D3DVIEWPORT9 game{DWORD(std::max<LONG>(area.left, 0)), DWORD(std::max<LONG>(area.top, 0)),
                       DWORD(std::max<LONG>(area.right - area.left, 1)), DWORD(std::max<LONG>(area.bottom - area.top, 1)),
                       0.0f, 1.0f};
+    // The whole back buffer is the viewport of the letter box's clear; where the game area is the
+    // whole back buffer, setting it once leaves the device as setting it twice does.
+    const bool game_is_whole = game.X == 0 && game.Y == 0 && game.Width == width && game.Height == height;
+    if (letterboxed || !game_is_whole)
+        device->SetViewport(&whole);
+    if (letterboxed)
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->SetViewport(&game);
 
     const auto& items = t->items;
@@ -249,17 +320,20 @@ void DrawTitleItems()
         return (int32_t(i) == t->hovered && items[i]->has_look(1)) ||
                (int32_t(i) == t->drawn_pressed && items[i]->has_look(2));
     };
+    LayerOrder& order = g_layer_order;
+    order_by_layer(items, order);
     for (int layer = 0; layer < kLayerCount; ++layer) {
         if (layer == 8) {
             if (const EffectHostOps* ops = GetEffectHostOps(); ops && ops->draw) {
                 device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
                 ops->draw(kTitleEffectGroup, -1);
+                g_quad_states.forget();
                 device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
             }
         }
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]->layer == layer && !skipped(i))
-                DrawTitleItem(*items[i], t->hover_time, 0, 0);
+        for (uint32_t k = order.start[layer]; k < order.start[layer + 1]; ++k)
+            if (!skipped(order.items[k]))
+                DrawTitleItem(*items[order.items[k]], t->hover_time, 0, 0);
     }
     if (t->hovered >= 0 && size_t(t->hovered) < items.size() && items[size_t(t->hovered)]->has_look(1))
         DrawTitleItem(*items[size_t(t->hovered)], t->hover_time, 1,

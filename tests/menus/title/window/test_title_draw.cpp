@@ -1,4 +1,5 @@
 // The title items on a real device: looks, shadow and dimming, read back from the back buffer.
+#include "graphics/effect_host.h"
 #include "graphics/texture.h"
 #include "menus/title/title_draw.h"
 #include "menus/title/title_state.h"
@@ -22,31 +23,51 @@ void put32(std::vector<uint8_t>& b, size_t at, int32_t v)
         b[at + k] = uint8_t(uint32_t(v) >> (8 * k));
 }
 
-// Plain-coloured sheets made on the device: "green" and "red".
+D3DTexture* colour_sheet(uint32_t argb)
+{
+    D3DTexture* t = nullptr;
+    if (FAILED(D3D_CreateTexture(128, 128, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)) || !t)
+        return nullptr;
+    t->ColorFill(nullptr, argb);
+    return t;
+}
+
+// Plain-coloured sheets made on the device: "green" and "red", one sheet a name for all the items
+// that show it, as the game's pictures share a texture.
 class ColourPictures : public TitlePictures {
 public:
     int Load(const std::string& name, int& width, int& height) override
     {
-        D3DTexture* t = nullptr;
-        if (FAILED(D3D_CreateTexture(128, 128, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)) || !t)
-            return -1;
-        t->ColorFill(nullptr, name == "red" ? 0xFFFF0000 : 0xFF00FF00);
         width = height = 128;
-        sheets.push_back(t);
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].texture && sheets[i].name == name) {
+                ++sheets[i].users;
+                return int(i);
+            }
+        D3DTexture* t = colour_sheet(name == "red" ? 0xFFFF0000 : 0xFF00FF00);
+        if (!t)
+            return -1;
+        sheets.push_back({name, t, 1});
         return int(sheets.size() - 1);
     }
     void Release(int handle) override
     {
-        if (handle >= 0 && size_t(handle) < sheets.size() && sheets[size_t(handle)]) {
-            sheets[size_t(handle)]->Release();
-            sheets[size_t(handle)] = nullptr;
+        if (handle >= 0 && size_t(handle) < sheets.size() && sheets[size_t(handle)].texture &&
+            --sheets[size_t(handle)].users == 0) {
+            sheets[size_t(handle)].texture->Release();
+            sheets[size_t(handle)].texture = nullptr;
         }
     }
     D3DTexture* DeviceTexture(int handle) const override
     {
-        return handle >= 0 && size_t(handle) < sheets.size() ? sheets[size_t(handle)] : nullptr;
+        return handle >= 0 && size_t(handle) < sheets.size() ? sheets[size_t(handle)].texture : nullptr;
     }
-    std::vector<D3DTexture*> sheets;
+    struct Sheet {
+        std::string name;
+        D3DTexture* texture;
+        int users;
+    };
+    std::vector<Sheet> sheets;
 };
 
 std::vector<uint8_t> record(int32_t layer, int32_t flags, int32_t x, const char* hovered)
@@ -148,4 +169,100 @@ TEST_F(TitleDrawTest, HoveredItemTakesItsHoveredLook)
     TitleState()->hovered = 1;  // no hovered picture: drawn in its normal look
     image = frame();
     expect_near(pixel(image, 350, 125), {0, 128, 0}, "dimmed item without a hovered look");
+}
+
+namespace {
+
+// What the title's effect group leaves on the device in the test below: a red sheet on the first
+// stage, or a vertex format that is not pre-transformed (whatever the title then draws in it lands
+// off the picture).
+struct EffectLeftovers {
+    D3DTexture* texture = nullptr;
+    DWORD format = 0;
+};
+EffectLeftovers g_leftovers;
+
+void draw_leftovers(int, std::int32_t)
+{
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    if (g_leftovers.texture)
+        d->SetTexture(0, g_leftovers.texture->texture2d());
+    if (g_leftovers.format)
+        d->SetFVF(g_leftovers.format);
+}
+
+}  // namespace
+
+// The title's effect group draws before layer 8, between the items' quads: an item drawn after it,
+// with the same picture as the last one drawn before it, still shows its own picture in its own
+// vertex format, whatever texture or format the effects left on the device.
+TEST_F(TitleDrawTest, AnItemAfterTheEffectGroupKeepsItsPictureAndVertexFormat)
+{
+    DestroyTitleState();
+    InitTitleState();
+    std::vector<uint8_t> file = record(0, 0, 100, "*");
+    std::vector<uint8_t> later = record(9, 0, 300, "*");
+    file.insert(file.end(), later.begin(), later.end());
+    BeginAddTitleItems();
+    ASSERT_TRUE(AddTitleItemsFromData(file.data(), file.size(), nullptr, 0));
+    EndAddTitleItems();
+    ASSERT_EQ(TitleState()->items.size(), 2u);
+    ASSERT_EQ(TitleState()->items[0]->textures[0], TitleState()->items[1]->textures[0]);
+
+    D3DTexture* red = colour_sheet(0xFFFF0000);
+    ASSERT_NE(red, nullptr);
+    const EffectHostOps* before = GetEffectHostOps();
+    const EffectHostOps kept = before ? *before : EffectHostOps{};
+    EffectHostOps ops;
+    ops.draw = &draw_leftovers;
+    SetEffectHostOps(&ops);
+    struct Case {
+        const char* what;
+        EffectLeftovers leftovers;
+    };
+    const Case cases[] = {
+        {"a texture", {red, 0}},
+        {"a vertex format", {nullptr, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_leftovers = c.leftovers;
+        std::vector<uint32_t> image = frame();
+        expect_near(pixel(image, 150, 125), {0, 255, 0}, "the item before the effect group");
+        expect_near(pixel(image, 350, 125), {0, 255, 0}, "the item after it");
+    }
+    g_leftovers = {};
+    SetEffectHostOps(before ? &kept : nullptr);
+    red->Release();
+}
+
+// The items are drawn layer by layer, and within a layer in list order: an item of a higher layer
+// lies over one of a lower layer that comes later in the list, the later of two items of one
+// layer lies over the earlier, and an item of a layer past 15 is not drawn in its normal look.
+TEST_F(TitleDrawTest, ItemsDrawLayerByLayerAndInListOrderWithinALayer)
+{
+    DestroyTitleState();
+    InitTitleState();
+    auto item = [](int32_t layer, int32_t x, const char* picture) {
+        std::vector<uint8_t> r = record(layer, 0, x, "*");
+        std::memset(r.data() + 4, 0, 32);
+        std::memcpy(r.data() + 4, picture, std::strlen(picture));
+        return r;
+    };
+    std::vector<uint8_t> file;
+    for (const auto& r : {item(3, 20, "red"), item(1, 70, "green"), item(5, 220, "green"), item(5, 270, "red"),
+                          item(kLayerCount, 420, "red")})
+        file.insert(file.end(), r.begin(), r.end());
+    BeginAddTitleItems();
+    ASSERT_TRUE(AddTitleItemsFromData(file.data(), file.size(), nullptr, 0));
+    EndAddTitleItems();
+    ASSERT_EQ(TitleState()->items.size(), 5u);
+
+    std::vector<uint32_t> image = frame();
+    expect_near(pixel(image, 40, 125), {255, 0, 0}, "the higher layer's item alone");
+    expect_near(pixel(image, 95, 125), {255, 0, 0}, "the higher layer over the later item of a lower one");
+    expect_near(pixel(image, 150, 125), {0, 255, 0}, "the lower layer's item alone");
+    expect_near(pixel(image, 240, 125), {0, 255, 0}, "the earlier item of a layer alone");
+    expect_near(pixel(image, 295, 125), {255, 0, 0}, "the later item of a layer over the earlier");
+    expect_near(pixel(image, 470, 125), {255, 255, 255}, "an item of a layer past 15");
 }
