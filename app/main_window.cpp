@@ -27,7 +27,7 @@ constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 struct SizeMemo {
     int screen_w = -1, screen_h = -1;
-    SIZE size{IDC_SCREEN_HW_CURSOR, 720};
+    SIZE size{1280, 720};
 };
 SizeMemo g_size_memo;
 
@@ -48,6 +48,16 @@ POINT centred_position(SIZE size)
     return POINT{(GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2};
 }
 
+// The windowed frame's size around the game's client size at a DPI, for a frame of that style,
+// menu and extended style.
+SIZE windowed_frame_size(DWORD style, bool has_menu, DWORD ex_style, UINT dpi)
+{
+    const auto& st = shell::state();
+    RECT r{0, 0, st.client_width, st.client_height};
+    AdjustWindowRectForDpi(&r, style, has_menu, ex_style, dpi);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 RECT adapter_monitor_rect()
 {
     D3DApplication* app = D3D_GetApplication();
@@ -61,19 +71,19 @@ RECT adapter_monitor_rect()
 
 SIZE ChooseDefaultClientSize(int screen_width, int screen_height, const std::vector<std::pair<int, int>>& modes)
 {
-    SIZE result{IDC_SCREEN_HW_CURSOR, 720};
+    SIZE result{1280, 720};
     if (screen_width < 2560)
         return result;
     struct Candidate { int w, h; double s; int whole; double area; };
     std::vector<Candidate> candidates;
     for (auto [w, h] : modes) {
-        if (!(w < screen_width && h < screen_height && w > IDC_SCREEN_HW_CURSOR))
+        if (!(w < screen_width && h < screen_height && w > 1280))
             continue;
         double s = std::min(h / 720.0, w / 1280.0);
         int whole = int(std::floor(s + 0.1));
         if (whole < 2)
             continue;
-        double area = double(w) * h / std::max(2.220446049250313e-16, (IDC_SCREEN_HW_CURSOR * s) * (720 * s));
+        double area = double(w) * h / std::max(2.220446049250313e-16, (1280 * s) * (720 * s));
         candidates.push_back({w, h, s, whole, area});
     }
     std::vector<Candidate> kept;
@@ -165,10 +175,9 @@ HWND CreateMainWindow()
     RECT work = GetMonitorRect(monitor);
     if (work.bottom > work.top && work.right > work.left)
         tovel::host::record.display_aspect = double(work.right - work.left) / double(work.bottom - work.top);
-    RECT r{0, 0, st.client_width, st.client_height};
     const UINT dpi = GetDpiForWindowMonitor(monitor, nullptr).y;
-    AdjustWindowRectForDpi(&r, kWindowedStyle, false, WS_EX_APPWINDOW, dpi);
-    SIZE size{r.right - r.left, r.bottom - r.top};
+    // Made without its menu, which the display mode attaches.
+    const SIZE size = windowed_frame_size(kWindowedStyle, false, WS_EX_APPWINDOW, dpi);
     POINT pos = centred_position(size);
     RECT saved{};
     if (read_window_rect(&saved))
@@ -205,15 +214,14 @@ void OnWindowDpiChanged(HWND window, UINT dpi, const RECT* suggested)
     st.window_dpi = dpi;
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     const DWORD ex = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
-    RECT r{0, 0, st.client_width, st.client_height};
-    AdjustWindowRectForDpi(&r, style, GetMenu(window) != nullptr, ex, dpi);
+    const SIZE size = windowed_frame_size(style, GetMenu(window) != nullptr, ex, dpi);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     POINT at{};
     if (suggested != nullptr)
         at = POINT{suggested->left, suggested->top};
     else
         flags |= SWP_NOMOVE;
-    SetWindowPos(window, nullptr, at.x, at.y, r.right - r.left, r.bottom - r.top, flags);
+    SetWindowPos(window, nullptr, at.x, at.y, size.cx, size.cy, flags);
 }
 
 void SetWindowMode(int mode)
@@ -232,10 +240,8 @@ void SetWindowMode(int mode)
     RECT r{};
     if (st.windowed_style) {
         HMONITOR monitor = MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST);
-        r = RECT{0, 0, st.client_width, st.client_height};
         st.window_dpi = GetDpiForWindowMonitor(monitor, w).y;
-        AdjustWindowRectForDpi(&r, style, st.window_menu != nullptr, ex, st.window_dpi);
-        SIZE size{r.right - r.left, r.bottom - r.top};
+        const SIZE size = windowed_frame_size(style, st.window_menu != nullptr, ex, st.window_dpi);
         POINT pos = centred_position(size);
         RECT saved{};
         if (read_window_rect(&saved))
@@ -365,7 +371,7 @@ void ComputeLetterBox()
     auto& st = shell::state();
     double s = std::min(st.client_width / 1280.0, st.client_height / 720.0);
     st.screen_scale = s;
-    int w = int(IDC_SCREEN_HW_CURSOR * s), h = int(720 * s);
+    int w = int(1280 * s), h = int(720 * s);
     int x = (st.client_width - w) / 2, y = (st.client_height - h) / 2;
     st.letter_box = RECT{x, y, x + w, y + h};
     st.letter_box_valid = true;
