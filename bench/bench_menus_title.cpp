@@ -3,10 +3,12 @@
 //
 // Both sides make the same device calls in substance (Wine's trace of a steady frame: 193 draws
 // from user memory with the same textures, blend pairs and target, no buffer locks, no target
-// switch; the game's side asks the back buffer's size, sets the world transform and the viewport
-// once a frame and the texture and vertex format before every draw, the same values again) and
-// run the same instructions (1.001x; the main thread's own 9.97 million against 9.87 million a
-// frame). A frame's wall is the main thread's 2.5 to 3 ms of CPU and then its present waiting for
+// switch; each side sets the texture 129 times and the vertex format once, and the game's side
+// sets besides the world transform, the viewport and the blend pair once a frame), and the main
+// thread's device work (d3d9, wined3d and their locks) is the same within 1,000 instructions a
+// frame. What the game's side runs over the baseline, some 37,000 instructions a frame of some
+// 10 million (0.4 %), is the title's own code: each item's pose and colours, the quads' vertices
+// and the items' layer order. A frame's wall is the main thread's 2.5 to 3 ms of CPU and then its present waiting for
 // the slowest of the driver's rasterizer threads, which take 11 to 13 ms of CPU a frame together
 // on either side; on a shared machine that wait follows the load, not the side. So the two sides'
 // repetitions run shuffled together (the runner's random interleaving, on unless the command line
