@@ -66,7 +66,12 @@ golden_compare() {
 bad_scenario() {
   local label=$1 err=$2 pattern=$3 code=0
   shift 3
-  "$@" > /dev/null 2> "$err" || code=$?
-  [ "$code" = 2 ] || { echo "$label: exit $code, expected 2"; return 1; }
+  "$@" > "$err.out" 2> "$err" || code=$?
+  # A wrong end shows what the program (and Wine) wrote, so one seen once under load names its cause.
+  if [ "$code" != 2 ]; then
+    echo "$label: exit $code, expected 2; it wrote:"
+    tail -n 20 "$err.out" "$err"
+    return 1
+  fi
   grep -q "$pattern" "$err" || { echo "$label: the place is not named"; cat "$err"; return 1; }
 }
