@@ -220,13 +220,9 @@ bool push_add_actor_orders(action_t& effect, const unit_list_t& units, bool quie
             continue;
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(u.get())) {
             ai_t& ai = get_ai(*npc);
-            if (!quiet) {
-                ai.acted_mark = 1;
-                ai.gave_up_marks[0] = 1;
-                ai.gave_up_marks[1] = 1;
-                ai.held_mark = 1;
-            }
-            ai.arrived_mark = 1;
+            if (!quiet)
+                ai.acted = ai.stepped = ai.moved_this_turn = ai.turn_over = true;
+            ai.spawned = true;
         }
         const auto seen = hidden.find(u.get());
         const std::shared_ptr<int32_t> handle = seen != hidden.end() ? seen->second.lock() : nullptr;

@@ -325,7 +325,8 @@ TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
     decide_with(-1);
     turn();
     EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
-    EXPECT_EQ(get_ai(*enemy).gave_up_marks[0], 1);
+    EXPECT_TRUE(get_ai(*enemy).stepped);
+    EXPECT_TRUE(get_ai(*enemy).moved_this_turn);
     // Nothing answered: the unit may be asked on each row of its side, but the turn still ends.
     asked.clear();
     decide_with(0);
