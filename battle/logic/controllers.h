@@ -178,8 +178,6 @@ public:
     // The chance passives' (kind 122) decisions by passive id: drawn once from rng[0], then kept
     // for every later evaluation and through saves.
     std::map<int32_t, bool> passive_draws;
-    // Not saved: how many times the unit called for reinforcements.
-    int32_t summon_count = 0;
     // Not saved: the attack rules' marks. down_count: turns the protected unit stays down after
     // it was spared at 1 HP; keep_on_defeat: a defeat leaves the unit's drops and captures alone.
     int32_t down_count = 0;

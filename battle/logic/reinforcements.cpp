@@ -271,7 +271,7 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         const packed_value_t::array_t* lists = deliverable ? deliverable->array() : nullptr;
         std::vector<weighted_entry_t> candidates;
         if (id == -1)
-            candidates = listed_ids(*effect, uint32_t(ai->summon_count));
+            candidates = listed_ids(*effect, uint32_t(ai->summon_index));
         else if (lists && !lists->empty())
             candidates = listed_ids(*effect, 0);
         if (!candidates.empty()) {
@@ -292,7 +292,7 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             if (const info::unitinf_t* r = unit_record(spawn_table_pick(table, 0)))
                 list.push_back(r);
     }
-    ai->summon_count += 1;
+    ai->summon_index += 1;
     if (list.empty())
         return false;
     unit_list_t anchors;

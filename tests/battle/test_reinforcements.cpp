@@ -135,7 +135,7 @@ TEST_F(Reinforcements, CalledUnitsEachTakeACell)
         EXPECT_EQ(u->data_id(), imp);
     }
     EXPECT_EQ(cells.size(), 3u);
-    EXPECT_EQ(get_ai(*caller).summon_count, 1);
+    EXPECT_EQ(get_ai(*caller).summon_index, 1) << "the next call takes the next list";
     ASSERT_TRUE(order.appeared_ids);
     EXPECT_EQ(order.appeared_ids->size(), 3u);
     // The deciders' test: no limit means always worth it.
