@@ -178,13 +178,6 @@ public:
     // The chance passives' (kind 122) decisions by passive id: drawn once from rng[0], then kept
     // for every later evaluation and through saves.
     std::map<int32_t, bool> passive_draws;
-    // Not saved: the turn flow's marks of the current turn.
-    uint8_t acted_mark = 0;
-    uint8_t gave_up_marks[2] = {0, 0};
-    uint8_t held_mark = 0;
-    uint8_t arrived_mark = 0;
-    uint8_t reaction_mark = 0;
-    int32_t summon_count = 0;
     // Not saved: the attack rules' marks. down_count: turns the protected unit stays down after
     // it was spared at 1 HP; keep_on_defeat: a defeat leaves the unit's drops and captures alone.
     int32_t down_count = 0;

@@ -77,9 +77,9 @@ void record_npc_decision(ai_t& ai, int32_t result)
     if (result == 0)
         return;
     if (result > 0)
-        ai.acted_mark = 1;
+        ai.acted = true;
     else
-        ai.gave_up_marks[0] = ai.gave_up_marks[1] = 1;
+        ai.stepped = ai.moved_this_turn = true;
     ai.hit_by_sides = 0;
 }
 

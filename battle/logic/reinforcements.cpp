@@ -220,13 +220,9 @@ bool push_add_actor_orders(action_t& effect, const unit_list_t& units, bool quie
             continue;
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(u.get())) {
             ai_t& ai = get_ai(*npc);
-            if (!quiet) {
-                ai.acted_mark = 1;
-                ai.gave_up_marks[0] = 1;
-                ai.gave_up_marks[1] = 1;
-                ai.held_mark = 1;
-            }
-            ai.arrived_mark = 1;
+            if (!quiet)
+                ai.acted = ai.stepped = ai.moved_this_turn = ai.turn_over = true;
+            ai.spawned = true;
         }
         const auto seen = hidden.find(u.get());
         const std::shared_ptr<int32_t> handle = seen != hidden.end() ? seen->second.lock() : nullptr;
@@ -275,7 +271,7 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         const packed_value_t::array_t* lists = deliverable ? deliverable->array() : nullptr;
         std::vector<weighted_entry_t> candidates;
         if (id == -1)
-            candidates = listed_ids(*effect, uint32_t(ai->summon_count));
+            candidates = listed_ids(*effect, uint32_t(ai->summon_index));
         else if (lists && !lists->empty())
             candidates = listed_ids(*effect, 0);
         if (!candidates.empty()) {
@@ -296,7 +292,7 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             if (const info::unitinf_t* r = unit_record(spawn_table_pick(table, 0)))
                 list.push_back(r);
     }
-    ai->summon_count += 1;
+    ai->summon_index += 1;
     if (list.empty())
         return false;
     unit_list_t anchors;

@@ -304,7 +304,7 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
         if (carry_out_reaction(orders, entry, reactor, target))
             c.reacted = true;
         if (ai_t* ai = is_enemy(*reactor) ? ai_of(*reactor) : nullptr)
-            ai->reaction_mark = 0;
+            ai->extra_pass_blocked = false;
         break;
     }
 }
@@ -323,12 +323,13 @@ bool prepare_hasty(turn_captures_t& c, int32_t side, turn_roster_t& roster)
         const std::shared_ptr<unit::unit_t>& u = *e.unit;
         ai_t* ai = entry_ai(e);
         const int32_t check = u->check_kind27();
-        if (!ai || check == 0 || ai->reaction_mark || (check < 0 && ai->acted_mark))
+        if (!ai || check == 0 || ai->extra_pass_blocked || (check < 0 && ai->acted))
             continue;
         ++rules_state().order_serial;
-        const uint8_t kept = ai->gave_up_marks[1];
+        // The extra pass starts the unit's turn afresh, but it still moved earlier in this turn.
+        const bool moved = ai->moved_this_turn;
         ai->reset_turn();
-        ai->gave_up_marks[1] = kept;
+        ai->moved_this_turn = moved;
         c.acted_set.insert(serial);
         any = true;
     }
@@ -357,7 +358,7 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped, p
             continue;
         const std::shared_ptr<unit::unit_t>& u = *e.unit;
         ai_t* ai = entry_ai(e);
-        if ((ai && ai->held_mark) || (row.side >= 2 && (unit_flags(*u) & 0x02)))
+        if ((ai && ai->turn_over) || (row.side >= 2 && (unit_flags(*u) & 0x02)))
             continue;
         if ((row.side == 1 || row.side == 3) && !haste_filter(held_back, u))
             continue;
@@ -435,9 +436,9 @@ void phase_candidates(turn_captures_t& c, int32_t side, bool resume, phase_lists
             continue;
         ai_t* ai = entry_ai(e);
         if (!u->is_player() && ai) {
-            if (resume && (ai->acted_mark || ai->gave_up_marks[0]))
+            if (resume && (ai->acted || ai->stepped))
                 continue;
-            if (ai->held_mark && u->hostile_side() != 0)
+            if (ai->turn_over && u->hostile_side() != 0)
                 continue;
         }
         // A computer unit's controller is its ai_t, found above.
@@ -490,12 +491,12 @@ void phase_reactions(turn_captures_t& c, const phase_row_t& row)
             carry_out_reaction(*c.orders, entry, reactor, target);
             if (row.side >= 2)
                 if (ai_t* ai = ai_of(*reactor))
-                    ai->reaction_mark = 0;
+                    ai->extra_pass_blocked = false;
         } else if (is_enemy(*reactor)) {
             carry_out_reaction(*c.orders, entry, reactor, target);
             if (row.side <= 1) {
                 if (ai_t* ai = ai_of(*reactor))
-                    ai->reaction_mark = 0;
+                    ai->extra_pass_blocked = false;
                 c.reacted = true;
             }
         }

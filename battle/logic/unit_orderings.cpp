@@ -111,7 +111,7 @@ bool companion_makes_way(system_t& battle, const unit::unit_t& mover, unit::unit
     if (!(other.friendly_side() & 0x02) || mover.friendly_side() == 0 || unit_is_linked(other) ||
         get_controller(other).moved)
         return false;
-    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&other); npc && get_ai(*npc).held_mark)
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&other); npc && get_ai(*npc).turn_over)
         return false;
     return turn_key_less(battle.turn_order_key(mover), battle.turn_order_key(other));
 }

@@ -39,11 +39,7 @@ std::shared_ptr<unit::unit_t> shared_of(unit::unit_t& unit)
 void mark_arrived(unit::npc_unit_t& unit)
 {
     ai_t& ai = get_ai(unit);
-    ai.acted_mark = 1;
-    ai.gave_up_marks[0] = 1;
-    ai.gave_up_marks[1] = 1;
-    ai.held_mark = 1;
-    ai.arrived_mark = 1;
+    ai.acted = ai.stepped = ai.moved_this_turn = ai.turn_over = ai.spawned = true;
 }
 
 // The cockpit fields of a joining companion: data id, the first word of its companion record,

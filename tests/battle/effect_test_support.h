@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/effect.h"
@@ -81,6 +82,16 @@ inline std::vector<std::wstring> log_lines(const tovel::battle::act::action_t& o
         if (auto* l = dynamic_cast<const tovel::battle::act::show_log_t<0>*>(so.get()))
             out.emplace_back(l->text.c_str());
     return out;
+}
+
+// How many turn steps of the unit a turn's orders hold: each enemy's turn step announces itself.
+inline int32_t enemy_turn_steps(const tovel::battle::act::order_list_t& orders, const tovel::battle::unit::unit_t& u)
+{
+    int32_t n = 0;
+    for (const auto& o : orders)
+        if (auto* e = dynamic_cast<const tovel::battle::act::on_enemy_t*>(o.get()); e && e->unit == uint32_t(u.serial))
+            ++n;
+    return n;
 }
 
 // Builds the record's effect object and runs its before-compute hook without targets; false

@@ -240,6 +240,7 @@ std::shared_ptr<ai_t> busy_ai()
     ai->trail_reset_mark = 4;
     ai->trail_reset_epoch = 5;
     ai->leader_cell = 40;
+    ai->summon_index = 2;
     ai->used_skills_tracked = true;
     ai->used_skills = {0x22000001, -3};
     ai->hit_by_sides = 0x0102;
@@ -258,6 +259,7 @@ TEST_F(Controllers, AiRoundTripsExactlyAtClockZero)
     ASSERT_TRUE(back.ai);
     EXPECT_EQ(save_under("ai", *back.ai), first);
     EXPECT_EQ(back.ai->hits_taken, INT_MAX);
+    EXPECT_EQ(back.ai->summon_index, 2) << "a caller goes on with its next list after a restore";
     EXPECT_EQ(back.ai->range_rng->state(), 0xFFFFFFFFFFFFFFFFull);
     EXPECT_EQ(back.ai->pending_aim.direction, -1);
     EXPECT_EQ(back.ai->pending_aim.turn, -2);

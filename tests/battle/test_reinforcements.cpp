@@ -1,8 +1,8 @@
 // Reinforcements and scattered objects: units called around the party each on a cell of its
 // own, a user without a computer controller calling nobody, the number of thrown objects when the
 // minimum is above the maximum, a floor too small to scatter on, the farther cells moved inward,
-// the floor's spawn table, the auras called units bring, the queues of the player's follow-up actions, and thrown traps hidden
-// until their own discard sub-orders let their tokens go.
+// the floor's spawn table, the auras called units bring, the queues of the player's follow-up actions, thrown traps hidden
+// until their own discard sub-orders let their tokens go, and called units sitting out the turn of their call.
 #include "tests/battle/effect_test_support.h"
 
 #include <set>
@@ -11,9 +11,12 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/follow_up_effects.h"
+#include "battle/logic/npc_act.h"
+#include "battle/logic/player_step.h"
 #include "battle/logic/reinforcements.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/scatter_effects.h"
+#include "battle/logic/turn_flow.h"
 #include "battle/system/race_table.h"
 #include "data/dungeon_record.h"
 #include "tests/battle/rules_test_support.h"
@@ -29,6 +32,7 @@ namespace {
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t imp = 0x11000002;
+constexpr int32_t quick_imp = 0x11000003; // a kind-27 passive of its own: hasty
 constexpr int32_t spikes = 0x01000002;
 
 class Reinforcements : public BattleEffectTest {
@@ -37,8 +41,10 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit",
-                                     {unit_record(hero, 1), unit_record(foe), unit_record(imp), unit_record(spikes, 4)});
+                                     {unit_record(hero, 1), unit_record(foe), unit_record(imp), unit_record(spikes, 4),
+                                      unit_record(quick_imp)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_table<info::passiveinf_t>(L"btPassive", {passive(quick_imp, 27, 0)});
         begin();
         // Units the battle makes take serials after the test's own.
         battle_->serial_counter = 0x100;
@@ -86,10 +92,10 @@ protected:
         return effect.compute(work);
     }
     // A call for reinforcements of imps: up to `most` of them, `each` a turn, no limit on calls.
-    static info::skillinf_t imp_call(int32_t most, int32_t each)
+    static info::skillinf_t imp_call(int32_t most, int32_t each, int32_t called = imp)
     {
         info::skillinf_t row = effect_record(0x22000B00, 41);
-        put_int(row, 32, imp);
+        put_int(row, 32, called);
         put_int(row, 36, 0);
         put_int(row, 40, most);
         put_int(row, 44, 0x7FFFFFFF);
@@ -129,7 +135,7 @@ TEST_F(Reinforcements, CalledUnitsEachTakeACell)
         EXPECT_EQ(u->data_id(), imp);
     }
     EXPECT_EQ(cells.size(), 3u);
-    EXPECT_EQ(get_ai(*caller).summon_count, 1);
+    EXPECT_EQ(get_ai(*caller).summon_index, 1) << "the next call takes the next list";
     ASSERT_TRUE(order.appeared_ids);
     EXPECT_EQ(order.appeared_ids->size(), 3u);
     // The deciders' test: no limit means always worth it.
@@ -293,4 +299,57 @@ TEST_F(Reinforcements, QueuesEndEmptyWithoutAPlayer)
     EXPECT_TRUE(battle_->follow_ups.empty());
     EXPECT_TRUE(battle_->handovers.empty());
     EXPECT_TRUE(orders.empty());
+}
+
+// Units called during a turn sit that turn out: the enemies' phase does not ask them and their
+// side's turn step, which came before them, does not come again (a hasty one still takes the
+// hasty enemies' step after it). The next round's start clears what their call marked, so from
+// then on they take their turn steps and are asked like every other enemy.
+TEST_F(Reinforcements, CalledUnitsSitOutTheTurnOfTheirCallAndTakeTheirTurnsFromTheNextRound)
+{
+    struct row_t {
+        const char* name;
+        int32_t called;
+        int32_t steps_first, steps_next;
+    };
+    for (const row_t& r : {row_t{"imps", imp, 0, 1}, row_t{"hasty imps", quick_imp, 1, 2}}) {
+        SCOPED_TRACE(r.name);
+        open_room();
+        battle_->floor_info.depth = 7;
+        info::skillinf_t row = imp_call(3, 2, r.called);
+        put_float(row, 52, 1.5f);
+        put_float(row, 56, 0.0f);
+        std::map<uint32_t, int32_t> asked;
+        bool called = false;
+        // The caller's decision calls once; every other decision waits.
+        npc_decider() = [&](const npc_decision_t& d) {
+            ++asked[uint32_t(d.unit.serial)];
+            if (d.unit.serial != caller->serial || called)
+                return -1;
+            called = true;
+            auto order = std::make_shared<act::action_t>();
+            EXPECT_TRUE(apply<e_summon_t>(caller, row, *order));
+            d.orders.push_back(order);
+            return 1;
+        };
+        run_player_step(*battle_);
+        act::order_list_t first;
+        run_turn(first, player, {}, false, false);
+        const auto made = newcomers(2);
+        ASSERT_EQ(made.size(), 3u);
+        for (const auto& u : made) {
+            EXPECT_EQ(enemy_turn_steps(first, *u), r.steps_first);
+            EXPECT_EQ(asked[uint32_t(u->serial)], 0);
+        }
+        run_player_step(*battle_);
+        act::order_list_t next;
+        run_turn(next, player, {}, false, false);
+        for (const auto& u : made) {
+            EXPECT_EQ(enemy_turn_steps(next, *u), r.steps_next) << "the next round";
+            EXPECT_EQ(asked[uint32_t(u->serial)], 1) << "the next round";
+        }
+        npc_decider() = nullptr;
+        for (const auto& [serial, u] : std::map<uint32_t, std::shared_ptr<tovel::battle::unit::unit_t>>(battle_->units))
+            battle_->remove_unit(serial);
+    }
 }

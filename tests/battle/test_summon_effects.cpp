@@ -132,8 +132,8 @@ TEST_F(Summons, SummonTakesTheCompanionsPlace)
     EXPECT_EQ(log_lines(order), 1u);
     // The new companion sits this turn out.
     auto& ai = get_ai(*std::dynamic_pointer_cast<tovel::battle::unit::npc_unit_t>(joined));
-    EXPECT_EQ(ai.arrived_mark, 1);
-    EXPECT_EQ(ai.acted_mark, 1);
+    EXPECT_TRUE(ai.spawned);
+    EXPECT_TRUE(ai.acted && ai.stepped && ai.moved_this_turn && ai.turn_over);
 }
 
 TEST_F(Summons, LiveDpConsumerIsDismissed)

@@ -1,7 +1,8 @@
 // The whole turn: the phase rows (repeats while units act, the hasty rows skipped without hasty
 // units, the terminal row alone when the turn is kept), each unit acting once a turn, the extra
-// turns and their cap, the counters and the turn-end order; a unit's own step taking its cell
-// entry; the player step's HP accumulator, regeneration and drain; the floor modifiers' countdown.
+// turns and their cap, the counters and the turn-end order; a hasty enemy's turn steps of a round;
+// a unit's own step taking its cell entry; the player step's HP accumulator, regeneration and
+// drain; the floor modifiers' countdown.
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
@@ -55,6 +56,7 @@ constexpr int32_t foe = 0x11000001;
 constexpr int32_t restless = 0x11000002; // byte 69 bit 6: takes extra turns
 constexpr int32_t talker = 0x11000003;   // has last words
 constexpr int32_t again = 0x24000070;    // kind 127: acts again after a matching action
+constexpr int32_t hasty = 0x11000004;    // a kind-27 passive of its own: hasty
 
 // What the decider was asked: {unit serial, operation, mode}.
 struct asked_t {
@@ -76,10 +78,10 @@ protected:
         info::unitinf_t talker_record = unit_record(talker);
         talker_record.unit_flags |= 0x20;
         write_table<info::unitinf_t>(L"btUnit", {hero_record, unit_record(friend_id, 1), unit_record(foe),
-                                                 restless_record, talker_record});
+                                                 restless_record, talker_record, unit_record(hasty)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         // Acts again after action 0x22000200 aimed at the other side.
-        write_table<info::passiveinf_t>(L"btPassive", {passive(again, 127, 0x02, 0x22000200)});
+        write_table<info::passiveinf_t>(L"btPassive", {passive(again, 127, 0x02, 0x22000200), passive(hasty, 27, 0)});
         write_config({{3, 100}, {4, 100}}); // the party's satiety goes up to 100
         begin();
         player = place(make_player(hero));
@@ -325,7 +327,8 @@ TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
     decide_with(-1);
     turn();
     EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
-    EXPECT_EQ(get_ai(*enemy).gave_up_marks[0], 1);
+    EXPECT_TRUE(get_ai(*enemy).stepped);
+    EXPECT_TRUE(get_ai(*enemy).moved_this_turn);
     // Nothing answered: the unit may be asked on each row of its side, but the turn still ends.
     asked.clear();
     decide_with(0);
@@ -1374,4 +1377,67 @@ TEST_F(TurnPassives, AFadingActorPopsNoStepNumbers)
         EXPECT_EQ(pops, fades ? 0u : 1u);
     }
     battle_->view_hooks = {};
+}
+
+// A hasty enemy takes two turn steps a round: its side's, when the round starts the enemies'
+// turn steps, and the hasty enemies' own after them. One that comes during the enemies' phase
+// came after its side's turn steps and takes the hasty one alone, whether it comes with its
+// controller made or not (the battle makes a spawned unit without one, and a phase's walk that
+// needs it makes it then), and both from the next round on; so does one in a second turn of the
+// round (a hasty player's), since only a round's start starts its side's turn steps again.
+TEST_F(TurnFlow, AHastyEnemyTakesItsSidesTurnStepOnlyWhenItWasThereAtTheRoundsStart)
+{
+    // Units the battle makes take serials after the test's own.
+    battle_->serial_counter = 0x100;
+    enum class comes { at_the_start, made_before, spawned, spawned_made, second_turn };
+    struct row_t {
+        const char* name;
+        comes how;
+        int32_t steps;
+    };
+    for (const row_t& r : {row_t{"in the battle when the round starts", comes::at_the_start, 2},
+                           row_t{"with its controller made before the turn", comes::made_before, 2},
+                           row_t{"spawned during the enemies' phase", comes::spawned, 1},
+                           row_t{"spawned with its controller made", comes::spawned_made, 1},
+                           row_t{"in a second turn of the round", comes::second_turn, 1}}) {
+        SCOPED_TRACE(r.name);
+        for (const auto& [serial, u] : std::map<uint32_t, std::shared_ptr<unit::unit_t>>(battle_->units))
+            if (u && !u->is_player())
+                battle_->remove_unit(serial);
+        run_player_step(*battle_);
+        asked.clear();
+        std::shared_ptr<unit::unit_t> quick;
+        const bool spawned = r.how == comes::spawned || r.how == comes::spawned_made;
+        if (spawned) {
+            // The first enemy's decision brings the hasty one into the battle.
+            place(make_enemy(foe))->move_to(4, 0);
+            npc_decider() = [&](const npc_decision_t& d) {
+                asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+                if (!quick) {
+                    tovel::battle::system_t::spawn_request_t request;
+                    request.record = tovel::tables::btUnit.find(hasty);
+                    request.cell = {8, 0};
+                    request.no_actor = true;
+                    quick = battle_->spawn_unit(request);
+                    if (r.how == comes::spawned_made)
+                        get_ai(static_cast<unit::npc_unit_t&>(*quick));
+                }
+                return -1;
+            };
+        } else {
+            quick = place(make_enemy(hasty));
+            if (r.how == comes::made_before)
+                get_ai(*std::static_pointer_cast<unit::npc_unit_t>(quick));
+            decide_with(-1);
+        }
+        if (r.how == comes::second_turn)
+            turn();
+        const act::order_list_t orders = turn();
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(enemy_turn_steps(orders, *quick), r.steps);
+        EXPECT_EQ(times_asked()[uint32_t(quick->serial)], r.how == comes::second_turn ? 2 : 1)
+            << "asked once a turn: the hasty enemies' pass asks no unit that acted";
+        run_player_step(*battle_);
+        EXPECT_EQ(enemy_turn_steps(turn(), *quick), 2) << "the next round";
+    }
 }
