@@ -96,11 +96,13 @@ public:
     // Whether the last failed read is known to fail again: armed, and no change since.
     bool quiet() const { return armed_ && !g_custom_keys_changed.load(std::memory_order_acquire); }
 
-    // Arms a fresh notice before a read; when any step fails the watch stays off and every ask
-    // reads, as without it.
+    // Arms a fresh notice before a read. When a step fails the watch stays off for the run and
+    // every ask reads, as without it (arming again at each ask would cost more than the read).
     void arm()
     {
         drop();
+        if (unavailable_)
+            return;
         g_custom_keys_changed.store(false, std::memory_order_relaxed);
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         key_ = open_watched_key();
@@ -109,8 +111,10 @@ public:
                                          TRUE) == ERROR_SUCCESS &&
                  RegisterWaitForSingleObject(&wait_, event_, note_custom_key_change, nullptr, INFINITE,
                                              WT_EXECUTEONLYONCE);
-        if (!armed_)
+        if (!armed_) {
             drop();
+            unavailable_ = true;
+        }
     }
 
     void drop()
@@ -160,6 +164,7 @@ private:
     }
 
     bool armed_ = false;
+    bool unavailable_ = false;
     HANDLE event_ = nullptr;
     HANDLE wait_ = nullptr;
     HKEY key_ = nullptr;
