@@ -535,13 +535,15 @@ BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);
 // One frame of the game on the first page of "trial" while it waits for the player: the shell's
 // frame step with the script process's step and draw (background, message window, frame, button
 // bar, text, enter cursor), presented. Its main thread's round trips to the Wine server a frame:
-// the message peek (as the baseline's), the missing custom key table's open (its rule reads it
-// again each frame until it is stored) and the pointer (GetCursorPos: four requests, and an X
+// the message peek (as the baseline's) and the pointer (GetCursorPos: four requests, and an X
 // pointer query when no mouse event has reached Wine for 0.1 s; three of the four are Wine's check
 // of its display list as that query maps the pointer, made whatever DPI awareness the program
-// declares); the active window is the game's own, known from its activation message, and is not
-// asked. The program carries the game's manifest (per-monitor DPI awareness), so its window runs
-// as the game's does.
+// declares; the script process's input step and the cursor's update in a window read it each
+// frame), with the reading modes' Ctrl test (GetAsyncKeyState) in some frames; the active window
+// is the game's own, known from its activation message, and the missing custom key table is read
+// again only after the registry's notice of a change under its key, so neither is asked. The
+// program carries the game's manifest (per-monitor DPI awareness), so its window runs as the
+// game's does.
 void BM_TrialMessageFrame(benchmark::State& state)
 {
     if (!open_trial_page()) {

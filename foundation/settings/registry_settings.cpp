@@ -75,6 +75,103 @@ int g_custom_key_frames = 0;
 bool g_custom_keys_missing_this_frame = false;
 static_assert(sizeof g_custom_keys == 48);
 
+// Something under the custom key table's key may have changed since the watch was armed: set by
+// the system's thread pool when the registry's notice comes, and by the store's own writes.
+std::atomic<bool> g_custom_keys_changed{false};
+
+VOID CALLBACK note_custom_key_change(PVOID, BOOLEAN) noexcept
+{
+    g_custom_keys_changed.store(true, std::memory_order_release);
+}
+
+// While no table is stored, a read fails again until something under the table's key changes, so
+// a read that failed arms a registry notice and the next one waits for it: the frame then reads a
+// flag instead of asking the registry. The notice is on the parent of the nearest key of the
+// table's path that exists, for the whole subtree, names and values: a notice on a key is not
+// given when that key itself is deleted, but its parent's is, so a section deleted and made again
+// with its table is seen as well. Game thread only; the thread pool's callback touches only the
+// flag. Nothing is released at exit (a wait unregistered while the process ends could hang).
+class CustomKeyWatch {
+public:
+    // Whether the last failed read is known to fail again: armed, and no change since.
+    bool quiet() const { return armed_ && !g_custom_keys_changed.load(std::memory_order_acquire); }
+
+    // Arms a fresh notice before a read. When a step fails the watch stays off for the run and
+    // every ask reads, as without it (arming again at each ask would cost more than the read).
+    void arm()
+    {
+        drop();
+        if (unavailable_)
+            return;
+        g_custom_keys_changed.store(false, std::memory_order_relaxed);
+        event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        key_ = open_watched_key();
+        armed_ = event_ && key_ &&
+                 RegNotifyChangeKeyValue(key_, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, event_,
+                                         TRUE) == ERROR_SUCCESS &&
+                 RegisterWaitForSingleObject(&wait_, event_, note_custom_key_change, nullptr, INFINITE,
+                                             WT_EXECUTEONLYONCE);
+        if (!armed_) {
+            drop();
+            unavailable_ = true;
+        }
+    }
+
+    void drop()
+    {
+        // The callback has ended before its key and event go, so a notice of the old key (its
+        // close signals it on Windows) never reaches the flag of the next.
+        if (wait_)
+            UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+        if (key_)
+            RegCloseKey(key_);
+        if (event_)
+            CloseHandle(event_);
+        wait_ = nullptr;
+        key_ = nullptr;
+        event_ = nullptr;
+        armed_ = false;
+    }
+
+private:
+    static HKEY open_watched_key()
+    {
+        KeyPath section(L"custom");
+        if (!section)
+            return nullptr;
+        std::wstring path = section.c_str();
+        // The nearest existing key of the path, then its parent (HKEY_CURRENT_USER itself when
+        // that key is a first-level one, or when nothing of the path exists).
+        for (;;) {
+            HKEY probe = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_NOTIFY, &probe) == ERROR_SUCCESS) {
+                RegCloseKey(probe);
+                break;
+            }
+            const std::size_t slash = path.rfind(L'\\');
+            if (slash == std::wstring::npos) {
+                path.clear();
+                break;
+            }
+            path.resize(slash);
+        }
+        const std::size_t slash = path.rfind(L'\\');
+        path.resize(slash == std::wstring::npos ? 0 : slash);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_NOTIFY, &key) != ERROR_SUCCESS)
+            return nullptr;
+        return key;
+    }
+
+    bool armed_ = false;
+    bool unavailable_ = false;
+    HANDLE event_ = nullptr;
+    HANDLE wait_ = nullptr;
+    HKEY key_ = nullptr;
+};
+
+CustomKeyWatch g_custom_key_watch;
+
 } // namespace
 
 bool RegSettingExists(const wchar_t* section, const wchar_t* name)
@@ -119,6 +216,8 @@ bool RegWriteSetting(const wchar_t* section, const wchar_t* name, std::uint32_t 
     }
     bool ok = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
     RegCloseKey(key);
+    // The game's own change is read at the next ask, without waiting for the registry's notice.
+    g_custom_keys_changed.store(true, std::memory_order_release);
     return ok;
 }
 
@@ -151,6 +250,7 @@ bool RegDeleteSetting(const wchar_t* section, const wchar_t* name)
     if (status != ERROR_SUCCESS) return false;
     status = RegDeleteValueW(key, name);
     RegCloseKey(key);
+    g_custom_keys_changed.store(true, std::memory_order_release);
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
@@ -178,11 +278,18 @@ std::int32_t GetCustomKey(int index)
     if (index < 0 || index >= kCustomKeyCount) return 0;
     if (!g_custom_keys_read) {
         if (g_custom_keys_missing_this_frame) return 0;
+        if (g_custom_key_watch.quiet()) {
+            g_custom_keys_missing_this_frame = g_custom_key_frames > 0;
+            return 0;
+        }
+        // Armed before the read, so a table stored after the read is noticed.
+        g_custom_key_watch.arm();
         std::int32_t table[kCustomKeyCount] = {};
         if (!RegReadSetting(L"custom", L"KeyCustom", table, sizeof table, nullptr)) {
             g_custom_keys_missing_this_frame = g_custom_key_frames > 0;
             return 0;
         }
+        g_custom_key_watch.drop();
         std::memcpy(g_custom_keys, table, sizeof table);
         g_custom_keys_read = true;
     }
@@ -194,6 +301,7 @@ void ResetCustomKeyTable()
     std::memset(g_custom_keys, 0, sizeof g_custom_keys);
     g_custom_keys_read = false;
     g_custom_keys_missing_this_frame = false;
+    g_custom_key_watch.drop();
 }
 
 CustomKeyFrame::CustomKeyFrame()
@@ -211,4 +319,6 @@ CustomKeyFrame::~CustomKeyFrame()
 void SetRegistryProductKeyForTests(const wchar_t* product_key)
 {
     g_test_product_key.store(product_key && *product_key ? product_key : nullptr);
+    // The table's key is another now.
+    g_custom_keys_changed.store(true, std::memory_order_release);
 }

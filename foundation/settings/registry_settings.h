@@ -40,12 +40,16 @@ std::int32_t GetCustomKey(int index);
 // Forgets the read custom key table, so the next GetCustomKey reads the registry again.
 void ResetCustomKeyTable();
 
-// While no table is stored, GetCustomKey asks the registry again at each call (a player or a tool
-// may store one while the game runs). A frame of the game asks once: while a CustomKeyFrame lives,
-// a read that found no table answers 0 to the frame's later calls without asking again, and the
-// next frame asks afresh, so a table stored while the game runs is read on the frame after. A
-// frame begun inside another (a modal loop run from a pass) asks afresh, and so does the outer
-// one after it.
+// While no table is stored, GetCustomKey asks the registry again (a player or a tool may store one
+// while the game runs), but only once something under the table's key has changed since the read
+// that failed: that read arms a registry notice, which the system's thread pool turns into a flag
+// the next call reads instead of asking. A write or delete through this store sets the flag
+// itself, so the game's own change is read at the next call; a table another program stores is
+// read at the first call after its notice has come. When no notice can be armed, every call asks.
+// A frame of the game asks once: while a CustomKeyFrame lives, a read that found no table answers
+// 0 to the frame's later calls without asking again, and the next frame asks afresh, so a table
+// stored while the game runs is read on a later frame, not halfway through one. A frame begun
+// inside another (a modal loop run from a pass) asks afresh, and so does the outer one after it.
 class CustomKeyFrame {
 public:
     CustomKeyFrame();

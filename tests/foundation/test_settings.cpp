@@ -1,10 +1,13 @@
 #include "foundation/settings/registry_settings.h"
+#include "foundation/settings/registry_test_key.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -156,6 +159,119 @@ TEST(CustomKeys, AFrameAsksForAMissingTableOnceAndTheNextFrameAsksAgain)
     ASSERT_TRUE(RegWriteSetting(L"custom", L"KeyCustom", REG_BINARY, table, sizeof table));
     EXPECT_EQ(GetCustomKey(7), 207);
     RegDeleteSetting(L"custom", L"KeyCustom");
+    ResetCustomKeyTable();
+}
+
+// Another writer of the registry than the store: the change reaches the game only through the
+// registry's notice.
+constexpr const wchar_t* kWatchProduct = L"marovel_4_tests_custom_watch";
+const std::wstring kWatchKey = std::wstring(L"Software\\QuillaneWorks\\") + kWatchProduct;
+const std::wstring kWatchSection = kWatchKey + L"\\custom";
+
+void make_key(const std::wstring& path)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void store_value(const wchar_t* name, std::int32_t first)
+{
+    std::int32_t table[kCustomKeyCount];
+    for (int i = 0; i < kCustomKeyCount; ++i)
+        table[i] = first + i;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kWatchSection.c_str(), name, REG_BINARY, table, sizeof table),
+              ERROR_SUCCESS);
+}
+
+// reg.exe, a process of its own, makes the section with its table in one command (keys 0x41...).
+void store_table_with_reg_exe()
+{
+    std::wstring command = L"reg.exe add \"HKCU\\" + kWatchSection +
+                           L"\" /v KeyCustom /t REG_BINARY /f /d 4100000042000000430000004400000045000000"
+                           L"46000000470000004800000049000000"
+                           L"4A0000004B0000004C000000";
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+}
+
+// Asks as the game's frames ask until the table is read, for a few seconds at most: the notice
+// comes on the system's thread pool a moment after the change.
+std::int32_t ask_until_read(int index)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (const std::int32_t key = GetCustomKey(index))
+            return key;
+        Sleep(1);
+    }
+    return 0;
+}
+
+struct WatchCase {
+    const char* name;
+    std::function<void()> before;  // the registry as the game finds it (no table)
+    std::function<void()> change;  // what another writer does while the game runs
+    std::int32_t first;            // the table's entry 0 it stores
+};
+
+TEST(CustomKeys, ATableAnotherWriterStoresIsReadOnceTheRegistrySaysSomethingChanged)
+{
+    SetRegistryProductKeyForTests(kWatchProduct);
+    const WatchCase cases[] = {
+        {"nothing of the path exists; the key chain is made with the table",
+         [] {}, [] { store_value(L"KeyCustom", 300); }, 300},
+        {"the section exists; the table is written later",
+         [] { make_key(kWatchSection); }, [] { store_value(L"KeyCustom", 310); }, 310},
+        {"the product key exists; the section is made, then the table written",
+         [] { make_key(kWatchKey); },
+         [] {
+             make_key(kWatchSection);
+             for (int i = 0; i < 50; ++i) {  // the section's own notice, read and failed
+                 EXPECT_EQ(GetCustomKey(0), 0);
+                 Sleep(1);
+             }
+             store_value(L"KeyCustom", 320);
+         },
+         320},
+        {"the section holds other values; it is deleted and made again with the table",
+         [] { store_value(L"Other", 1); },
+         [] {
+             RegDeleteTreeW(HKEY_CURRENT_USER, kWatchSection.c_str());
+             RegDeleteKeyW(HKEY_CURRENT_USER, kWatchSection.c_str());
+             for (int i = 0; i < 50; ++i) {
+                 EXPECT_EQ(GetCustomKey(0), 0);
+                 Sleep(1);
+             }
+             store_table_with_reg_exe();
+         },
+         0x41},
+        {"nothing of the path exists; reg.exe makes the section with the table",
+         [] {}, [] { store_table_with_reg_exe(); }, 0x41},
+    };
+    for (const WatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kWatchKey.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, kWatchKey.c_str());
+        c.before();
+        ResetCustomKeyTable();
+        EXPECT_EQ(GetCustomKey(0), 0);
+        EXPECT_EQ(GetCustomKey(0), 0);
+        c.change();
+        EXPECT_EQ(ask_until_read(2), c.first + 2);
+        EXPECT_EQ(GetCustomKey(0), c.first);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kWatchKey.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, kWatchKey.c_str());
+    SetRegistryProductKeyForTests(nullptr);
     ResetCustomKeyTable();
 }
 

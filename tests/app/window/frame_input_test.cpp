@@ -1,9 +1,10 @@
 // The frame step asks the window system for the focus and the pointer once a frame, and the
-// registry for a custom key table that is not stored once a frame: every reader of one frame gets
-// the same answers, and a focus change, a move of the mouse or a table another program stores
-// while the game runs is seen on the next frame. A move the game makes of the pointer is read at
-// once. The system cursor is set when the game wants another than it set last, and again when
-// Windows asks the window for it (WM_SETCURSOR).
+// registry for a custom key table that is not stored at most once a frame: every reader of one
+// frame gets the same answers, a focus change or a move of the mouse made while a frame runs is
+// seen on the next frame, and a table another program stores while the game runs on the next
+// frame or, when the registry's notice of it comes late, the one after. A move the game makes of
+// the pointer is read at once. The system cursor is set when the game wants another than it set
+// last, and again when Windows asks the window for it (WM_SETCURSOR).
 #include "app/cursor.h"
 #include "app/frame_step.h"
 #include "app/main_window.h"
@@ -272,6 +273,7 @@ TEST_F(FrameInputTest, ACustomKeyTableAnotherProgramStoresWhileTheGameRunsIsRead
     for (int i = 0; i < kCustomKeyCount; ++i)
         table[i] = 0x41 + i;
     std::vector<std::int32_t> seen;
+    std::vector<std::int32_t> after[2];
     g_frames = {
         [&] { seen.push_back(GetCustomKey(0)); },
         [&] {
@@ -280,12 +282,22 @@ TEST_F(FrameInputTest, ACustomKeyTableAnotherProgramStoresWhileTheGameRunsIsRead
             seen.push_back(GetCustomKey(1));
         },
         [&] {
-            seen.push_back(GetCustomKey(1));
-            seen.push_back(GetCustomKey(6));
+            after[0].push_back(GetCustomKey(1));
+            after[0].push_back(GetCustomKey(6));
+        },
+        [&] {
+            after[1].push_back(GetCustomKey(1));
+            after[1].push_back(GetCustomKey(6));
         },
     };
     run_frames();
-    EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 0, 0, 0x42, 0x47}));
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 0, 0}));
+    // The registry's notice of the other program's change reaches the game on the system's thread
+    // pool, as a rule before that program has ended, so the next frame reads the table; the frame
+    // after it at the latest, and each frame sees it whole or not at all.
+    const std::vector<std::int32_t> read{0x42, 0x47}, none{0, 0};
+    EXPECT_EQ(after[1], read);
+    EXPECT_TRUE(after[0] == read || after[0] == none) << after[0][0] << " " << after[0][1];
     RegDeleteSetting(L"custom", L"KeyCustom");
     if (!section_existed)
         RegDeleteKeyW(HKEY_CURRENT_USER, kCustomSection);
