@@ -83,6 +83,13 @@
 // made again at each model's placement of the mesh): the frame products 807 a frame to 281, and
 // with the skinning queue read without a function's static guard, the game's own code on the main
 // thread 1,545,838 instructions a frame, from 1,608,758 (counted the same way).
+//
+// A field model's advance walks its mesh's frame tree only when the tree holds a skin to queue or
+// a subset's advance hook to call: none of the 354 models the field's loop advances has either
+// (the two skinned figures are advanced by their puppets), so their advances 88,674 instructions a
+// frame to 59,994, and the game's own code on the main thread 1,463,985, from 1,492,634 (counted
+// the same way). An advance with nothing to walk still places its mesh's root and updates its
+// transform (some 90 and 57 instructions).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -46,8 +46,39 @@ std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
 // A count of the entries made and taken out of container_data(): a model's memo of its
 // containers' entries holds while it is the count the memo was made at (an entry stays where it is
 // while others come and go, and a container freed and another made at its address go through
-// both).
+// both). So does a model's answer of whether its advance walks its mesh's frames: a subset's
+// advance hook, switches and faces are given by the preparation that makes its entry.
 std::uint32_t container_data_changes = 1;
+
+// The advance walks every subset with all of its switches let through.
+constexpr std::uint32_t kAdvancePassMask = 0xFFFFFFFFu;
+
+// Whether the advance's walk calls the subset's advance hook under the pass mask.
+bool AdvancesSubset(const FieldSubset& subset, std::uint32_t pass_mask)
+{
+    return !subset.ranges.empty() && subset.advanceHook != nullptr && (subset.flags & pass_mask) != 0;
+}
+
+// Whether the advance's walk of the subtree has anything to do: a skinned container to queue, or
+// a subset whose hook it calls.
+bool AdvanceFindsWork(D3DFrame* frame)
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            if (c->pSkinInfo != nullptr)
+                return true;
+            auto it = container_data().find(c);
+            if (it != container_data().end())
+                for (const FieldSubset& subset : it->second.subsets)
+                    if (AdvancesSubset(subset, kAdvancePassMask))
+                        return true;
+        }
+        if (AdvanceFindsWork(static_cast<D3DFrame*>(frame->pFrameFirstChild)))
+            return true;
+    }
+    return false;
+}
 
 // MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data), and a
 // count of the changes to that set: a model's answer of whether its mesh's buffer is one of them
@@ -451,7 +482,7 @@ void CModel::AdvanceFrame(D3DFrame* frame)
                 continue;
             bool placed = false;
             for (FieldSubset& subset : data->subsets) {
-                if (subset.ranges.empty() || subset.advanceHook == nullptr || (subset.flags & draw.passMask) == 0)
+                if (!AdvancesSubset(subset, draw.passMask))
                     continue;
                 if (!placed) {
                     D3DMesh::SetWorldTransform(c, frame);
@@ -480,9 +511,22 @@ void CModel::Advance(double seconds, void* user)
     mesh->PlaceRoot(sight_.placed, &framesKept_);
     FieldDrawState& draw = field_draw_state();
     draw.user = user;
-    draw.passMask = 0xFFFFFFFFu;
+    draw.passMask = kAdvancePassMask;
     draw.step = step * speed;
-    AdvanceFrame(mesh->root);
+    // Most of a field's models are scenery with neither a skin nor a hook: their walk would meet
+    // nothing to do in every frame of their lives.
+    if (AdvanceWalks())
+        AdvanceFrame(mesh->root);
+}
+
+bool CModel::AdvanceWalks() const
+{
+    if (advanceAnswer_.mesh != mesh || advanceAnswer_.changes != container_data_changes) {
+        advanceAnswer_.mesh = mesh;
+        advanceAnswer_.changes = container_data_changes;
+        advanceAnswer_.walks = mesh != nullptr && AdvanceFindsWork(mesh->root);
+    }
+    return advanceAnswer_.walks;
 }
 
 SightFog SightFogOfDevice()

@@ -157,6 +157,9 @@ private:
     HRESULT DrawFrameTree(D3DFrame* frame);
     HRESULT CollectFrame(D3DFrame* frame);
     void AdvanceFrame(D3DFrame* frame);
+    // Whether the advance's walk of the mesh's frames has anything to do (a skinned container to
+    // queue, a subset's advance hook to call), as the mesh and its containers' field data stand.
+    bool AdvanceWalks() const;
     // The sight test but for the fog, of the model whose field data is `data` (fieldData()'s answer,
     // which the caller has just asked) under `view`: false, or true with the depth of the model's
     // nearest point.
@@ -191,6 +194,14 @@ private:
         std::size_t next = 0;
     };
     mutable ContainerMemo containers_;
+    // AdvanceWalks's last answer: for the mesh it was found for, while the field's container
+    // entries stood at their count of changes `changes` (0: none found yet).
+    struct AdvanceAnswer {
+        const D3DObject* mesh = nullptr;
+        std::uint32_t changes = 0;
+        bool walks = true;
+    };
+    mutable AdvanceAnswer advanceAnswer_;
 
     // The sight test's last answers: the placement and bounds they hold for, and for each of the
     // last few views asked (by the number the field gives a view's inputs) whether the model was

@@ -877,3 +877,153 @@ TEST_F(FieldDrawTest, EachDrawOfAModelPlacesItsFramesForWhatChangedSinceItsLast)
     }
     end_frame();
 }
+
+namespace {
+
+// What an advance hook met: its model and subset, the step it was given, and whether the device's
+// world transform was its container's frame matrix.
+struct AdvanceCall {
+    const CModel* model;
+    const FieldSubset* subset;
+    double seconds;
+    bool world_of_frame;
+};
+std::vector<AdvanceCall> g_advance_calls;
+int note_advance(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void*, double seconds)
+{
+    D3DXMATRIX world;
+    D3D_GetDevice()->GetTransform(D3DTS_WORLD, &world);
+    g_advance_calls.push_back(
+        {model, subset, seconds, container->pSkinInfo == nullptr && std::memcmp(&world, &frame->combined, sizeof world) == 0});
+    return 0;
+}
+
+// Every subset of the model steps with the advance: its hook notes each step.
+int step_every_subset(CModel*, D3DFrame*, D3DMesh*, FieldSubset* subset, void*)
+{
+    subset->flags = MATERIAL_TRANS;
+    subset->advanceHook = note_advance;
+    return 0;
+}
+
+// The subsets of the model's containers that have faces, in its walks' order.
+std::vector<const FieldSubset*> faced_subsets(const CModel& model)
+{
+    std::vector<const FieldSubset*> out;
+    auto walk = [&](auto&& self, const D3DFrame* frame) -> void {
+        for (; frame != nullptr; frame = static_cast<const D3DFrame*>(frame->pFrameSibling)) {
+            for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+                 c = static_cast<D3DMesh*>(c->pNextMeshContainer))
+                if (const FieldContainerData* data = GetFieldContainerData(c))
+                    for (const FieldSubset& subset : data->subsets)
+                        if (!subset.ranges.empty())
+                            out.push_back(&subset);
+            self(self, static_cast<const D3DFrame*>(frame->pFrameFirstChild));
+        }
+    };
+    walk(walk, model.mesh->root);
+    return out;
+}
+
+// The vertices of the model's skinned containers as they are drawn.
+std::vector<BYTE> skinned_vertices(const CModel& model)
+{
+    std::vector<BYTE> out;
+    std::vector<const D3DFrame*> frames{model.mesh->root};
+    while (!frames.empty()) {
+        const D3DFrame* frame = frames.back();
+        frames.pop_back();
+        if (frame == nullptr)
+            continue;
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            ID3DXMesh* mesh = c->MeshData.pMesh;
+            void* data = nullptr;
+            if (c->pSkinInfo != nullptr && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data))) {
+                const auto* bytes = static_cast<const BYTE*>(data);
+                out.insert(out.end(), bytes, bytes + std::size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex());
+                mesh->UnlockVertexBuffer();
+            }
+        }
+        frames.push_back(static_cast<const D3DFrame*>(frame->pFrameSibling));
+        frames.push_back(static_cast<const D3DFrame*>(frame->pFrameFirstChild));
+    }
+    return out;
+}
+
+} // namespace
+
+// The field's advance moves every animated model's clock, skins each skinned figure for its new
+// pose and calls each stepping subset's hook with the model's step under its container's world
+// transform, in the models' order; a model takes the steps its mesh has as its containers' field
+// data stands at each advance: a mesh it took over since its last advance and the field then
+// prepared with steps of its own steps at the next one, and so does a mesh loaded in place of one
+// without.
+TEST_F(FieldDrawTest, TheFieldsAdvanceTakesEachModelsStepsAsItsMeshHoldsThemAtThatAdvance)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel plain, stepping, adopting, reloaded, figure;
+    ASSERT_EQ(plain.Load(model_path.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    // A mesh of its own, prepared with steps (the plain model's has none).
+    ASSERT_EQ(stepping.Load(model_path.c_str(), nullptr, nullptr, 1, 0, step_every_subset), S_OK);
+    stepping.speed = 2.0;
+    ASSERT_EQ(reloaded.Load(model_path.c_str(), nullptr, nullptr, 1, 0, nullptr), S_OK);
+    const std::wstring character = marovel::test::source_path(L"tests/graphics/data/character.x");
+    ASSERT_EQ(figure.Load(character.c_str(), nullptr, nullptr, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(figure.mesh->SetAnimation(figure.mesh->FindAnimation("Wave"), 0), S_OK);
+    // Held before the field has prepared it: a mesh of the same file loaded after the plain
+    // model's, which the models' loads find first.
+    HRESULT hr = E_FAIL;
+    D3DObject* object = D3D_LoadObject(model_path.c_str(), 0, &hr);
+    ASSERT_NE(object, nullptr);
+    adopting.mesh = object;
+    object->AddRef();
+    for (CModel* model : {&plain, &stepping, &reloaded})
+        model->SetWorldMatrix(translation(0, 0, 20));
+    const std::vector<const FieldSubset*> stepping_subsets = faced_subsets(stepping);
+    ASSERT_FALSE(stepping_subsets.empty());
+
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+        std::vector<const CModel*> stepped; // each with every subset it has faces of, in turn
+    } steps[] = {
+        {"the first advance", [] {}, {&stepping}},
+        {"the next, nothing changed", [] {}, {&stepping}},
+        {"a model took over its mesh, which the field prepared with steps", [&] {
+             ASSERT_EQ(adopting.Adopt(object, nullptr, nullptr, step_every_subset), S_OK);
+             adopting.SetWorldMatrix(translation(0, 0, 20));
+         }, {&stepping, &adopting}},
+        {"a model loaded a mesh with steps in place of its own", [&] {
+             ASSERT_EQ(reloaded.Load(model_path.c_str(), nullptr, nullptr, 1, 0, step_every_subset), S_OK);
+         }, {&stepping, &adopting, &reloaded}},
+        {"a model let its mesh with steps go for one without", [&] {
+             ASSERT_EQ(stepping.Load(model_path.c_str(), nullptr, nullptr, 1, 0, nullptr), S_OK);
+         }, {&adopting, &reloaded}},
+    };
+    const double seconds = 0.25;
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const double before = plain.time;
+        const std::vector<BYTE> pose = skinned_vertices(figure);
+        ASSERT_FALSE(pose.empty()) << "the figure's skinned vertices";
+        g_advance_calls.clear();
+        CFieldMap::Advance(nullptr, seconds);
+        EXPECT_DOUBLE_EQ(plain.time, before + seconds) << "the clock of a model without steps";
+        EXPECT_TRUE(skinned_vertices(figure) != pose) << "the figure skinned for its new pose";
+        std::vector<AdvanceCall> expected;
+        for (const CModel* model : step.stepped)
+            for (const FieldSubset* subset : faced_subsets(*model))
+                expected.push_back({model, subset, seconds * model->speed, true});
+        ASSERT_EQ(g_advance_calls.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g_advance_calls[i].model, expected[i].model);
+            EXPECT_EQ(g_advance_calls[i].subset, expected[i].subset);
+            EXPECT_DOUBLE_EQ(g_advance_calls[i].seconds, expected[i].seconds);
+            EXPECT_TRUE(g_advance_calls[i].world_of_frame) << "the container's world transform before the hook";
+        }
+    }
+}
