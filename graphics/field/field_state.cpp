@@ -115,3 +115,28 @@ FieldTargetSizes ComputeFieldTargetSizes(UINT back_width, UINT back_height, int 
     sizes.scene_height = back_height;
     return sizes;
 }
+
+bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
+{
+    bool* known = nullptr;
+    DWORD* kept = nullptr;
+    if (held != nullptr && state == D3DRS_FOGENABLE) {
+        known = &held->enableKnown;
+        kept = &held->enable;
+    } else if (held != nullptr && state == D3DRS_FOGEND) {
+        known = &held->endKnown;
+        kept = &held->end;
+    }
+    if (known != nullptr && *known) {
+        *value = *kept;
+        return true;
+    }
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (device == nullptr || FAILED(device->GetRenderState(state, value)))
+        return false;
+    if (known != nullptr) {
+        *known = true;
+        *kept = *value;
+    }
+    return true;
+}
