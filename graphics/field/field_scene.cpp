@@ -124,7 +124,7 @@ bool layers_changed = true;
 // of the field's own routines (which keep a walk's record of the fog).
 struct KindModels {
     std::vector<CModel*> models;
-    std::vector<bool> ownDraws;
+    std::vector<std::uint8_t> ownDraws;
 };
 KindModels kind_models[32];
 
@@ -174,13 +174,13 @@ void DrawShownModels(int kind, int layer, std::uint32_t mask, void* context, Fie
     std::size_t next = 0;
     for (CModel* model : models) {
         // The kind's list keeps the order of the models' list.
-        const bool listed = next < asked.size() && asked[next] == model;
-        const bool own = listed && listing && kind_models[kind].ownDraws[next];
+        const std::size_t at = next;
+        const bool listed = at < asked.size() && asked[at] == model;
         if (listed)
             ++next;
         if (!(listed || model->drawHook != nullptr) || !(model->flags & MODEL_SHOWN))
             continue;
-        const bool lent = own && model->drawHook == nullptr;
+        const bool lent = listed && listing && model->drawHook == nullptr && kind_models[kind].ownDraws[at] != 0;
         s.fog = lent ? &fog : nullptr;
         model->DrawLayer(kind, layer, mask, context);
         s.fog = nullptr;

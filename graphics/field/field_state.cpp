@@ -116,7 +116,7 @@ FieldTargetSizes ComputeFieldTargetSizes(UINT back_width, UINT back_height, int 
     return sizes;
 }
 
-bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
+bool ReadFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
 {
     bool* known = nullptr;
     DWORD* kept = nullptr;
@@ -126,10 +126,6 @@ bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
     } else if (held != nullptr && state == D3DRS_FOGEND) {
         known = &held->endKnown;
         kept = &held->end;
-    }
-    if (known != nullptr && *known) {
-        *value = *kept;
-        return true;
     }
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (device == nullptr || FAILED(device->GetRenderState(state, value)))

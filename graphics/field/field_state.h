@@ -87,7 +87,20 @@ struct FieldHeldFog {
 };
 // FOGENABLE or FOGEND (the float's bits) as the device holds it: from `held` where it knows it,
 // else read from the device (into `held` when there is one). False when it cannot be read.
-bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value);
+bool ReadFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value);
+inline bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
+{
+    // Asked at every sight test of a walk: the known answer without a call.
+    if (held != nullptr && state == D3DRS_FOGENABLE && held->enableKnown) {
+        *value = held->enable;
+        return true;
+    }
+    if (held != nullptr && state == D3DRS_FOGEND && held->endKnown) {
+        *value = held->end;
+        return true;
+    }
+    return ReadFogState(held, state, value);
+}
 
 struct FieldSharedState {
     std::vector<CFieldMap*> maps; // construction order
