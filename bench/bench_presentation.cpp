@@ -20,8 +20,8 @@
 // same order (Wine's `+d3d9` trace of each side's timed frames).
 // What the game's side adds to the replayed calls is its own main-thread work (the core's advance,
 // the turn's rules, the draw walk, the figures' skinning arithmetic) and its reads of the device's
-// state (some 1,900 render-state reads a frame: the layer draw's sight tests reading the fog, the field
-// materials putting back their cull and z writes, the sprite bodies' state guards); the draws and
+// state (some 235 render-state reads a frame: the scene pass's own, the device-state guards' and
+// the sprite bodies', each field walk's first of the fog); the draws and
 // states are the same. The field models keep their sight answers for a placement and a view
 // whose inputs stand the same to the bit, so a steady frame's sight tests make no matrix product
 // (the game's own code on the main thread some 2.7 million instructions a frame, 3.2 million when
@@ -90,6 +90,13 @@
 // frame to 59,994, and the game's own code on the main thread 1,463,985, from 1,492,634 (counted
 // the same way). An advance with nothing to walk still places its mesh's root and updates its
 // transform (some 90 and 57 instructions).
+//
+// A walk over the field's models (a layer draw, a far-to-near draw) holds the fog its sight tests
+// and material draws met from model to model while only the field's own work runs between them,
+// and a far-to-near draw the diffuse colour source its material draws put back: `GetRenderState`
+// 1,149 a frame to 235 (the fog's 892 to 38), every other call the same (Wine's `+d3d9` trace);
+// the main thread 78,239,526 instructions a frame to 78,213,074, Wine's modules 57,634 fewer and
+// the game's own code 25,485 more for the walks' upkeep (counted as above).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -528,17 +528,26 @@ int AnimeFrameIndex(int n, double model_time, float cycle_time)
     return static_cast<int>(index);
 }
 
+bool DrawRoutineKeepsFog(FieldDrawRoutine routine)
+{
+    return routine == nullptr || routine == DrawFieldMaterial || routine == DrawFieldTrans || routine == DrawFieldClip;
+}
+
 int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset* subset, void*)
 {
-    // A far-to-near walk's record of the cull mode and depth writes, for this draw alone (a draw
-    // this one leads to sees none). An effect's pass or a commit of its changes may set any state,
-    // so the record is forgotten where this draw begins, commits or ends one.
+    // A far-to-near walk's record of the cull mode, depth writes and diffuse colour source, for
+    // this draw alone (a draw this one leads to sees none), and a walk's record of the fog. An
+    // effect's pass or a commit of its changes may set any state, so both are forgotten where
+    // this draw begins, commits or ends one.
     FieldSharedState& s = field_state();
     FieldHeldStates* held = std::exchange(s.held, nullptr);
-    auto forget_held = [&held] {
+    FieldHeldFog* const held_fog = s.fog;
+    auto forget_held = [&held, held_fog] {
         if (held != nullptr)
             *held = {};
         held = nullptr;
+        if (held_fog != nullptr)
+            *held_fog = {};
     };
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     SFieldMaterialExtend* m = subset->extension.get();
@@ -555,7 +564,7 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
     // The fog and the lighting are read only to be put back by a material that turns them off.
     DWORD fog = FALSE, lighting = FALSE;
     if (subset->flags & MATERIAL_FOG_DISABLE)
-        device->GetRenderState(D3DRS_FOGENABLE, &fog);
+        HeldFogState(held_fog, D3DRS_FOGENABLE, &fog);
     if (subset->flags & MATERIAL_LIGHT_DISABLE)
         device->GetRenderState(D3DRS_LIGHTING, &lighting);
     const bool fog_off = fog != FALSE;
@@ -665,7 +674,13 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
             const bool material_colour = technique < 0 && !m->normalMapName.empty();
             DWORD source = D3DMCS_COLOR1;
             if (material_colour) {
-                device->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &source);
+                // Put back as found, so a walk's record of it holds after the draw.
+                if (held != nullptr && held->diffuseSourceKnown) {
+                    source = held->diffuseSource;
+                } else if (SUCCEEDED(device->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &source)) && held != nullptr) {
+                    held->diffuseSourceKnown = true;
+                    held->diffuseSource = source;
+                }
                 device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
             }
             DrawFixedStages(device, container, *subset, texture, second, scrolls, reversed, mirrored, held);

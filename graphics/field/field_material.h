@@ -19,6 +19,10 @@ int DrawFieldClip(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubse
 int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context);
 int UpdateFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context,
                      double seconds);
+// Whether a subset drawn by `routine` (null: drawn by default) is drawn by the field's own work,
+// which leaves the fog as it found it: only the material draw touches it, and forgets a walk's
+// record of it (field_state().fog) where an effect's pass may set it.
+bool DrawRoutineKeepsFog(FieldDrawRoutine routine);
 
 // Whether the ray from origin along direction (any length ahead) meets the triangle.
 bool RayHitsTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& a,

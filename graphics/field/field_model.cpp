@@ -19,6 +19,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/field/field_scene.h"
+#include "graphics/field/field_state.h"
 #include "graphics/field/geometry.h"
 #include "graphics/field/material_extend.h"
 #include "graphics/mesh/d3d_object.h"
@@ -529,13 +530,11 @@ bool CModel::AdvanceWalks() const
     return advanceAnswer_.walks;
 }
 
-SightFog SightFogOfDevice()
+SightFog SightFogOfDevice(FieldHeldFog* held)
 {
     SightFog fog;
-    IDirect3DDevice9Ex* device = D3D_GetDevice();
     DWORD on = FALSE, end_bits = 0;
-    if (device != nullptr && SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &on)) && on &&
-        SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
+    if (HeldFogState(held, D3DRS_FOGENABLE, &on) && on && HeldFogState(held, D3DRS_FOGEND, &end_bits)) {
         fog.on = true;
         std::memcpy(&fog.end, &end_bits, sizeof fog.end);
     }
@@ -751,15 +750,16 @@ bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView
 
 bool CModel::IsVisible() const
 {
-    // The fog is the device's state at the test (a pass may draw with it off). Its two reads come
-    // last, for a model the planes and the screen leave in sight: a layer draw tests every model
-    // once for each blend kind and layer it draws, and a third of those tests find it off the
-    // screen.
+    // The fog is the device's state at the test (a pass may draw with it off). It is asked last,
+    // for a model the planes and the screen leave in sight: a layer draw tests every model once
+    // for each blend kind and layer it draws, and a third of those tests find it off the screen.
+    // The layer draw's record holds it from test to test while nothing else can set it.
     const MeshFieldData* data = fieldData();
     if (data == nullptr)
         return false;
     float nearest = 0.0f;
-    return InSightOfPlanesAndScreen(data, CurrentSightView(), &nearest) && !BeyondFog(SightFogOfDevice(), nearest);
+    return InSightOfPlanesAndScreen(data, CurrentSightView(), &nearest) &&
+           !BeyondFog(SightFogOfDevice(field_state().fog), nearest);
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)

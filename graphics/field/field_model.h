@@ -82,12 +82,14 @@ struct FieldContainerData {
 FieldContainerData* GetFieldContainerData(D3DMesh* container);
 
 // The fog as a sight test meets it: whether it is on and where it ends (a model wholly past its
-// end is out of sight). SightFogOfDevice reads both from the device as they stand.
+// end is out of sight). SightFogOfDevice gives both as the device holds them: from the walk's
+// record `held` where it knows them, the rest read from the device into it (null: both read).
 struct SightFog {
     bool on = false;
     float end = 0.0f;
 };
-SightFog SightFogOfDevice();
+struct FieldHeldFog;
+SightFog SightFogOfDevice(FieldHeldFog* held);
 
 // The view as a sight test meets it: the application's camera (its eye and aim, the near and far
 // planes), projection, viewport and back buffer size as they stand now, or null without an
@@ -131,7 +133,8 @@ public:
     void Advance(double seconds, void* user);
     // In sight: before the near plane and the far one, on the screen (with a margin of the model's
     // radius) and, with the fog on, nearer than its end. It reads the view and, only for a model
-    // the planes and the screen leave in sight, the fog from the device as they stand.
+    // the planes and the screen leave in sight, the fog as they stand (the fog from the record of
+    // the walk that asks, field_state().fog, where it has one).
     bool IsVisible() const;
     // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest).
     HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user);

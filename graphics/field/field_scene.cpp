@@ -3,6 +3,7 @@
 #include "graphics/field/field_scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
@@ -25,15 +26,17 @@ void WaitForSkinning()
         D3D_SyncSkinningQueue();
 }
 
-void DrawSortedItems(FieldDrawList& list)
+// Draws a far-to-near list; `fog` is the walk's record of the fog, which it lends to the field's
+// own draw routines and forgets where anything else runs.
+void DrawSortedItems(FieldDrawList& list, FieldHeldFog& fog)
 {
     const FieldDrawState& draw = field_draw_state();
     FieldSharedState& s = field_state();
-    // What the material draws of this walk leave the cull mode and depth writes at. Between two
-    // of them the walk places frames (world transforms and frame products) and may draw a subset
-    // by default (material, texture, the draw): none sets either state. Anything else forgets it:
-    // a draw hook, a draw routine other than the plain material's, and the material draw itself
-    // when it begins an effect's pass (a pass may set any state).
+    // What the material draws of this walk leave the cull mode, depth writes and diffuse colour
+    // source at. Between two of them the walk places frames (world transforms and frame products)
+    // and may draw a subset by default (material, texture, the draw): none sets any of them.
+    // Anything else forgets it: a draw hook, a draw routine other than the plain material's, and
+    // the material draw itself when it begins an effect's pass (a pass may set any state).
     FieldHeldStates held;
     CModel* last_model = nullptr;
     D3DFrame* last_frame = nullptr;
@@ -54,6 +57,7 @@ void DrawSortedItems(FieldDrawList& list)
         FieldSubset& subset = *item.subset;
         if (item.model->drawHook != nullptr) {
             held = {};
+            fog = {};
             if (item.model->drawHook(item.model, 1, subset.blend, subset.layer, subset.flags, draw.user,
                                      item.model->drawHookData) != 0)
                 continue;
@@ -61,17 +65,28 @@ void DrawSortedItems(FieldDrawList& list)
         bool drawn = false;
         if (subset.drawRoutine == DrawFieldMaterial) {
             s.held = &held;
+            s.fog = &fog;
             drawn = DrawFieldMaterial(item.model, item.frame, item.container, &subset, draw.user) != 0;
             s.held = nullptr;
+            s.fog = nullptr;
         } else if (subset.drawRoutine != nullptr) {
             held = {};
+            const bool keeps_fog = DrawRoutineKeepsFog(subset.drawRoutine);
+            if (keeps_fog)
+                s.fog = &fog;
+            else
+                fog = {};
             drawn = subset.drawRoutine(item.model, item.frame, item.container, &subset, draw.user) != 0;
+            s.fog = nullptr;
+            if (!keeps_fog)
+                fog = {};
         }
         HRESULT hr = S_OK;
         if (!drawn)
             hr = DrawSubsetDefault(item.container, subset);
         if (item.model->drawHook != nullptr) {
             held = {};
+            fog = {};
             item.model->drawHook(item.model, 0, subset.blend, subset.layer, subset.flags, draw.user,
                                  item.model->drawHookData);
         }
@@ -105,31 +120,72 @@ bool layers_changed = true;
 // For each blend kind, as the table was last built: the models a pass of that kind has to ask, in
 // the list's order. It leaves out a model whose field data holds no subset of the kind, which a
 // pass of it passes over unasked (but for its draw hook). It holds while the table does; passes
-// ask every model while it may not.
-std::vector<CModel*> kind_models[32];
+// ask every model while it may not. Beside each model, whether every subset of it is drawn by one
+// of the field's own routines (which keep a walk's record of the fog).
+struct KindModels {
+    std::vector<CModel*> models;
+    std::vector<std::uint8_t> ownDraws;
+};
+KindModels kind_models[32];
+
+// Whether a pass of `kind` at `layer` asks the kind's list (while the table holds) rather than
+// every model.
+bool AsksKindList(int kind, int layer)
+{
+    return !layers_changed && kind >= 0 && kind < 32 && layer >= 0;
+}
 
 // The models a pass of `kind` at `layer` asks: those of the kind's list while the table holds,
 // else every model.
 const std::vector<CModel*>& ModelsToAsk(int kind, int layer)
 {
-    return layers_changed || kind < 0 || kind >= 32 || layer < 0 ? field_models() : kind_models[kind];
+    return AsksKindList(kind, layer) ? kind_models[kind].models : field_models();
+}
+
+// Whether every subset of the model is drawn by one of the field's own routines (or by default).
+bool DrawnByOwnRoutines(CModel* model)
+{
+    bool own = true;
+    model->mesh->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* container, void* parameter) {
+            if (const FieldContainerData* data = GetFieldContainerData(container))
+                for (const FieldSubset& subset : data->subsets)
+                    if (!DrawRoutineKeepsFog(subset.drawRoutine)) {
+                        *static_cast<bool*>(parameter) = false;
+                        return 0;
+                    }
+            return 1;
+        },
+        &own);
+    return own;
 }
 
 // Every shown model draws (kind, layer): those the kind's list names, and those it leaves out
-// that have a draw hook (a hook may draw whatever its model holds).
-void DrawShownModels(int kind, int layer, std::uint32_t mask, void* context)
+// that have a draw hook (a hook may draw whatever its model holds). `fog` is the walk's record of
+// the fog: lent to a model whose draw runs only the field's own work (no hook, the field's own
+// routines), forgotten after any other.
+void DrawShownModels(int kind, int layer, std::uint32_t mask, void* context, FieldHeldFog& fog)
 {
+    FieldSharedState& s = field_state();
     // A copy: a draw may add a model to the list.
     const std::vector<CModel*> models(field_models());
+    const bool listing = AsksKindList(kind, layer);
     const std::vector<CModel*>& asked = ModelsToAsk(kind, layer);
     std::size_t next = 0;
     for (CModel* model : models) {
         // The kind's list keeps the order of the models' list.
-        const bool listed = next < asked.size() && asked[next] == model;
+        const std::size_t at = next;
+        const bool listed = at < asked.size() && asked[at] == model;
         if (listed)
             ++next;
-        if ((listed || model->drawHook != nullptr) && (model->flags & MODEL_SHOWN))
-            model->DrawLayer(kind, layer, mask, context);
+        if (!(listed || model->drawHook != nullptr) || !(model->flags & MODEL_SHOWN))
+            continue;
+        const bool lent = listed && listing && model->drawHook == nullptr && kind_models[kind].ownDraws[at] != 0;
+        s.fog = lent ? &fog : nullptr;
+        model->DrawLayer(kind, layer, mask, context);
+        s.fog = nullptr;
+        if (!lent || model->drawHook != nullptr)
+            fog = {};
     }
 }
 
@@ -149,23 +205,30 @@ int UpdateFieldLayers()
     layers_changed = false;
     int* table = field_state().layer_table;
     std::fill(table, table + 32, -1);
-    for (std::vector<CModel*>& models : kind_models)
-        models.clear();
+    for (KindModels& kind : kind_models) {
+        kind.models.clear();
+        kind.ownDraws.clear();
+    }
     int visited = 0;
     for (CModel* model : field_models()) {
         MeshFieldData* data = model->fieldData();
         if (model->mesh == nullptr || data == nullptr) {
             // Nothing of it in the table; each pass still asks it, as before.
-            for (std::vector<CModel*>& models : kind_models)
-                models.push_back(model);
+            for (KindModels& kind : kind_models) {
+                kind.models.push_back(model);
+                kind.ownDraws.push_back(false);
+            }
             continue;
         }
         std::fill(std::begin(data->highestLayer), std::end(data->highestLayer), -1);
         RebuildLayerTable(model->mesh->root, data->highestLayer);
+        const bool own = DrawnByOwnRoutines(model);
         for (int k = 0; k < 32; ++k) {
             table[k] = std::max(table[k], data->highestLayer[k]);
-            if (data->highestLayer[k] >= 0)
-                kind_models[k].push_back(model);
+            if (data->highestLayer[k] >= 0) {
+                kind_models[k].models.push_back(model);
+                kind_models[k].ownDraws.push_back(own);
+            }
         }
         visited += 32;
     }
@@ -180,13 +243,18 @@ int GetFieldLayerDepth(int kind)
 int DrawFieldLayer(int kind, int layer, std::uint32_t mask, void* context)
 {
     WaitForSkinning();
+    // The fog as this walk knows the device holds it, from layer to layer.
+    FieldHeldFog fog;
+    FieldSharedState& s = field_state();
+    FieldHeldFog* const outer = std::exchange(s.fog, nullptr);
     if (layer == FIELD_ANY_LAYER) {
         const int n = GetFieldLayerDepth(kind);
         for (int i = 0; i <= n; ++i)
-            DrawShownModels(kind, i, mask, context);
+            DrawShownModels(kind, i, mask, context, fog);
     } else {
-        DrawShownModels(kind, layer, mask, context);
+        DrawShownModels(kind, layer, mask, context, fog);
     }
+    s.fog = outer;
     return 0;
 }
 
@@ -198,13 +266,17 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
         device->GetTransform(D3DTS_VIEW, &list.view);
     else
         D3DXMatrixIdentity(&list.view);
+    // The fog as this walk knows the device holds it, from layer to layer.
+    FieldHeldFog held_fog;
+    FieldSharedState& s = field_state();
+    FieldHeldFog* const outer = std::exchange(s.fog, nullptr);
     auto one_layer = [&](int l) {
         FieldDrawState& draw = field_draw_state();
         list.items.clear();
         // The collection draws nothing and sets no fog, camera, projection or viewport (only the
         // world transform and the cull mode), so every model of it meets the fog and the view as
         // they stand here.
-        const SightFog fog = SightFogOfDevice();
+        const SightFog fog = SightFogOfDevice(&held_fog);
         const SightView* view = CurrentSightView();
         for (CModel* model : ModelsToAsk(kind, l)) {
             if (!(model->flags & MODEL_SHOWN))
@@ -220,7 +292,7 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
         draw.layer = l;
         draw.passMask = mask;
         draw.user = context;
-        DrawSortedItems(list);
+        DrawSortedItems(list, held_fog);
     };
     if (layer == FIELD_ANY_LAYER) {
         const int n = GetFieldLayerDepth(kind);
@@ -229,6 +301,7 @@ int DrawFieldLayerSorted(int kind, int layer, std::uint32_t mask, void* context)
     } else {
         one_layer(layer);
     }
+    s.fog = outer;
     return 0;
 }
 

@@ -19,7 +19,8 @@ class CFieldMap;
 // when it was current).
 int UpdateFieldLayers();
 // Says the table may no longer hold: a model joined or left the list, a model's mesh or field
-// block was made or let go, or a subset's blend kind or layer changed after its preparation.
+// block was made or let go, or a subset's blend kind, layer or draw routine changed after its
+// preparation (the table keeps, beside each model, whether the field's own routines draw it all).
 void FieldLayersChanged();
 // The table entry of a blend kind (-1: no model uses it).
 int GetFieldLayerDepth(int kind);

@@ -115,3 +115,24 @@ FieldTargetSizes ComputeFieldTargetSizes(UINT back_width, UINT back_height, int 
     sizes.scene_height = back_height;
     return sizes;
 }
+
+bool ReadFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
+{
+    bool* known = nullptr;
+    DWORD* kept = nullptr;
+    if (held != nullptr && state == D3DRS_FOGENABLE) {
+        known = &held->enableKnown;
+        kept = &held->enable;
+    } else if (held != nullptr && state == D3DRS_FOGEND) {
+        known = &held->endKnown;
+        kept = &held->end;
+    }
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (device == nullptr || FAILED(device->GetRenderState(state, value)))
+        return false;
+    if (known != nullptr) {
+        *known = true;
+        *kept = *value;
+    }
+    return true;
+}

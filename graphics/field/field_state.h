@@ -65,12 +65,42 @@ struct FieldTargetSizes {
 // at least 256; reflect, under and glare follow the reflect level and the reduction exponent.
 FieldTargetSizes ComputeFieldTargetSizes(UINT back_width, UINT back_height, int reflect_level, int field_reduce);
 
-// The cull mode and depth writes as a far-to-near draw knows the device holds them: what the
-// last material draw of its walk found and put back, with nothing but the walk's own work since.
+// The cull mode, depth writes and diffuse colour source as a far-to-near draw knows the device
+// holds them: what the last material draw of its walk found and put back, with nothing but the
+// walk's own work since.
 struct FieldHeldStates {
-    bool cullKnown = false, zWriteKnown = false;
-    DWORD cull = 0, zWrite = 0;
+    bool cullKnown = false, zWriteKnown = false, diffuseSourceKnown = false;
+    DWORD cull = 0, zWrite = 0, diffuseSource = 0;
 };
+
+// The fog (FOGENABLE and FOGEND) as a walk over the field's models knows the device holds it:
+// read where the first of its sight tests or material draws asks for it, and held while nothing
+// runs between them but the walk's own work: placing frames, default draws and the field's own
+// draw routines, of which only the material draw touches the fog, turning it off for a material
+// without fog and putting back what it found. A draw hook or another draw routine forgets it (the
+// walk does not lend the record to either), and so does the material draw where it begins,
+// commits or ends an effect's pass (a pass may set any state, and its end puts back what its
+// beginning found).
+struct FieldHeldFog {
+    bool enableKnown = false, endKnown = false;
+    DWORD enable = 0, end = 0;
+};
+// FOGENABLE or FOGEND (the float's bits) as the device holds it: from `held` where it knows it,
+// else read from the device (into `held` when there is one). False when it cannot be read.
+bool ReadFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value);
+inline bool HeldFogState(FieldHeldFog* held, D3DRENDERSTATETYPE state, DWORD* value)
+{
+    // Asked at every sight test of a walk: the known answer without a call.
+    if (held != nullptr && state == D3DRS_FOGENABLE && held->enableKnown) {
+        *value = held->enable;
+        return true;
+    }
+    if (held != nullptr && state == D3DRS_FOGEND && held->endKnown) {
+        *value = held->end;
+        return true;
+    }
+    return ReadFogState(held, state, value);
+}
 
 struct FieldSharedState {
     std::vector<CFieldMap*> maps; // construction order
@@ -96,6 +126,10 @@ struct FieldSharedState {
     // Set by the far-to-near draw for the one material draw it calls next (DrawFieldMaterial
     // takes it up and clears it at once; null for any other caller).
     FieldHeldStates* held = nullptr;
+    // Set by a walk over the models (a layer draw or a far-to-near draw) while only its own work
+    // runs: the sight tests and material draws of that work take the fog from it (null: each
+    // reads the device).
+    FieldHeldFog* fog = nullptr;
 };
 FieldSharedState& field_state();
 // Zeroes flags, callback, slots, effect, shadow map and water plane (releases nothing).

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -28,6 +29,9 @@ public:
     std::map<std::string, float> floats;
     int open = 0;                            // Begin minus End
     int passes = 0;                          // BeginPass minus EndPass
+    // Called at "BeginPass", "CommitChanges" and "End" with the call's name: what a pass, a commit
+    // of its changes or the end's putting back of what the beginning found may set on the device.
+    std::function<void(const char* call)> on_call;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
     {
@@ -64,6 +68,8 @@ public:
     HRESULT STDMETHODCALLTYPE BeginPass(UINT) override
     {
         ++passes;
+        if (on_call)
+            on_call("BeginPass");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EndPass() override
@@ -74,9 +80,16 @@ public:
     HRESULT STDMETHODCALLTYPE End() override
     {
         --open;
+        if (on_call)
+            on_call("End");
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CommitChanges() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CommitChanges() override
+    {
+        if (on_call)
+            on_call("CommitChanges");
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override
     {
         textures[parameter] = texture;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "graphics/field/field_map.h"
+#include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/field_scene.h"
 #include "graphics/field/field_setting.h"
+#include "graphics/field/field_state.h"
 #include "graphics/field/material_extend.h"
 #include "graphics/mesh/d3d_object.h"
 #include "tests/graphics/window/graphics_fixture.h"
@@ -429,6 +431,142 @@ TEST_F(FieldDrawTest, BothLayerDrawsLeaveOutAModelPastTheFogsEnd)
         EXPECT_EQ(g_drawn_models, in_order) << "drawn in the models' order";
     }
     device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    end_frame();
+}
+
+namespace {
+
+// Every subset in every pass as the "copy" kind, each on the layer of its material's number (the
+// panels: layers 0 to 2).
+int draw_layered_by_material(CModel*, D3DFrame*, D3DMesh*, FieldSubset* subset, void*)
+{
+    subset->flags = 0xFFFFFFFFu;
+    subset->blend = 1;
+    subset->layer = subset->material;
+    return 0;
+}
+
+void set_fog(bool on, float end)
+{
+    DWORD bits = 0;
+    std::memcpy(&bits, &end, sizeof bits);
+    D3D_GetDevice()->SetRenderState(D3DRS_FOGEND, bits);
+    D3D_GetDevice()->SetRenderState(D3DRS_FOGENABLE, on ? TRUE : FALSE);
+}
+
+// Turns the fog on with its end between the near models and the far one.
+void fog_between()
+{
+    set_fog(true, 30.0f);
+}
+
+int fog_between_after_drawing(CModel*, int active, int, int, std::uint32_t, void*, void*)
+{
+    if (active == 0)
+        fog_between();
+    return 0;
+}
+
+int fog_between_and_draw(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
+{
+    fog_between();
+    return 0;
+}
+
+} // namespace
+
+// A walk over the field's models holds the fog from one sight test to the next while only the
+// field's own work runs between them, so each test must still meet the fog as the device holds
+// it: after a draw hook or a draw routine of another's that set it, and after a material that
+// turns it off for its own draw and puts it back. Three models in the list's order: the first
+// and second near (z 5, the second of another file, whose subsets its case draws), the third far
+// (z 50, a copy of the first's mesh); the fog ends at 30, between them, from where its case says.
+TEST_F(FieldDrawTest, EachModelOfAWalkMeetsTheFogTheDrawsBeforeItLeft)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    const std::wstring other_path = folder + L"\\three_materials_other.x";
+    std::filesystem::copy_file(std::filesystem::path(model_path), std::filesystem::path(other_path),
+                               std::filesystem::copy_options::overwrite_existing);
+    CModel first, second, far_model;
+    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
+    ASSERT_EQ(second.Load(other_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
+    ASSERT_EQ(far_model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_layered_by_material), S_OK);
+    for (CModel* model : {&first, &second, &far_model})
+        model->flags = MODEL_SHOWN;
+    first.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
+    second.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
+    far_model.SetWorldMatrix(translation(0.0f, 0.0f, 50.0f));
+    // The second model's subsets (its file's own).
+    std::vector<FieldSubset*> second_subsets;
+    second.mesh->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* container, void* parameter) {
+            if (FieldContainerData* data = GetFieldContainerData(container))
+                for (FieldSubset& subset : data->subsets)
+                    if (!subset.ranges.empty())
+                        static_cast<std::vector<FieldSubset*>*>(parameter)->push_back(&subset);
+            return 1;
+        },
+        &second_subsets);
+    ASSERT_EQ(second_subsets.size(), 3u);
+    struct case_t {
+        const char* what;
+        bool fog_at_start;
+        std::function<void()> give; // what the second model's draw does
+        // Subset draws: the layer draw, then the far-to-near draw (the far model's three or
+        // none; its draw of each layer is collected before any of that layer is drawn).
+        unsigned layer_draws, sorted_draws;
+    } cases[] = {
+        {"nothing but default draws, without fog", false, [] {}, 9, 9},
+        {"nothing but default draws, the fog ending between", true, [] {}, 6, 6},
+        {"the second model's draw hook turns the fog on", false,
+         [&] { second.drawHook = fog_between_after_drawing; }, 6, 7},
+        {"a draw routine of the second model's turns the fog on", false,
+         [&] {
+             for (FieldSubset* subset : second_subsets)
+                 subset->drawRoutine = fog_between_and_draw;
+         },
+         6, 7},
+        {"the second model's materials turn the fog off for their draws", true,
+         [&] {
+             for (FieldSubset* subset : second_subsets) {
+                 subset->flags = MATERIAL_OPAQUE | MATERIAL_FOG_DISABLE;
+                 subset->extension = std::make_unique<SFieldMaterialExtend>();
+                 subset->drawRoutine = DrawFieldMaterial;
+             }
+         },
+         6, 6},
+    };
+    begin_frame();
+    camera(); // eye at z -5, near 1, far 100
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        second.drawHook = nullptr;
+        for (FieldSubset* subset : second_subsets) {
+            subset->flags = 0xFFFFFFFFu;
+            subset->drawRoutine = nullptr;
+            subset->extension.reset();
+        }
+        c.give();
+        // A subset's draw routine is its preparation's: the table is told when one changes.
+        FieldLayersChanged();
+        UpdateFieldLayers();
+        ASSERT_EQ(GetFieldLayerDepth(1), 2);
+        set_fog(c.fog_at_start, 30.0f);
+        D3D_TakeMeshDrawCount();
+        DrawFieldLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(D3D_TakeMeshDrawCount(), c.layer_draws) << "drawn in the models' order";
+        set_fog(c.fog_at_start, 30.0f);
+        DrawFieldLayerSorted(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(D3D_TakeMeshDrawCount(), c.sorted_draws) << "drawn far to near";
+        DWORD fog = 0;
+        device()->GetRenderState(D3DRS_FOGENABLE, &fog);
+        EXPECT_EQ(fog != FALSE, c.fog_at_start || c.layer_draws < 9) << "the fog as the draws left it";
+    }
+    second.drawHook = nullptr;
+    for (FieldSubset* subset : second_subsets)
+        subset->extension.reset();
+    set_fog(false, 30.0f);
     end_frame();
 }
 

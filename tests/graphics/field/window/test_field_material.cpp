@@ -827,3 +827,145 @@ TEST_F(FieldMaterialTest, AFarToNearDrawsMaterialsEachPutBackTheCullAndDepthWrit
     EXPECT_EQ(hooked.checked, 3);
     EXPECT_EQ(hooked.met, hooked.checked) << "each subset's draw put back what the hook set before it";
 }
+
+// A far-to-near draw's record of what its material draws met is forgotten where one of them begins
+// an effect's pass, which may set any state, and where it ends it (each is enough here): each draw
+// through the field effect puts back the cull mode its pass set, not what the draw before it met
+// (the recording effect's passes set a different one each time).
+TEST_F(FieldMaterialTest, AFarToNearDrawForgetsWhatItHeldWhereAMaterialBeginsOrEndsAnEffectsPass)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    RecordingEffect* recorder = record_field_effect();
+    ASSERT_NE(recorder, nullptr);
+    CFieldMap map;
+    // The normal map makes the frame take up the field effect; the plain panels draw through its
+    // default technique.
+    ASSERT_TRUE(load(map, "@material A @blend alpha @zwrite false\n@material B @blend alpha @zwrite false\n"
+                          "@material C @blend alpha @zwrite false @normalmap normal.bmp\n"));
+    draw(map);
+    ASSERT_NE(field_state().effect, nullptr) << "the frame took up the field effect";
+    UpdateFieldLayers();
+    ASSERT_GE(GetFieldLayerDepth(FIELD_BLEND_ALPHA), 0);
+    struct Pass {
+        DWORD set = 0, at_end = 0;
+    };
+    std::vector<Pass> passes;
+    recorder->on_call = [&passes](const char* call) {
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        if (std::strcmp(call, "BeginPass") == 0) {
+            const DWORD culls[] = {D3DCULL_CW, D3DCULL_CCW};
+            passes.push_back({culls[passes.size() % 2], 0});
+            device->SetRenderState(D3DRS_CULLMODE, passes.back().set);
+        } else if (std::strcmp(call, "End") == 0 && !passes.empty()) {
+            device->GetRenderState(D3DRS_CULLMODE, &passes.back().at_end);
+        }
+    };
+    begin_frame();
+    D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+    device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    DrawFieldLayerSorted(FIELD_BLEND_ALPHA, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+    end_frame();
+    recorder->on_call = nullptr;
+    ASSERT_EQ(passes.size(), 3u) << "each panel drawn through the effect";
+    for (std::size_t i = 0; i < passes.size(); ++i)
+        EXPECT_EQ(passes[i].at_end, passes[i].set) << "panel " << i << " put back the cull mode its pass set";
+}
+
+// In the shadow's depth round the shadow effect's pass is begun before the far-to-near draw, and a
+// material's commit of the effect's changes may set any state: the draw's record of the fog is
+// forgotten there, so a later material that turns the fog off for its draw meets the fog the
+// commit left (the recording effect's commits turn it off) and leaves it so.
+TEST_F(FieldMaterialTest, AFarToNearDrawForgetsTheFogItHeldWhereAMaterialCommitsAnEffectsChanges)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
+    CFieldShadowMap* shadow = CFieldShadowMap::Create(256, D3DFMT_A8R8G8B8);
+    ASSERT_NE(shadow, nullptr);
+    D3DEffect* loaded = D3D_FindEffect(CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"));
+    ASSERT_NE(loaded, nullptr);
+    auto* recorder = new RecordingEffect({"RenderShadowScene"});
+    loaded->effect.reset(recorder);
+    field_options().BumpEnable = 0;
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material A @blend copya @caster 1\n@material B @blend copya @caster 1 @fog_disable\n"));
+    UpdateFieldLayers();
+    ASSERT_GE(GetFieldLayerDepth(FIELD_BLEND_COPYA), 0);
+    int commits = 0;
+    recorder->on_call = [&commits](const char* call) {
+        if (std::strcmp(call, "CommitChanges") == 0) {
+            ++commits;
+            D3D_GetDevice()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        }
+    };
+    FieldSharedState& s = field_state();
+    CFieldShadowMap* const kept_shadow = std::exchange(s.shadow, shadow);
+    begin_frame();
+    D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+    // The fog on, ending past the panels.
+    const float fog_end = 90.0f;
+    DWORD end_bits = 0;
+    std::memcpy(&end_bits, &fog_end, sizeof end_bits);
+    device()->SetRenderState(D3DRS_FOGEND, end_bits);
+    device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    s.pass_flags |= FIELD_PASS_SHADOW_DEPTH;
+    DrawFieldLayerSorted(FIELD_BLEND_COPYA, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+    s.pass_flags &= ~FIELD_PASS_SHADOW_DEPTH;
+    DWORD fog = TRUE;
+    device()->GetRenderState(D3DRS_FOGENABLE, &fog);
+    end_frame();
+    recorder->on_call = nullptr;
+    s.shadow = kept_shadow;
+    delete shadow;
+    EXPECT_EQ(commits, 2) << "both panels drawn into the shadow";
+    EXPECT_EQ(fog, DWORD(FALSE)) << "the fog as the commits left it";
+}
+
+// A far-to-near draw keeps what its material draws find of the diffuse colour source: a
+// normal-mapped material drawn by the fixed stages takes its colour from the material and puts
+// the source back as it met it, whatever a draw hook set before each subset's draw.
+TEST_F(FieldMaterialTest, AFarToNearDrawsNormalMappedMaterialsEachPutBackTheDiffuseSourceTheyMet)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    // Bumps off: the normal-mapped materials draw by the fixed stages.
+    field_options().BumpEnable = 0;
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material A @blend alpha @normalmap normal.bmp\n@material B @blend alpha @normalmap normal.bmp\n"
+                          "@material C @blend alpha @normalmap normal.bmp\n"));
+    UpdateFieldLayers();
+    ASSERT_GE(GetFieldLayerDepth(FIELD_BLEND_ALPHA), 0);
+    struct Hooked {
+        int drawn = 0, met = 0;
+    } hooked;
+    map.model->drawHookData = &hooked;
+    map.model->drawHook = [](CModel*, int active, int, int, std::uint32_t, void*, void* data) {
+        auto& h = *static_cast<Hooked*>(data);
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        const DWORD sources[] = {D3DMCS_COLOR1, D3DMCS_COLOR2, D3DMCS_MATERIAL};
+        const DWORD source = sources[h.drawn % 3];
+        if (active != 0) {
+            device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, source);
+            return 0;
+        }
+        DWORD now = 0;
+        device->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &now);
+        if (now == source)
+            ++h.met;
+        ++h.drawn;
+        return 0;
+    };
+    begin_frame();
+    D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+    device()->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    DrawFieldLayerSorted(FIELD_BLEND_ALPHA, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+    end_frame();
+    map.model->drawHook = nullptr;
+    EXPECT_EQ(hooked.drawn, 3);
+    EXPECT_EQ(hooked.met, hooked.drawn) << "each subset's draw put back what the hook set before it";
+}
