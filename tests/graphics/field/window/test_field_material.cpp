@@ -94,6 +94,23 @@ protected:
         DeviceTest::TearDown();
     }
     // The field drawn into a begun frame, which the caller ends (after reading it back, if it will).
+    // A shadow map on a target every device takes as a render target (Wine's software device has
+    // no floating-point one), and its effect: the shadow effect's shaders need more than the test
+    // device compiles, so the map loads an empty effect under the shadow effect's name and a
+    // recording effect stands in inside it. The recorder (the map's effect owns it), or null when
+    // the map or its effect is missing; `map` is the map made.
+    RecordingEffect* recording_shadow_map(CFieldShadowMap*& map)
+    {
+        WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
+        map = CFieldShadowMap::Create(256, D3DFMT_A8R8G8B8);
+        D3DEffect* loaded = map ? D3D_FindEffect(CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap")) : nullptr;
+        if (!loaded)
+            return nullptr;
+        auto* recorder = new RecordingEffect({"RenderShadowScene"});
+        loaded->effect.reset(recorder);
+        return recorder;
+    }
+
     void render(CFieldMap& map)
     {
         begin_frame();
@@ -487,14 +504,8 @@ TEST_F(FieldMaterialTest, TheShadowDepthRoundDrawsAfterADeviceReset)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    // The shadow effect's shaders need more than the test device compiles: the map loads an
-    // empty effect under the shadow effect's name, and a recording effect stands in inside it.
-    WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
-    CFieldShadowMap* map = CFieldShadowMap::Create(256, D3DFMT_A8R8G8B8);
-    ASSERT_NE(map, nullptr);
-    D3DEffect* loaded = D3D_FindEffect(CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"));
-    ASSERT_NE(loaded, nullptr);
-    loaded->effect.reset(new RecordingEffect({"RenderShadowScene"}));
+    CFieldShadowMap* map = nullptr;
+    ASSERT_NE(recording_shadow_map(map), nullptr);
     // The depth surface bound by each round, with a reference of the test's own.
     IDirect3DSurface9* bound[2] = {};
     for (const bool reset : {false, true}) {
@@ -882,13 +893,9 @@ TEST_F(FieldMaterialTest, AFarToNearDrawForgetsTheFogItHeldWhereAMaterialCommits
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    WriteEmptyEffect(folder + L"\\shader\\ShadowMap.fxo");
-    CFieldShadowMap* shadow = CFieldShadowMap::Create(256, D3DFMT_A8R8G8B8);
-    ASSERT_NE(shadow, nullptr);
-    D3DEffect* loaded = D3D_FindEffect(CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"));
-    ASSERT_NE(loaded, nullptr);
-    auto* recorder = new RecordingEffect({"RenderShadowScene"});
-    loaded->effect.reset(recorder);
+    CFieldShadowMap* shadow = nullptr;
+    RecordingEffect* recorder = recording_shadow_map(shadow);
+    ASSERT_NE(recorder, nullptr);
     field_options().BumpEnable = 0;
     CFieldMap map;
     ASSERT_TRUE(load(map, "@material A @blend copya @caster 1\n@material B @blend copya @caster 1 @fog_disable\n"));
