@@ -8,6 +8,7 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/condition_records.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_quantities.h"
 #include "battle/logic/passive_visitors.h"
@@ -43,6 +44,14 @@ bool same_kind(const unit::unit_t& source, const unit::unit_t& target)
     if (source.friendly_side() & 2)
         return (target.friendly_side() & 2) != 0;
     return target.hostile_side() != 0;
+}
+
+// A unit's class for the reaction mark: the player, a companion, any other.
+int32_t unit_class(const unit::unit_t& unit)
+{
+    if (unit.is_player())
+        return 0;
+    return (unit.friendly_side() & 2) ? 1 : 2;
 }
 
 bool same_party_side(const unit::unit_t& a, const unit::unit_t& b)
@@ -269,6 +278,17 @@ give_result give_condition(action_t& effect, act::unit_t* subject, unit_snapshot
         }
         if (condition_byte(condition, 52) & 0x02)
             target.special_condition = 1;
+    }
+    // A computer unit's controller hears of two conditions the unit holds now and did not hold
+    // before the give: a doubled one starts its wait afresh, and a reaction mark given by a unit
+    // of its own class keeps it from its side's extra pass this turn.
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&t)) {
+        const bool fresh = !std::binary_search(r.before.begin(), r.before.end(), condition.id) &&
+                           t.has_passive_id(condition.id);
+        if (fresh && condition.id == cid::doubled)
+            get_ai(*npc).wait_counter = 0;
+        else if (fresh && condition.id == cid::reaction_mark && unit_class(*user.unit) == unit_class(t))
+            get_ai(*npc).extra_pass_blocked = true;
     }
     if (first_text.length() > 0)
         act::push_show_log_copy<4>(*effect.order, first_text);

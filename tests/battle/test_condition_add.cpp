@@ -4,6 +4,7 @@
 
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_add.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/rule_streams.h"
@@ -239,5 +240,55 @@ TEST_F(ConditionAdd, EquipmentWearLowersTheWornWeaponDownToTheFloor)
         EXPECT_EQ(tovel::data::bag().get().entries[0].level, c.lowered ? c.level - 1 : c.level) << c.level;
         EXPECT_TRUE(condition_ids(*player).empty()) << c.level; // nothing is registered
         EXPECT_EQ(a.order.suborders.size(), c.lowered ? 1u : 0u) << c.level;
+    }
+}
+
+// A computer unit's controller hears of a doubled condition and a reaction mark it holds now and
+// did not hold before the give: the doubled one starts its wait afresh, and the reaction mark,
+// given by a unit of the target's own class, keeps it from its side's extra pass.
+TEST_F(ConditionAdd, AComputerUnitsControllerHearsOfADoubledConditionAndAReactionMarkItNowHolds)
+{
+    write_tables({condition(0x24000008, 3, 3), condition(0x24000009, 3, 3), condition(0x24000003, 3, 3)});
+    struct case_t {
+        const char* name;
+        int32_t id;
+        int source;        // 0 the player, 1 a companion, 2 an enemy
+        bool held_before;  // the target carries the condition before the give
+        int32_t wait;      // the target controller's wait counter after
+        bool blocked;      // its extra pass blocked after
+    } cases[] = {
+        {"a doubled condition given afresh", 0x24000008, 0, false, 0, false},
+        {"a doubled condition it held before", 0x24000008, 0, true, 4, false},
+        {"a reaction mark from another enemy", 0x24000009, 2, false, 4, true},
+        {"a reaction mark from the player", 0x24000009, 0, false, 4, false},
+        {"a reaction mark from a companion", 0x24000009, 1, false, 4, false},
+        {"a reaction mark it held before", 0x24000009, 2, true, 4, false},
+        {"another condition", 0x24000003, 2, false, 4, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<tovel::battle::unit::unit_t> source;
+        if (c.source == 0)
+            source = make_player(hero);
+        else if (c.source == 1)
+            source = make_valet(hero);
+        else
+            source = make_enemy(foe);
+        auto target_unit = make_enemy(foe);
+        const info::conditioninf_t& given = *tovel::tables::btCondition.find(c.id);
+        if (c.held_before)
+            add_condition_to_unit(*source, *target_unit, given, 0, 3, 0);
+        ai_t& ai = get_ai(*target_unit);
+        ai.wait_counter = 4;
+        ai.extra_pass_blocked = false;
+        action_parts_t a(source);
+        const info::skillinf_t r = effect_record(0x22000001, 91);
+        effect_ptr e = make_action(a.order, a.user, &a.shared, a.context, r, nullptr);
+        auto target = make_unit_snapshot(target_unit);
+        const give_result g = give_condition(*e, nullptr, *target, given, 0, duration_unset, 0, false, {}, {});
+        EXPECT_TRUE(g.handled);
+        EXPECT_TRUE(target_unit->has_passive_id(c.id));
+        EXPECT_EQ(ai.wait_counter, c.wait);
+        EXPECT_EQ(ai.extra_pass_blocked, c.blocked);
     }
 }
