@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/self_run.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,46 +44,13 @@ TEST(Watchdog, CaseThatLeavesAProgramRunning)
 
 TEST(Watchdog, EndsAHungCaseWithItsName)
 {
-    wchar_t exe[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    SetEnvironmentVariableW(L"MAROVEL_TEST_CASE_LIMIT", L"1");
-    SetEnvironmentVariableW(L"MAROVEL_WATCHDOG_PROBE", L"1");
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=Watchdog.CaseThatNeverReturns";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = write_end;
-    si.hStdError = write_end;
-    PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessW(exe, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(L"MAROVEL_TEST_CASE_LIMIT", nullptr);
-    SetEnvironmentVariableW(L"MAROVEL_WATCHDOG_PROBE", nullptr);
-    CloseHandle(write_end);
-    ASSERT_TRUE(started);
-    std::string output;
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
-    CloseHandle(read_end);
-    // The pipe closes when the program ends; a loaded machine gets a wide margin.
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    if (waited != WAIT_OBJECT_0)
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    ASSERT_EQ(waited, WAIT_OBJECT_0);
-    EXPECT_EQ(code, 3u);
-    EXPECT_NE(output.find("watchdog: Watchdog.CaseThatNeverReturns has run for more than 1 s"), std::string::npos)
-        << output;
+    const harness_test::self_run_t run = harness_test::run_self(
+        L"Watchdog.CaseThatNeverReturns", {{L"MAROVEL_TEST_CASE_LIMIT", L"1"}, {L"MAROVEL_WATCHDOG_PROBE", L"1"}}, 60000);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.code, 3u);
+    EXPECT_NE(run.output.find("watchdog: Watchdog.CaseThatNeverReturns has run for more than 1 s"), std::string::npos)
+        << run.output;
 }
 
 }  // namespace

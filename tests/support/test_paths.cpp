@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace marovel::test {
@@ -107,9 +109,44 @@ static std::wstring scratch_root()
     return own && *own ? from_env("MAROVEL_TEST_SCRATCH") : from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch";
 }
 
+// The program's own folder below a scratch root, claimed for this run. Two runs of one program at
+// once (a test run by hand beside the whole suite in the same build) must not share it either:
+// each empties the other's folders as its cases start, and a case then reads a table the other
+// run is rewriting (the HUD's cases failed and crashed so). A run holds a lock on its folder's
+// lock file until it ends; a run beside it takes the next free folder ("NAME-run2", ...). When
+// every one is taken the run shares the first, as before.
+static std::wstring run_folder(const std::wstring& root)
+{
+    static std::mutex guard;
+    static std::map<std::wstring, std::wstring> claimed;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (auto it = claimed.find(root); it != claimed.end())
+        return it->second;
+    const std::wstring own = program_stem() + shard_suffix();
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    std::wstring folder = root + L"\\" + own;
+    for (int run = 1; run <= 16; ++run) {
+        const std::wstring name = run == 1 ? own : own + L"-run" + std::to_wstring(run);
+        const HANDLE lock = CreateFileW((root + L"\\" + name + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (lock == INVALID_HANDLE_VALUE)
+            continue;
+        OVERLAPPED at{};
+        if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            // The handle stays open: the lock goes with the run.
+            folder = root + L"\\" + name;
+            break;
+        }
+        CloseHandle(lock);
+    }
+    return claimed[root] = folder;
+}
+
 std::wstring scratch_folder(const std::wstring& name)
 {
-    std::filesystem::path folder = join(scratch_root() + L"\\" + program_stem() + shard_suffix() + L"\\", name);
+    std::filesystem::path folder = join(run_folder(scratch_root()) + L"\\", name);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);

@@ -24,7 +24,7 @@ std::wstring game_data_path(const std::wstring& data);
 HMODULE program_resources();
 // A fresh empty folder for one test's files, in a folder of the test program's own below the
 // build folder's "test-scratch" (or below MAROVEL_TEST_SCRATCH when set); removed on the next call
-// with the same name.
+// with the same name. A second run of the same program at once has folders of its own.
 std::wstring scratch_folder(const std::wstring& name);
 
 } // namespace marovel::test
