@@ -31,7 +31,9 @@ expect_error() {  # expected exit code, expected text in stderr, arguments...
   local code=$1 text=$2; shift 2
   valtool "$@" > "$work/out.txt" 2> "$work/err.txt"
   local rc=$?
-  [ $rc = "$code" ] || fail "valtool $* exited $rc, expected $code"
+  # A wrong status says what the run wrote on its error stream: the tool's own words, or Wine's
+  # and tools/wine-run.sh's when the program never ran.
+  [ $rc = "$code" ] || fail "valtool $* exited $rc, expected $code; its error stream: $(tr -d '\r' < "$work/err.txt")"
   grep -q "$text" "$work/err.txt" || fail "valtool $*: no '$text' in: $(cat "$work/err.txt")"
 }
 expect_error 1 "not valid JSON" encode "$(win "$data/bad.json")" "$(win "$work/bad.bin")"
