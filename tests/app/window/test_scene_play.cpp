@@ -199,7 +199,9 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     const unsigned long before_choice = marovel::test::menu_fronts();
     ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
     ASSERT_TRUE(marovel::test::wait_menu_after(before_choice)) << "the choice takes no keys";
-    send_key(VK_DOWN);
+    // One row down, read in one frame: a Down held over two frames of a loaded machine outlasted
+    // the key's repeat delay and lit the row below, the ruins.
+    marovel::test::tap_key(VK_DOWN);
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: chose 1")) << tail_of_log();
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: page 5 crossroads"); })) << tail_of_log();
     move_pointer(stage_point());
