@@ -536,12 +536,17 @@ BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);
 // frame step with the script process's step and draw (background, message window, frame, button
 // bar, text, enter cursor), presented. Its main thread's round trips to the Wine server a frame:
 // the message peek (as the baseline's) and the pointer (GetCursorPos: four requests, and an X
-// pointer query when no mouse event has reached Wine for 0.1 s; three of the four are Wine's check
-// of its display list as that query maps the pointer, made whatever DPI awareness the program
-// declares; the script process's input step and the cursor's update in a window read it each
-// frame), with the reading modes' Ctrl test (GetAsyncKeyState) in some frames; the active window
-// is the game's own, known from its activation message, and the missing custom key table is read
-// again only after the registry's notice of a change under its key, so neither is asked. The
+// pointer query when no mouse event has reached Wine for 0.1 s; `set_cursor`, then Wine's check
+// of its display list as that query maps the pointer, `get_process_winstation`,
+// `set_user_object_info` and `enum_key`, made whatever DPI awareness the program declares; the
+// frame's input record asks it once a frame, for the script process's input step and the cursor's
+// update in a window), with the reading modes' Ctrl test (GetAsyncKeyState, asked once a frame as
+// the pointer is; Wine answers a key that is up from its own cache for 50 ms, so its `get_key_state`
+// in some frames). The frame's other window calls (IsIconic, IsWindowVisible, ScreenToClient,
+// GetClientRect, GetWindowRect, PtInRect) make none: a probe that makes each between two marks of
+// the server's trace found all four requests in GetCursorPos alone. The active window is the
+// game's own, known from its activation message, and the missing custom key table is read again
+// only after the registry's notice of a change under its key, so neither is asked. The
 // program carries the game's manifest (per-monitor DPI awareness), so its window runs as the
 // game's does.
 void BM_TrialMessageFrame(benchmark::State& state)

@@ -13,6 +13,8 @@ struct FrameReadings {
     bool pointer_read = false;
     bool pointer_ok = false;
     POINT pointer{};
+    bool ctrl_read = false;
+    bool ctrl_down = false;
 };
 
 FrameReadings g_frame;
@@ -23,6 +25,7 @@ void forget_readings()
 {
     g_frame.window_read = false;
     g_frame.pointer_read = false;
+    g_frame.ctrl_read = false;
 }
 
 } // namespace
@@ -70,6 +73,18 @@ bool PointerOnScreen(std::int32_t& x, std::int32_t& y)
     x = g_frame.pointer.x;
     y = g_frame.pointer.y;
     return g_frame.pointer_ok;
+}
+
+bool CtrlKeyDown()
+{
+    if (g_frame.frames > 0 && g_frame.ctrl_read)
+        return g_frame.ctrl_down;
+    const bool down = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (g_frame.frames > 0) {
+        g_frame.ctrl_down = down;
+        g_frame.ctrl_read = true;
+    }
+    return down;
 }
 
 void NoteWindowActivation(void* window, unsigned message, std::uintptr_t wparam)

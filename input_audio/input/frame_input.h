@@ -1,8 +1,9 @@
-// What the window system says of the focus and the pointer, read once a frame: the window that
-// is active and the pointer's place on the screen. While a FrameInput lives (the frame step holds
-// one for its frame), each is asked of the system at its first read and every later read of the
-// frame gets that answer, as every reader of one frame must see the same focus and pointer; a
-// focus change or a move of the mouse made while the frame runs is seen on the next frame. A
+// What the window system says of the focus, the pointer and the Ctrl key, read once a frame: the
+// window that is active, the pointer's place on the screen and whether Ctrl is held. While a
+// FrameInput lives (the frame step holds one for its frame), each is asked of the system at its
+// first read and every later read of the frame gets that answer, as every reader of one frame must
+// see the same focus, pointer and keys; a focus change, a move of the mouse or a press or release
+// of Ctrl made while the frame runs is seen on the next frame. A
 // move the game makes of the pointer itself (MovePointer) is asked again at the next read. A frame
 // begun inside another (a modal loop run from a pass) asks afresh, and so does the outer one
 // after it. Outside a frame every read asks the system (but for the known active window below).
@@ -46,6 +47,8 @@ bool PointerOnScreen(Point& p)
     p.y = y;
     return ok;
 }
+// Whether the Ctrl key is held (GetAsyncKeyState, either Ctrl key), or the frame's reading of it.
+bool CtrlKeyDown();
 // What a message sent to a window of the game says of the focus: an activation makes the window
 // the known active one, its deactivation or its destruction forgets it.
 void NoteWindowActivation(void* window, unsigned message, std::uintptr_t wparam);

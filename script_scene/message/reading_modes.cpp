@@ -5,6 +5,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/device_tables.h"
+#include "input_audio/input/frame_input.h"
 #include "locale/language/localize_info.h"
 #include "script_scene/backlog/backlog.h"
 #include "script_scene/history/read_history.h"
@@ -102,7 +103,7 @@ double GetCharDrawTime()
 SkipInputs SkipInputs::Current()
 {
     SkipInputs in;
-    in.ctrl_down = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    in.ctrl_down = tovel::input::CtrlKeyDown();
     in.main_window_active = tovel::host::main_window_active();
     in.pause_inactive = scene_host::current().pause_inactive != 0;
     const int32_t key = GetCustomKey(6);

@@ -20,7 +20,8 @@ double CharDrawTimeOfSpeed(int32_t speed);
 // Seconds per grapheme at the player's TextSpeed and the current language's density.
 double GetCharDrawTime();
 
-// What IsSkipActive reads of the input and the window; Current() reads the real ones.
+// What IsSkipActive reads of the input and the window; Current() reads the real ones (the Ctrl key
+// and the focus as the frame read them, tovel::input::FrameInput).
 struct SkipInputs {
     bool ctrl_down = false;
     bool main_window_active = true;

@@ -1,7 +1,7 @@
-// The frame step asks the window system for the focus and the pointer once a frame, and the
-// registry for a custom key table that is not stored at most once a frame: every reader of one
-// frame gets the same answers, a focus change or a move of the mouse made while a frame runs is
-// seen on the next frame, and a table another program stores while the game runs on the next
+// The frame step asks the window system for the focus, the pointer and the Ctrl key once a frame,
+// and the registry for a custom key table that is not stored at most once a frame: every reader
+// of one frame gets the same answers, a focus change, a move of the mouse or a press of Ctrl made
+// while a frame runs is seen on the next frame, and a table another program stores while the game runs on the next
 // frame or, when the registry's notice of it comes late, the one after. A move the game makes of
 // the pointer is read at once. The system cursor is set when the game wants another than it set
 // last, and again when Windows asks the window for it (WM_SETCURSOR).
@@ -15,6 +15,9 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "input_audio/input/frame_input.h"
+#include "script_scene/message/reading_modes.h"
+#include "tests/support/key_input.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -225,6 +228,44 @@ TEST_F(FrameInputTest, AMouseMoveInsideAFrameIsSeenOnTheNextFrameAndTheGamesOwnM
     for (const POINT& p : seen)
         got.emplace_back(p.x, p.y);
     EXPECT_EQ(got, expected);
+}
+
+// The reading modes' skip test reads Ctrl through the frame: each reader of a frame (the skip flag
+// before and after the script's input, the text's reveal, the enter cursor's place) sees the key as
+// the frame first read it.
+TEST_F(FrameInputTest, ACtrlPressOrReleaseInsideAFrameIsSeenOnTheNextFrame)
+{
+    auto system_down = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; };
+    auto press = [&](bool down) {
+        marovel::test::key_event(VK_CONTROL, !down);
+        ASSERT_TRUE(marovel::test::wait_until([&] { return system_down() == down; }));
+    };
+    press(false);
+    std::vector<bool> seen;
+    auto read = [&] {
+        seen.push_back(tovel::input::CtrlKeyDown());
+        seen.push_back(SkipInputs::Current().ctrl_down);
+    };
+    g_frames = {
+        [&] {
+            read();
+            press(true);
+            read();
+        },
+        [&] {
+            read();
+            press(false);
+            read();
+        },
+        [&] { read(); },
+    };
+    run_frames();
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false, true, true, true, true, false, false}));
+    // Outside a frame every read asks.
+    press(true);
+    EXPECT_TRUE(tovel::input::CtrlKeyDown());
+    press(false);
+    EXPECT_FALSE(tovel::input::CtrlKeyDown());
 }
 
 // Stores the custom key table as another program would: reg.exe, a process of its own.
