@@ -6,11 +6,14 @@
 // switch; each side sets the texture 129 times and the vertex format once, and the game's side
 // sets besides the world transform, the viewport and the blend pair once a frame), and the main
 // thread's device work (d3d9, wined3d and their locks) is the same within 1,000 instructions a
-// frame. What the game's side runs over the baseline, some 37,000 instructions a frame of some
-// 10 million (0.4 %), is the title's own code: each item's pose and colours, the quads' vertices
-// and the items' layer order. A frame's wall is the main thread's 2.5 to 3 ms of CPU and then its present waiting for
-// the slowest of the driver's rasterizer threads, which take 11 to 13 ms of CPU a frame together
-// on either side; on a shared machine that wait follows the load, not the side. So the two sides'
+// frame. The title's own code runs some 20,500 instructions a frame of some 10 million, the
+// baseline's own some 22,600: an item at rest draws the quads it kept through a lean path (the
+// device, the pictures and the screen scale read once a pass) and the layer order is kept while
+// the item list holds; what it runs beside the draws is each item's check of its animations and
+// of its kept quads (an item whose animation runs makes its pose, colours and vertices again), where
+// the baseline makes every quad's vertices. A frame's wall
+// is the main thread's 2.5 to 3 ms of CPU and then its present waiting for the slowest of the
+// driver's rasterizer threads, which take 11 to 13 ms of CPU a frame together on either side; on a shared machine that wait follows the load, not the side. So the two sides'
 // repetitions run shuffled together (the runner's random interleaving, on unless the command line
 // says otherwise): timed one side's block after the other's, a rise of the load between the
 // blocks fell on one side alone and read as the game's.

@@ -1,6 +1,8 @@
 // The staff roll's process, its fonts and pictures on the device.
 #include "menus/title/staff_roll_process.h"
 
+#include "engine/graphic/device_link.h"
+#include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
@@ -118,10 +120,12 @@ StaffRollArea game_area()
     StaffRollArea area;
     const ui::host_t& host = ui::host();
     area.scale = float(host.render_scale);
-    area.left = host.visible_screen.left;
-    area.top = host.visible_screen.top;
-    area.right = host.visible_screen.right;
-    area.client_height = host.visible_screen.bottom - host.visible_screen.top;
+    // The roll is laid out in the letter box the game's picture fills, in back-buffer pixels.
+    const tovel::host::int_rect_t& box = tovel::host::record.game_area;
+    area.left = box.left;
+    area.top = box.top;
+    area.right = box.right;
+    area.client_height = tovel::host::record.screen_size.height;
     if (HWND window = D3D_GetMainWindow()) {
         RECT client{};
         if (GetClientRect(window, &client) && client.bottom > client.top)
@@ -224,7 +228,8 @@ void draw_roll(const StaffRoll& roll, double now, DeviceStaffHost& host, const S
 int CStaffProcess::Draw()
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
-    const RECT& game = ui::host().visible_screen;
+    const tovel::host::int_rect_t& box = tovel::host::record.game_area;
+    const RECT game{box.left, box.top, box.right, box.bottom};
     D3DCOLOR background = white ? 0xFF000000 : 0xFFFFFFFF;
     if (device) {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -236,7 +241,15 @@ int CStaffProcess::Draw()
         device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         SetModulateStage(device);
+        // The whole back buffer is cleared, the bars of a letter box too; the roll's background
+        // and fade fill the game area only.
+        int back_width = 0, back_height = 0;
+        tovel::graphic::back_buffer_size(back_width, back_height);
+        D3D_SetViewport(D3DVIEWPORT9{0, 0, DWORD(std::max(back_width, 0)), DWORD(std::max(back_height, 0)), 0.0f, 1.0f});
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        D3D_SetViewport(D3DVIEWPORT9{DWORD(std::max(box.left, 0)), DWORD(std::max(box.top, 0)),
+                                     DWORD(std::max(box.right - box.left, 1)), DWORD(std::max(box.bottom - box.top, 1)),
+                                     0.0f, 1.0f});
         fill(device, game, background);
     }
 

@@ -36,6 +36,13 @@ double shape(int id, double x)
     }
 }
 
+// Whether a record moves the look now: it runs (a record that has stopped never runs again) and
+// names the look.
+bool applies(const AnimationRecord& r, bool pressed_look)
+{
+    return r.duration != 0.0f && (r.looks & (pressed_look ? 2 : 1)) != 0;
+}
+
 }  // namespace
 
 float EaseCurve(int curve, double x)
@@ -74,11 +81,10 @@ void AdvanceAnimations(std::vector<AnimationRecord>& records, float step)
 AnimationPose EvaluateAnimations(const std::vector<AnimationRecord>& records, bool pressed_look)
 {
     AnimationPose pose;
-    int32_t look_bit = pressed_look ? 2 : 1;
     float rotation = 0.0f;
     for (size_t i = 0; i < records.size(); ++i) {
         const AnimationRecord& r = records[i];
-        if (r.duration == 0.0f || !(r.looks & look_bit))
+        if (!applies(r, pressed_look))
             continue;
         // The elapsed time is capped at one second before the division (not the quotient at 1).
         float elapsed = std::min(std::max(r.time - r.start, 0.0f), 1.0f);
@@ -119,6 +125,14 @@ AnimationPose EvaluateAnimations(const std::vector<AnimationRecord>& records, bo
     }
     pose.rotation = rotation != 0.0f ? rotation * kTwoPi : 0.0f;
     return pose;
+}
+
+bool AnimationsMove(const std::vector<AnimationRecord>& records, bool pressed_look)
+{
+    for (const AnimationRecord& r : records)
+        if (applies(r, pressed_look))
+            return true;
+    return false;
 }
 
 }  // namespace tovel::title

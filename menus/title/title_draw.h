@@ -29,9 +29,5 @@ inline constexpr int kTitleEffectGroup = 5;
 void DrawTitleItems();
 // The balloon over the hovered item (one at a time); closing it when there is none does nothing.
 void CloseTitleBalloon();
-void DrawTitleItem(const TitleItem& item, double hover_time, int look, int glow_alpha);
-// A quad from user memory; texture may be null (untextured), source null (the whole texture).
-void DrawTitleQuad(D3DTexture* texture, const FloatRect& destination, const IntRect* source, uint32_t colour,
-                   float scale_x, float scale_y, float rotation);
 
 }  // namespace tovel::title

@@ -96,5 +96,8 @@ struct AnimationPose {
     float colour[4] = {1, 1, 1, 1};  // red, green, blue, alpha multipliers
 };
 AnimationPose EvaluateAnimations(const std::vector<AnimationRecord>& records, bool pressed_look);
+// Whether any record moves the look now; while none does, the look's pose is the rest pose above,
+// and it stays so (a record that stops never runs again).
+bool AnimationsMove(const std::vector<AnimationRecord>& records, bool pressed_look);
 
 }  // namespace tovel::title

@@ -14,6 +14,7 @@ TitleScreenMap g_map;
 std::unique_ptr<TitleStateData> g_title;
 // The valued item last under the pointer, for the sound of coming onto one.
 int32_t g_last_valued = -1;
+uint64_t g_items_revision = 0;
 
 int name_state(const void*, int32_t index) { return TitleNameSeenState(index); }
 
@@ -88,6 +89,7 @@ TitleStateData* TitleState() { return g_title.get(); }
 TitleStateData& InitTitleState()
 {
     g_title = std::make_unique<TitleStateData>();
+    g_title->items_revision = ++g_items_revision;
     g_last_valued = -1;
     return *g_title;
 }
@@ -118,6 +120,7 @@ bool AddTitleItemsFromData(const uint8_t* definitions, size_t definitions_size, 
                 if (a.item_id == item->id)
                     item->animations.push_back(a);
             g_title->items.push_back(std::move(item));
+            g_title->items_revision = ++g_items_revision;
         }
     }
     return true;
@@ -144,6 +147,7 @@ void EndAddTitleItems()
     TitleStateData& t = *g_title;
     size_t kept = std::min(t.kept, t.items.size());
     t.items.erase(t.items.begin(), t.items.begin() + std::ptrdiff_t(kept));
+    t.items_revision = ++g_items_revision;
     t.kept = 0;
     std::vector<CCursor::Item> entries;
     for (const auto& item : t.items)

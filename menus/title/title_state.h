@@ -44,6 +44,30 @@ struct FloatRect {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A pre-transformed vertex of the title's quads: position, reciprocal w, ARGB colour, texel.
+struct TitleVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+// An item's quads in one look as its drawing built them, drawn again as they are while what they
+// are made of holds: no animation moves the look (a record that stops never runs again), and the
+// look, the screen scale and the picture's texture and size are those they were built with.
+// Written and read by the drawing alone.
+struct TitleItemQuads {
+    bool built = false;
+    int look = -1;
+    float scale = 0;
+    const D3DTexture* texture = nullptr;
+    bool textured = false;  // the texture had its device texture
+    uint32_t texture_width = 0, texture_height = 0;
+    bool shadow = false;    // the shadow strips are drawn
+    TitleVertex shadow_right[4]{}, shadow_bottom[4]{}, main[4]{};
+    FloatRect rect;         // where the pose put the item (the glow's and the balloon's place)
+    float blue = 1, alpha = 1;  // the pose's blue and alpha multipliers (the glow's)
+};
+
 struct TitleItem {
     int32_t id = 0;
     int textures[3] = {-1, -1, -1};  // per look, -1: none
@@ -59,6 +83,7 @@ struct TitleItem {
     int32_t balloon_index = -1;
     int32_t name_index = -1;
     std::vector<AnimationRecord> animations;
+    TitleItemQuads quads;  // its resting look's quads, kept by the drawing
 
     TitleItem() = default;
     TitleItem(const TitleItem&) = delete;
@@ -69,6 +94,9 @@ struct TitleItem {
 
 struct TitleStateData {
     std::vector<std::unique_ptr<TitleItem>> items;
+    // Changes whenever the item list does, counted over the run (a fresh state never repeats an
+    // earlier state's number), so that what is made of the list can be kept while it holds.
+    uint64_t items_revision = 0;
     size_t kept = 0;  // items at BeginAddTitleItem
     double hover_time = 0;
     int32_t hovered = -1, pressed = -1, drawn_pressed = -1, to_activate = -1, last_activated = -1;

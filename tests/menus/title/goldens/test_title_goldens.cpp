@@ -3,6 +3,7 @@
 // "Gallery" pressed; the gallery's first page with its seen entry hovered (glow and balloon) and
 // the next-page button pressed; the gallery's second page; the staff roll at three music times
 // and during its fade.
+#include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -23,6 +24,7 @@
 #include "ui/ui_host.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <windows.h>
 
 #include <filesystem>
@@ -60,6 +62,8 @@ protected:
         RegisterDataFolders(L"marovel_4_tests\\title_goldens");
         SetRegistryProductKeyForTests(L"marovel_4_tests_title_goldens");
         ui::host().visible_screen = RECT{0, 0, LONG(kWidth), LONG(kHeight)};
+        tovel::host::record.game_area = {0, 0, int32_t(kWidth), int32_t(kHeight)};
+        tovel::host::record.screen_size = {int32_t(kWidth), int32_t(kHeight)};
         ui::host().render_scale = 1.0;
         ui::host().balloon_time = 500;
         ResetProcessList();
@@ -216,4 +220,58 @@ TEST_F(TitleGoldens, StaffRollAtThreeMusicTimesAndDuringItsFade)
     marovel::test::expect_golden_picture(L"tests/menus/title/golden/staffroll_fade", ProcessFrame(), kWidth, kHeight);
     RunProcessPass(2.0);
     EXPECT_FALSE(StaffRollProcessExists());
+}
+
+// A screen of another shape and size than the logical one (1600 x 1000: scale 1.25, the letter
+// box 0, 50 to 1600, 950): the roll's background fills the box, the bars stay black, and the
+// roll's lines and pictures are placed across the box, as wide as the back buffer. The toolkit's
+// visible area at this scale (-160, -90 to 1440, 810) is centred on the logical screen instead.
+TEST_F(TitleGoldens, OnAScreenOfAnotherShapeTheStaffRollFillsItsLetterBox)
+{
+    constexpr UINT kWide = 1600, kTall = 1000;
+    D3DApplication* app = D3D_GetApplication();
+    D3DPRESENT_PARAMETERS p = app->present_params;
+    p.BackBufferWidth = kWide;
+    p.BackBufferHeight = kTall;
+    ASSERT_EQ(app->Reset(&p), S_OK);
+    ui::host().render_scale = 1.25;
+    ui::host().visible_screen = RECT{-160, -90, 1440, 810};
+    tovel::host::record.game_area = {0, 50, 1600, 950};
+    tovel::host::record.screen_size = {int32_t(kWide), int32_t(kTall)};
+
+    StaffRollSystem system;
+    system.music_time = [] { return g_music; };
+    system.async_key_state = [](int) -> short { return 0; };
+    SetStaffRollSystem(system);
+    g_music = 0;
+    ASSERT_TRUE(BeginStaffRoll("staffroll.dat", false));  // black on white
+    g_music = 7000;  // the cast scrolling
+    RunProcessPass(0.0);
+    marovel::test::pump_pending();
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    d->BeginScene();
+    GetTopProcess()->Draw();
+    d->EndScene();
+    const std::vector<uint32_t> image = marovel::test::read_back_buffer(kWide, kTall);
+    auto rgb = [&](UINT x, UINT y) { return image[size_t(y) * kWide + x] & 0xFFFFFF; };
+    EXPECT_EQ(rgb(800, 20), 0x000000u) << "the bar above the box";
+    EXPECT_EQ(rgb(800, 980), 0x000000u) << "the bar below the box";
+    EXPECT_EQ(rgb(5, 940), 0xFFFFFFu) << "the box's lower left corner";
+    EXPECT_EQ(rgb(1594, 940), 0xFFFFFFu) << "the box's lower right corner";
+    // What the roll drew over its background lies about the box's middle column.
+    UINT left = kWide, right = 0;
+    for (UINT y = 50; y < 950; ++y)
+        for (UINT x = 0; x < kWide; ++x)
+            if (rgb(x, y) != 0xFFFFFFu) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LT(left, right) << "the roll drew something";
+    EXPECT_NEAR((double(left) + double(right)) / 2.0, 800.0, 6.0) << "drawn from " << left << " to " << right;
+
+    ReleaseStaffRollProcess();
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    ASSERT_EQ(app->Reset(&p), S_OK);
 }

@@ -1,4 +1,9 @@
 // The title items on a real device: looks, shadow and dimming, read back from the back buffer.
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_host_link.h"
+#include "engine/host/host.h"
+#include "graphics/d3d_app.h"
 #include "graphics/effect_host.h"
 #include "graphics/texture.h"
 #include "menus/title/title_draw.h"
@@ -119,6 +124,7 @@ protected:
         if (!ready_)
             GTEST_SKIP() << "no device";
         ui::host().visible_screen = RECT{0, 0, LONG(kWidth), LONG(kHeight)};
+        tovel::host::record.game_area = {0, 0, int32_t(kWidth), int32_t(kHeight)};
         SetTitlePictures(&pictures_);
         SetTitleScreenMap({1.0f, 0.0f, 0.0f});
         InitTitleState();
@@ -265,4 +271,233 @@ TEST_F(TitleDrawTest, ItemsDrawLayerByLayerAndInListOrderWithinALayer)
     expect_near(pixel(image, 240, 125), {0, 255, 0}, "the earlier item of a layer alone");
     expect_near(pixel(image, 295, 125), {255, 0, 0}, "the later item of a layer over the earlier");
     expect_near(pixel(image, 470, 125), {255, 255, 255}, "an item of a layer past 15");
+}
+
+namespace {
+
+std::vector<uint8_t> move_record(float seconds, float distance)
+{
+    std::vector<uint8_t> r(kAnimationRecordSize, 0);
+    auto put_float = [&](size_t at, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put32(r, at, int32_t(bits));
+    };
+    put32(r, 0, 0);  // the item id of record()
+    put32(r, 4, 1);  // the normal and hovered looks
+    put_float(12, seconds);
+    put32(r, 20, kAnimMove);
+    put32(r, 24, 1);  // curve x
+    put_float(32, distance);
+    return r;
+}
+
+}  // namespace
+
+// An item at rest is drawn from the quads its drawing kept, and each frame still shows what the
+// item is now: the look it takes when the pointer comes and goes, a move that runs and then stops,
+// and the screen scale its shadow is drawn at.
+TEST_F(TitleDrawTest, AnItemShowsEachFrameWhatItIsNow)
+{
+    struct Check {
+        int x, y;
+        Rgb want;
+        const char* what;
+    };
+    struct Step {
+        void (*change)();
+        Check checks[2];
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> definitions;
+        std::vector<uint8_t> animations;
+        Step steps[3];
+    };
+    const Case cases[] = {
+        // The hovered look shows the normal look's picture, which only the normal look dims.
+        {"the look",
+         record(0, kFlagDimmed, 100, "green"),
+         {},
+         {{[] { TitleState()->hovered = 0; }, {{150, 125, {0, 255, 0}, "hovered"}, {150, 125, {0, 255, 0}, "hovered"}}},
+          {[] { TitleState()->hovered = -1; }, {{150, 125, {0, 128, 0}, "normal, dimmed"}, {150, 125, {0, 128, 0}, "normal, dimmed"}}},
+          {[] { TitleState()->hovered = 0; }, {{150, 125, {0, 255, 0}, "hovered again"}, {150, 125, {0, 255, 0}, "hovered again"}}}}},
+        {"a move",
+         record(0, 0, 100, "*"),
+         move_record(0.5f, 100.0f),
+         {{[] {}, {{120, 125, {0, 255, 0}, "at its place"}, {220, 125, {255, 255, 255}, "not yet moved"}}},
+          {[] { AdvanceTitle(0.25); }, {{120, 125, {255, 255, 255}, "moved half way"}, {220, 125, {0, 255, 0}, "moved half way"}}},
+          {[] { AdvanceTitle(1.0); }, {{120, 125, {0, 255, 0}, "back at its place"}, {220, 125, {255, 255, 255}, "stopped"}}}}},
+        {"the screen scale",
+         record(0, kFlagShadow, 100, "*"),
+         {},
+         {{[] {}, {{203, 130, {160, 160, 160}, "a shadow 6 wide"}, {209, 130, {255, 255, 255}, "a shadow 6 wide"}}},
+          {[] { SetTitleScreenMap({2.0f, 0.0f, 0.0f}); }, {{203, 130, {160, 160, 160}, "a shadow 12 wide"}, {209, 130, {160, 160, 160}, "a shadow 12 wide"}}},
+          {[] { SetTitleScreenMap({1.0f, 0.0f, 0.0f}); }, {{203, 130, {160, 160, 160}, "a shadow 6 wide again"}, {209, 130, {255, 255, 255}, "a shadow 6 wide again"}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyTitleState();
+        InitTitleState();
+        SetTitleScreenMap({1.0f, 0.0f, 0.0f});
+        BeginAddTitleItems();
+        ASSERT_TRUE(AddTitleItemsFromData(c.definitions.data(), c.definitions.size(),
+                                          c.animations.empty() ? nullptr : c.animations.data(), c.animations.size()));
+        EndAddTitleItems();
+        ASSERT_EQ(TitleState()->items.size(), 1u);
+        for (const Step& step : c.steps) {
+            step.change();
+            for (int drawn = 0; drawn < 2; ++drawn) {  // the frame that keeps the quads and the next
+                std::vector<uint32_t> image = frame();
+                for (const Check& check : step.checks)
+                    expect_near(pixel(image, check.x, check.y), check.want, check.what);
+            }
+        }
+    }
+}
+
+namespace {
+
+// An effect of the title's group that asks, as it draws, where the effects' screen mapping puts the
+// camera's target, and where the centre of the device's viewport is.
+class CentreProbe : public CEffect {
+public:
+    CentreProbe() : CEffect(kTitleEffectGroup, kEffectMaskAll, -1, 0.0, 1) {}
+    bool Update(double) override { return true; }
+    bool Draw() override
+    {
+        const float target[3] = {0.0f, 0.0f, 0.0f};
+        projected = EffectDrawContext().Project(target, at);
+        D3DVIEWPORT9 viewport{};
+        if (SUCCEEDED(D3D_GetDevice()->GetViewport(&viewport))) {
+            centre_x = float(viewport.X) + float(viewport.Width) / 2;
+            centre_y = float(viewport.Y) + float(viewport.Height) / 2;
+        }
+        return true;
+    }
+    bool projected = false;
+    EffectScreenPoint at{};
+    float centre_x = -1, centre_y = -1;
+};
+
+HRESULT reset_back_buffer(UINT width, UINT height)
+{
+    D3DApplication* app = D3D_GetApplication();
+    D3DPRESENT_PARAMETERS p = app->present_params;
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
+    return app->Reset(&p);
+}
+
+}  // namespace
+
+// A reset that gives the back buffer another size while the title is up: the title's effects are
+// placed over the picture the title draws, not over the picture the device had before.
+TEST_F(TitleDrawTest, TheTitlesEffectsAreMappedOntoItsPictureAfterTheBackBufferChangesSize)
+{
+    InstallEffectHost();
+    D3D_SetLookAt(D3DXVECTOR3(0.0f, 0.0f, -10.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    D3D_SetPerspective(0.8f, 16.0f / 9.0f, 1.0f, 100.0f);
+    frame();  // the title at the window's size
+    ASSERT_EQ(reset_back_buffer(kWidth / 2, kHeight / 2), S_OK);
+    ui::host().visible_screen = RECT{0, 0, LONG(kWidth / 2), LONG(kHeight / 2)};
+    tovel::host::record.game_area = {0, 0, int32_t(kWidth / 2), int32_t(kHeight / 2)};
+    auto* probe = new CentreProbe;
+    GetEffectHostOps()->update(1.0 / 30.0, kEffectMaskAll, false);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->BeginScene();
+    DrawTitleItems();
+    d->EndScene();
+    EXPECT_TRUE(probe->projected);
+    EXPECT_NEAR(probe->centre_x, float(kWidth / 4), 0.5f);
+    EXPECT_NEAR(probe->at.x, probe->centre_x, 1.0f) << "the camera's target at the middle of the title's picture";
+    EXPECT_NEAR(probe->at.y, probe->centre_y, 1.0f);
+    RemoveEffectHost();
+    ASSERT_EQ(reset_back_buffer(kWidth, kHeight), S_OK);
+}
+
+// The items' drawing order follows the list as a page's items are added and the old ones removed,
+// with frames drawn between: each frame draws the items the list holds then, and no other.
+TEST_F(TitleDrawTest, EachFrameDrawsTheItemsTheListHoldsThen)
+{
+    DestroyTitleState();
+    InitTitleState();
+    auto add = [](std::initializer_list<std::pair<int32_t, int32_t>> items) {
+        std::vector<uint8_t> file;
+        for (auto [layer, x] : items) {
+            std::vector<uint8_t> r = record(layer, 0, x, "*");
+            file.insert(file.end(), r.begin(), r.end());
+        }
+        return AddTitleItemsFromData(file.data(), file.size(), nullptr, 0);
+    };
+    BeginAddTitleItems();
+    ASSERT_TRUE(add({{2, 100}}));
+    EndAddTitleItems();
+    std::vector<uint32_t> image = frame();
+    expect_near(pixel(image, 120, 125), {0, 255, 0}, "the first page's item");
+
+    BeginAddTitleItems();
+    ASSERT_TRUE(add({{2, 300}, {0, 500}}));
+    image = frame();
+    expect_near(pixel(image, 120, 125), {0, 255, 0}, "the old item, not yet removed");
+    expect_near(pixel(image, 320, 125), {0, 255, 0}, "a new item");
+    expect_near(pixel(image, 520, 125), {0, 255, 0}, "the other new item");
+
+    EndAddTitleItems();
+    ASSERT_EQ(TitleState()->items.size(), 2u);
+    image = frame();
+    expect_near(pixel(image, 120, 125), {255, 255, 255}, "the old item, removed");
+    expect_near(pixel(image, 320, 125), {0, 255, 0}, "a new item");
+    expect_near(pixel(image, 520, 125), {0, 255, 0}, "the other new item");
+
+    InitTitleState();
+    BeginAddTitleItems();
+    ASSERT_TRUE(add({{1, 100}}));
+    EndAddTitleItems();
+    image = frame();
+    expect_near(pixel(image, 120, 125), {0, 255, 0}, "a fresh title's item");
+    expect_near(pixel(image, 320, 125), {255, 255, 255}, "the last title's item");
+}
+
+// A back buffer of another shape than the logical screen's (a 16:10 screen at 1280 x 800): the
+// title fills the letter box its items are placed in, bars above and below, and an item at the
+// box's foot is drawn whole. The toolkit's visible area is the logical screen's own at this
+// scale (0, 0, 1280, 720), which is not where the picture lies.
+TEST_F(TitleDrawTest, OnAScreenOfAnotherShapeTheTitleFillsItsLetterBox)
+{
+    constexpr UINT kWide = 1280, kTall = 800;
+    ASSERT_EQ(reset_back_buffer(kWide, kTall), S_OK);
+    ui::host().visible_screen = RECT{0, 0, 1280, 720};
+    tovel::host::record.game_area = {0, 40, 1280, 760};
+    SetTitleScreenMap({1.0f, 0.0f, 40.0f});
+    DestroyTitleState();
+    InitTitleState();
+    std::vector<uint8_t> file = record(0, 0, 100, "*");
+    std::vector<uint8_t> low = record(0, 0, 300, "*");
+    put32(low, 144, 660);  // rows 700 to 750 of the back buffer: its foot lies past row 720
+    file.insert(file.end(), low.begin(), low.end());
+    BeginAddTitleItems();
+    ASSERT_TRUE(AddTitleItemsFromData(file.data(), file.size(), nullptr, 0));
+    EndAddTitleItems();
+
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    d->BeginScene();
+    DrawTitleItems();
+    d->EndScene();
+    std::vector<uint32_t> image = marovel::test::read_back_buffer(kWide, kTall);
+    auto at = [&](int x, int y) {
+        uint32_t p = image[size_t(y) * kWide + size_t(x)];
+        return Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    };
+    expect_near(at(150, 20), {0, 0, 0}, "the bar above the box");
+    expect_near(at(150, 780), {0, 0, 0}, "the bar below the box");
+    expect_near(at(150, 145), {0, 255, 0}, "an item high in the box");
+    expect_near(at(350, 710), {0, 255, 0}, "the low item's head");
+    expect_near(at(350, 745), {0, 255, 0}, "the low item's foot, past row 720 of the back buffer");
+    D3DVIEWPORT9 viewport{};
+    d->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Y, 40u);
+    EXPECT_EQ(viewport.Height, 720u);
+    ASSERT_EQ(reset_back_buffer(kWidth, kHeight), S_OK);
 }
