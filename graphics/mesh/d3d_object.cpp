@@ -549,10 +549,15 @@ D3DObject* D3DObject::Duplicate()
 
 void D3DObject::UpdateTransform(double elapsed)
 {
-    if (HasAnimation() && (elapsed > 0 || (flags & kObjectAdvancePending))) {
-        AdvanceTime(elapsed);
+    if (elapsed > 0 || (flags & kObjectAdvancePending)) {
+        if (HasAnimation()) {
+            AdvanceTime(elapsed);
+            flags |= kObjectFramesDirty;
+        }
+        // Without a controller there is nothing to advance, and the pending advance waits for the
+        // controller the load gives (see LoadAnimation): the root placement, asked for every model
+        // many times a frame, then finds nothing pending without asking for the controller.
         flags &= ~kObjectAdvancePending;
-        flags |= kObjectFramesDirty;
     }
     if (flags & kObjectLocalDirty) {
         D3DXMATRIX s, ry, rx, rz, t;

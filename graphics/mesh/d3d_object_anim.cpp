@@ -103,6 +103,10 @@ HRESULT D3DObject::LoadAnimation(const void* data, size_t size)
     if (controller != nullptr) {
         if (anim_ == nullptr)
             anim_ = new Animation;
+        // An update without a controller let the pending advance go; the first controller brings
+        // it back, so the next update advances it even by no time.
+        if (anim_->controller == nullptr)
+            flags |= kObjectAdvancePending;
         controller->BindOutputs([this](const char* frame) -> D3DXMATRIX* {
             auto* found = static_cast<D3DFrame*>(D3DXFrameFind(root, frame));
             return found != nullptr ? &found->TransformationMatrix : nullptr;

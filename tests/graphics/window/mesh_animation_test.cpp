@@ -269,3 +269,48 @@ TEST_F(MeshAnimationTest, AnObjectWithoutAnimationRefusesEvents)
     EXPECT_EQ(still->FindAnimation("wave"), -1);
     still->Release();
 }
+
+// An object's first update after its animation loaded advances it even by no time, posing the
+// frames the playing set keys at its start, also when updates before the load found nothing to
+// advance; an update by no time after that leaves them as they are. So it is whether the update
+// is the transform's own or the root placement's.
+TEST_F(MeshAnimationTest, AnObjectUpdatedBeforeItsAnimationLoadedIsPosedAtItsFirstUpdateAfter)
+{
+    const std::wstring path = marovel::test::source_path(L"tests/graphics/data/character.x");
+    struct case_t {
+        const char* what;
+        int updates_before;
+        bool by_placing;
+    };
+    const case_t cases[] = {
+        {"loaded fresh", 0, false},
+        {"updated twice before its load", 2, false},
+        {"loaded fresh, placed", 0, true},
+        {"updated twice before its load, placed", 2, true},
+    };
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 1.0f, 2.0f, 3.0f);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DObject* fresh = new D3DObject;
+        for (int i = 0; i < c.updates_before; ++i)
+            fresh->UpdateTransform(i == 0 ? 0.0 : 0.05);
+        ASSERT_EQ(fresh->Load(path.c_str(), 0), S_OK);
+        ASSERT_TRUE(fresh->HasAnimation());
+        D3DFrame* spine = D3DObject::FindFrame(fresh->root, "Spine");
+        ASSERT_NE(spine, nullptr);
+        const auto update = [&] {
+            if (c.by_placing)
+                fresh->PlaceRoot(placement);
+            else
+                fresh->UpdateTransform(0);
+        };
+        spine->TransformationMatrix._11 = 5.0f;
+        update();
+        EXPECT_FLOAT_EQ(spine->TransformationMatrix._11, 1.0f) << "posed at the start of the first set";
+        spine->TransformationMatrix._11 = 5.0f;
+        update();
+        EXPECT_FLOAT_EQ(spine->TransformationMatrix._11, 5.0f) << "nothing left to advance";
+        fresh->Release();
+    }
+}
