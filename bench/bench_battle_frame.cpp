@@ -48,6 +48,15 @@
 // which the machine's load decides:
 // the runs of both sides go between some 20 voluntary switches and 0.5 ms in the kernel a frame
 // and some 250 switches and 5 ms together, as the load changes.
+// Run in two programs at the same time, so that the machine's load falls on both alike, the two
+// sides differ by the main thread's own work alone: its run time 1.01x to 1.04x the replay's (the ratio
+// of its instructions), its waits for a core and its sleeps the same, and the rasterizers run the
+// same scenes for the same time (1.00x and 1.02x on the wall), while both runs stay in the state of
+// some 20 sleeps of the main thread a frame; a run in the state of some 160 to 260 (the game's
+// side, 1.07x, in one pair read at a low load) pays more of its main thread and of the
+// rasterizers' switches. The frame's wall is the rasterizers':
+// each scene ends when the last of the fifteen has run, and under load they wait longer for a core
+// than they run, so one side timed some minutes from the other reads what the load did between.
 //
 // The field models keep their sight answers for a placement and a view whose inputs stand the same
 // to the bit, so a steady frame's sight tests make no matrix product (the game's own code on the

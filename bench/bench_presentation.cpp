@@ -53,6 +53,13 @@
 // material states' reads 591 a frame to 7, with the same state sets and draws, and the material
 // draws' own code 286,705 instructions a frame to 266,333 (counted as above).
 //
+// Run in two programs at the same time, so that the machine's load falls on both alike, the game's
+// side read 1.10x on the wall in one such pair and 1.03x in another: of the first's 4.7 ms a frame,
+// its main thread's own run time is some 0.7 ms (1.03x the replay's, the ratio of its
+// instructions); the rest is the main thread's and the rasterizers' longer waits for a core, for
+// the same scenes (the same voluntary switches a frame), spread over the turn's frames (0.99x to
+// 1.14x frame by frame in the second pair, the turn's first timed frame the highest).
+//
 // The far-to-near collection takes the view (the camera, its planes, the projection, the viewport
 // and the back buffer's size) once for each layer it collects and gives it to every model's sight
 // test, as it gives the fog, and the sight answers compare the bytes of their inputs sixteen at a

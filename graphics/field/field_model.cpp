@@ -38,6 +38,10 @@ std::vector<CModel*>& model_list()
     return list;
 }
 
+// The place the next model takes in the order they are made in, and the count of models gone.
+std::uint64_t next_model_place = 1;
+std::uint64_t models_gone = 0;
+
 std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
 {
     static std::unordered_map<D3DMesh*, FieldContainerData> data;
@@ -333,7 +337,17 @@ const std::vector<CModel*>& field_models()
     return model_list();
 }
 
-CModel::CModel()
+std::uint64_t field_models_next_place()
+{
+    return next_model_place;
+}
+
+std::uint64_t field_models_gone()
+{
+    return models_gone;
+}
+
+CModel::CModel() : madeAt_(next_model_place++)
 {
     D3DXMatrixIdentity(&world_);
     D3DXMatrixIdentity(&local_);
@@ -355,6 +369,7 @@ CModel::~CModel()
     }
     auto& list = model_list();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    ++models_gone;
     FieldLayersChanged();
     UpdateFieldLayers();
 }
@@ -365,20 +380,29 @@ void CModel::Release()
         delete this;
 }
 
-MeshFieldData* CModel::fieldData() const
+inline MeshFieldData* CModel::KeptFieldData() const
 {
     // The passes ask every model several times a frame, and the set changes only as meshes are
     // prepared and let go: the answer is kept with the buffer and the set's change count it was
-    // found for.
+    // found for, and the draws and collections of this file take a kept one without a call.
     const void* buffer = mesh != nullptr ? mesh->user_buffer.get() : nullptr;
     if (buffer == nullptr)
         return nullptr;
-    if (buffer != fieldAnswer_.buffer || field_block_changes != fieldAnswer_.changes) {
-        fieldAnswer_.buffer = buffer;
-        fieldAnswer_.changes = field_block_changes;
-        fieldAnswer_.ours = field_blocks().count(buffer) != 0;
-    }
+    if (buffer != fieldAnswer_.buffer || field_block_changes != fieldAnswer_.changes)
+        AnswerFieldData(buffer);
     return fieldAnswer_.ours ? static_cast<MeshFieldData*>(mesh->user_buffer.get()) : nullptr;
+}
+
+void CModel::AnswerFieldData(const void* buffer) const
+{
+    fieldAnswer_.buffer = buffer;
+    fieldAnswer_.changes = field_block_changes;
+    fieldAnswer_.ours = field_blocks().count(buffer) != 0;
+}
+
+MeshFieldData* CModel::fieldData() const
+{
+    return KeptFieldData();
 }
 
 HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate,
@@ -748,18 +772,23 @@ bool CModel::InSightOfPlanesAndScreen(const MeshFieldData* data, const SightView
     return answer.inSight;
 }
 
-bool CModel::IsVisible() const
+bool CModel::IsVisible(const SightView** kept) const
 {
     // The fog is the device's state at the test (a pass may draw with it off). It is asked last,
     // for a model the planes and the screen leave in sight: a layer draw tests every model once
     // for each blend kind and layer it draws, and a third of those tests find it off the screen.
-    // The layer draw's record holds it from test to test while nothing else can set it.
-    const MeshFieldData* data = fieldData();
+    // The layer draw's record holds it from test to test while nothing else can set it, and so
+    // the view.
+    const MeshFieldData* data = KeptFieldData();
     if (data == nullptr)
         return false;
+    const SightView* view = nullptr;
+    if (kept == nullptr)
+        view = CurrentSightView();
+    else if ((view = *kept) == nullptr)
+        view = *kept = CurrentSightView();
     float nearest = 0.0f;
-    return InSightOfPlanesAndScreen(data, CurrentSightView(), &nearest) &&
-           !BeyondFog(SightFogOfDevice(field_state().fog), nearest);
+    return InSightOfPlanesAndScreen(data, view, &nearest) && !BeyondFog(SightFogOfDevice(field_state().fog), nearest);
 }
 
 void SetFieldTexture(DWORD stage, D3DMesh* container, int material)
@@ -837,10 +866,10 @@ bool HoldsNothingAt(const MeshFieldData* data, int blend, int layer)
 
 } // namespace
 
-HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
+HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user, const SightView** kept_view)
 {
     // A draw hook may draw whatever the model holds, so a hooked model is always asked.
-    if ((drawHook == nullptr && HoldsNothingAt(fieldData(), blend, layer)) || !IsVisible())
+    if ((drawHook == nullptr && HoldsNothingAt(KeptFieldData(), blend, layer)) || !IsVisible(kept_view))
         return 0;
     FieldDrawState& draw = field_draw_state();
     draw.layer = layer;
@@ -856,7 +885,7 @@ HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* u
         CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
         if (layer == FIELD_ANY_LAYER) {
             // Asked after the hook, which runs the game's own code.
-            const MeshFieldData* data = fieldData();
+            const MeshFieldData* data = KeptFieldData();
             const int highest = data != nullptr ? data->highestLayer[blend & 31] : -1;
             for (int l = 0; l <= highest && SUCCEEDED(hr); ++l) {
                 draw.layer = l;
@@ -915,7 +944,7 @@ HRESULT CModel::CollectSubsets(const SightFog& fog, const SightView* view)
     const FieldDrawState& draw = field_draw_state();
     if (draw.user == nullptr)
         return 0;
-    const MeshFieldData* data = fieldData();
+    const MeshFieldData* data = KeptFieldData();
     float nearest = 0.0f;
     if (HoldsNothingAt(data, draw.blend, draw.layer) || !InSightOfPlanesAndScreen(data, view, &nearest) ||
         BeyondFog(fog, nearest))

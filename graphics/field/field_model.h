@@ -134,10 +134,13 @@ public:
     // In sight: before the near plane and the far one, on the screen (with a margin of the model's
     // radius) and, with the fog on, nearer than its end. It reads the view and, only for a model
     // the planes and the screen leave in sight, the fog as they stand (the fog from the record of
-    // the walk that asks, field_state().fog, where it has one).
-    bool IsVisible() const;
-    // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest).
-    HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user);
+    // the walk that asks, field_state().fog, where it has one). `kept`: a caller's record of the
+    // view, which holds while nothing moves the camera, projection, viewport or back buffer (the
+    // test takes the view as it stands into it when it is null); null: the view as it stands.
+    bool IsVisible(const SightView** kept = nullptr) const;
+    // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest). Its sight
+    // test, made before anything else of the draw runs, is IsVisible's under `kept_view`.
+    HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user, const SightView** kept_view = nullptr);
     // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList), when
     // the model is in sight under `view` through `fog` (a walk over the models that sets neither
     // in between takes them once).
@@ -146,6 +149,9 @@ public:
     // again only when the mesh's frames changed or were last placed elsewhere: see PlaceRoot).
     void UpdateFrames();
     MeshFieldData* fieldData() const;
+    // The model's place in the order models are made in (the models' list's order): a model made
+    // after it has a larger one.
+    std::uint64_t madeAt() const { return madeAt_; }
 
     int refCount = 1;
     D3DObject* mesh = nullptr;
@@ -182,6 +188,10 @@ private:
         bool ours = false;
     };
     mutable FieldAnswer fieldAnswer_;
+    // fieldData() itself, for this model's own walks (defined where they are).
+    MeshFieldData* KeptFieldData() const;
+    // Works the answer out afresh for the buffer.
+    [[gnu::noinline]] void AnswerFieldData(const void* buffer) const;
 
     // GetFieldContainerData of a container of the mesh, through the memo below.
     FieldContainerData* ContainerData(D3DMesh* container) const;
@@ -226,10 +236,17 @@ private:
     mutable SightAnswers sight_;
     // The combined matrices this model's placement last gave its mesh's frames (see PlaceRoot).
     D3DFramesKept framesKept_;
+    std::uint64_t madeAt_;
 };
 
 // Every live model, in construction order.
 const std::vector<CModel*>& field_models();
+// The place the next model made will take in the order (CModel::madeAt): the models made so far
+// have smaller ones.
+std::uint64_t field_models_next_place();
+// How many models have left the list so far: a walk over it that sees this count move has seen
+// the list close up behind a model that went.
+std::uint64_t field_models_gone();
 
 // One item of a sorted draw.
 struct FieldDrawItem {

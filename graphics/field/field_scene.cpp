@@ -160,32 +160,71 @@ bool DrawnByOwnRoutines(CModel* model)
     return own;
 }
 
+// The first model of the list from `from` on that was made after the one made at `made_at` (the
+// list keeps the order they were made in).
+std::size_t FirstMadeAfter(const std::vector<CModel*>& models, std::size_t from, std::uint64_t made_at)
+{
+    return static_cast<std::size_t>(
+        std::upper_bound(models.begin() + static_cast<std::ptrdiff_t>(std::min(from, models.size())), models.end(),
+                         made_at, [](std::uint64_t at, const CModel* model) { return at < model->madeAt(); }) -
+        models.begin());
+}
+
 // Every shown model draws (kind, layer): those the kind's list names, and those it leaves out
 // that have a draw hook (a hook may draw whatever its model holds). `fog` is the walk's record of
 // the fog: lent to a model whose draw runs only the field's own work (no hook, the field's own
-// routines), forgotten after any other.
+// routines), forgotten after any other. The walk's record of the view is lent to every model's
+// sight test, which each draw makes before anything else of it runs, and kept from model to
+// model while only the field's own work runs between them (which sets the world and texture
+// transforms alone, never the camera, projection, viewport or back buffer): it is forgotten
+// after a draw that ran anything else.
+// The walk asks the models that stood in the list when it began, in its order, as they stand at
+// each ask. A draw may make a model (it joins the list's end and waits for the next walk) or let
+// one go (the walk goes on with those after the one it drew that are still there; the kind's
+// list may have been built again, so from there it asks every model, as while the table may not
+// hold).
 void DrawShownModels(int kind, int layer, std::uint32_t mask, void* context, FieldHeldFog& fog)
 {
     FieldSharedState& s = field_state();
-    // A copy: a draw may add a model to the list.
-    const std::vector<CModel*> models(field_models());
-    const bool listing = AsksKindList(kind, layer);
-    const std::vector<CModel*>& asked = ModelsToAsk(kind, layer);
+    const std::vector<CModel*>& models = field_models();
+    std::size_t end = models.size();
+    const std::uint64_t made_before = field_models_next_place();
+    std::uint64_t gone = field_models_gone();
+    bool listing = AsksKindList(kind, layer);
+    const std::vector<CModel*>* asked = &ModelsToAsk(kind, layer);
     std::size_t next = 0;
-    for (CModel* model : models) {
+    const SightView* view = nullptr;
+    for (std::size_t i = 0; i < end;) {
+        CModel* model = models[i++];
         // The kind's list keeps the order of the models' list.
         const std::size_t at = next;
-        const bool listed = at < asked.size() && asked[at] == model;
+        const bool listed = at < asked->size() && (*asked)[at] == model;
         if (listed)
             ++next;
         if (!(listed || model->drawHook != nullptr) || !(model->flags & MODEL_SHOWN))
             continue;
         const bool lent = listed && listing && model->drawHook == nullptr && kind_models[kind].ownDraws[at] != 0;
+        const std::uint64_t drawn = model->madeAt();
         s.fog = lent ? &fog : nullptr;
-        model->DrawLayer(kind, layer, mask, context);
+        model->DrawLayer(kind, layer, mask, context, &view);
         s.fog = nullptr;
-        if (!lent || model->drawHook != nullptr)
+        if (field_models_gone() != gone) {
+            // Only once a model went does the walk look for where it stands in the list.
+            gone = field_models_gone();
             fog = {};
+            view = nullptr;
+            i = FirstMadeAfter(models, 0, drawn);
+            end = FirstMadeAfter(models, i, made_before - 1);
+            listing = false;
+            asked = &models;
+            next = i;
+            continue;
+        }
+        // The model still stands (none went): a hook it was given in its draw counts too.
+        if (!lent || model->drawHook != nullptr) {
+            fog = {};
+            view = nullptr;
+        }
     }
 }
 

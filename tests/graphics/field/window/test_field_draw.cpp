@@ -473,7 +473,112 @@ int fog_between_and_draw(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
     return 0;
 }
 
+// Three shown models drawn by default in layers 0 to 2, in the list's order: the first and second
+// near (z 5, the second of another file), the third far (z 50, a copy of the first's mesh).
+void load_two_near_and_far(const std::wstring& folder, const std::wstring& model_path, CModel& first, CModel& second,
+                           CModel& far_model)
+{
+    const std::wstring other_path = folder + L"\\three_materials_other.x";
+    std::filesystem::copy_file(std::filesystem::path(model_path), std::filesystem::path(other_path),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
+    ASSERT_EQ(second.Load(other_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
+    ASSERT_EQ(far_model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_layered_by_material), S_OK);
+    for (CModel* model : {&first, &second, &far_model})
+        model->flags = MODEL_SHOWN;
+    first.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
+    second.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
+    far_model.SetWorldMatrix(translation(0.0f, 0.0f, 50.0f));
+}
+
+// The subsets of a model's mesh that draw something.
+std::vector<FieldSubset*> drawn_subsets(CModel& model)
+{
+    std::vector<FieldSubset*> subsets;
+    model.mesh->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* container, void* parameter) {
+            if (FieldContainerData* data = GetFieldContainerData(container))
+                for (FieldSubset& subset : data->subsets)
+                    if (!subset.ranges.empty())
+                        static_cast<std::vector<FieldSubset*>*>(parameter)->push_back(&subset);
+            return 1;
+        },
+        &subsets);
+    return subsets;
+}
+
+// Draws the near models and the far one (z 5 and 50, the eye at z -5) as the camera of
+// FieldDrawTest::camera() but with the far plane at 30, between them.
+void far_plane_between()
+{
+    D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 30.0f);
+}
+
+int far_plane_between_after_drawing(CModel*, int active, int, int, std::uint32_t, void*, void*)
+{
+    if (active == 0)
+        far_plane_between();
+    return 0;
+}
+
+int far_plane_between_and_draw(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*)
+{
+    far_plane_between();
+    return 0;
+}
+
 } // namespace
+
+// A layer draw holds the view (the camera, projection, viewport and back buffer) from one sight
+// test to the next while only the field's own work runs between them, so each test must still
+// meet the view as it stands: after a draw hook or a draw routine of another's that moved it.
+// Three models in the list's order: the first and second near (z 5, the second of another file,
+// whose subsets its case draws), the third far (z 50, a copy of the first's mesh); the second's
+// draw pulls the far plane in between them where its case says.
+TEST_F(FieldDrawTest, EachModelOfALayerDrawMeetsTheViewTheDrawsBeforeItLeft)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CModel first, second, far_model;
+    ASSERT_NO_FATAL_FAILURE(load_two_near_and_far(folder, model_path, first, second, far_model));
+    const std::vector<FieldSubset*> second_subsets = drawn_subsets(second);
+    ASSERT_EQ(second_subsets.size(), 3u);
+    struct case_t {
+        const char* what;
+        std::function<void()> give; // what the second model's draw does
+        unsigned draws;             // subset draws of the layer draw
+    } cases[] = {
+        {"nothing but default draws", [] {}, 9},
+        {"the second model's draw hook pulls the far plane in", [&] { second.drawHook = far_plane_between_after_drawing; },
+         6},
+        {"a draw routine of the second model's pulls the far plane in",
+         [&] {
+             for (FieldSubset* subset : second_subsets)
+                 subset->drawRoutine = far_plane_between_and_draw;
+         },
+         6},
+    };
+    device()->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    begin_frame();
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        second.drawHook = nullptr;
+        for (FieldSubset* subset : second_subsets)
+            subset->drawRoutine = nullptr;
+        c.give();
+        // A subset's draw routine is its preparation's: the table is told when one changes.
+        FieldLayersChanged();
+        UpdateFieldLayers();
+        ASSERT_EQ(GetFieldLayerDepth(1), 2);
+        camera(); // eye at z -5, near 1, far 100
+        D3D_TakeMeshDrawCount();
+        DrawFieldLayer(1, FIELD_ANY_LAYER, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(D3D_TakeMeshDrawCount(), c.draws);
+    }
+    second.drawHook = nullptr;
+    camera();
+    end_frame();
+}
 
 // A walk over the field's models holds the fog from one sight test to the next while only the
 // field's own work runs between them, so each test must still meet the fog as the device holds
@@ -485,29 +590,10 @@ TEST_F(FieldDrawTest, EachModelOfAWalkMeetsTheFogTheDrawsBeforeItLeft)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    const std::wstring other_path = folder + L"\\three_materials_other.x";
-    std::filesystem::copy_file(std::filesystem::path(model_path), std::filesystem::path(other_path),
-                               std::filesystem::copy_options::overwrite_existing);
     CModel first, second, far_model;
-    ASSERT_EQ(first.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
-    ASSERT_EQ(second.Load(other_path.c_str(), nullptr, nullptr, 0, 0, draw_layered_by_material), S_OK);
-    ASSERT_EQ(far_model.Load(model_path.c_str(), nullptr, nullptr, 1, 0, draw_layered_by_material), S_OK);
-    for (CModel* model : {&first, &second, &far_model})
-        model->flags = MODEL_SHOWN;
-    first.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
-    second.SetWorldMatrix(translation(0.0f, 0.0f, 5.0f));
-    far_model.SetWorldMatrix(translation(0.0f, 0.0f, 50.0f));
+    ASSERT_NO_FATAL_FAILURE(load_two_near_and_far(folder, model_path, first, second, far_model));
     // The second model's subsets (its file's own).
-    std::vector<FieldSubset*> second_subsets;
-    second.mesh->ForEachMeshContainer(
-        [](D3DObject*, D3DFrame*, D3DMesh* container, void* parameter) {
-            if (FieldContainerData* data = GetFieldContainerData(container))
-                for (FieldSubset& subset : data->subsets)
-                    if (!subset.ranges.empty())
-                        static_cast<std::vector<FieldSubset*>*>(parameter)->push_back(&subset);
-            return 1;
-        },
-        &second_subsets);
+    const std::vector<FieldSubset*> second_subsets = drawn_subsets(second);
     ASSERT_EQ(second_subsets.size(), 3u);
     struct case_t {
         const char* what;
@@ -711,6 +797,130 @@ TEST_F(FieldDrawTest, TheLayerDrawsAskEachModelThatHoldsTheKindAndEachHookedOneI
             {5, 0, false, {&fifth}, {5}},
             {1, 0, true, {&first, &hooked}, {1, 1, 1}},
         });
+    }
+    end_frame();
+}
+
+namespace {
+
+// A hook that runs its model's errand (held in the hook's data) once, before the model's first
+// draw after it was given, and lets the draw go on.
+int errand_hook(CModel*, int active, int, int, std::uint32_t, void*, void* data)
+{
+    auto& errand = *static_cast<std::function<void()>*>(data);
+    if (active != 0 && errand) {
+        const std::function<void()> run = std::move(errand);
+        errand = nullptr;
+        run();
+    }
+    return 0;
+}
+
+} // namespace
+
+// A layer draw asks the models that stood in the list when it began, as they stand at each ask:
+// a model that a draw makes joins the list's end and is drawn from the next draw on, and a model
+// that a draw lets go is not asked, whether it stood before the drawing model or after it, while
+// every other model still is, in the list's order; so it is whether the walk asks every model
+// (the layers not built since the models joined) or the kind's list. A draw that makes and loads
+// models until the list outgrows its room moves the list: the walk goes on through the list
+// itself, never through the room it left (which the draw fills with other pointers once freed).
+TEST_F(FieldDrawTest, ALayerDrawAsksTheModelsThatStoodInTheListWhenItBeganAndStandThereStill)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    begin_frame();
+    camera();
+    const auto shown = [&](CModel& model) {
+        ASSERT_EQ(model.Load(model_path.c_str(), nullptr, nullptr, 0, 0, draw_in_every_pass), S_OK);
+        give_draw_routine(model, note_model);
+        model.flags = MODEL_SHOWN;
+    };
+    enum errand_t { make_one, make_past_the_room, let_go_the_one_before, let_go_the_one_after };
+    struct case_t {
+        const char* what;
+        errand_t errand;
+        bool layers_built;
+    };
+    const case_t cases[] = {
+        {"a draw makes a model", make_one, false},
+        {"a draw makes a model, the layers built", make_one, true},
+        {"a draw makes and loads models past the list's room", make_past_the_room, false},
+        {"a draw makes and loads models past the list's room, the layers built", make_past_the_room, true},
+        {"a draw lets go the model before", let_go_the_one_before, false},
+        {"a draw lets go the model before, the layers built", let_go_the_one_before, true},
+        {"a draw lets go the model after", let_go_the_one_after, false},
+        {"a draw lets go the model after, the layers built", let_go_the_one_after, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = std::make_unique<CModel>();
+        CModel errand_model;
+        auto after = std::make_unique<CModel>();
+        CModel last;
+        std::vector<std::unique_ptr<CModel>> made;
+        // Blocks of the size of the room the list left, filled with the errand's model.
+        std::vector<std::vector<CModel*>> fill;
+        for (CModel* model : {before.get(), &errand_model, after.get(), &last})
+            shown(*model);
+        if (c.layers_built)
+            UpdateFieldLayers();
+        const CModel* const before_at = before.get();
+        const CModel* const after_at = after.get();
+        std::function<void()> errand;
+        std::vector<const CModel*> first_walk, second_walk;
+        switch (c.errand) {
+        case make_one:
+            errand = [&] {
+                made.push_back(std::make_unique<CModel>());
+                shown(*made.back());
+            };
+            first_walk = {before_at, &errand_model, after_at, &last};
+            break;
+        case make_past_the_room:
+            errand = [&] {
+                const std::vector<CModel*>& list = field_models();
+                CModel* const* const room = list.data();
+                const std::size_t room_size = list.capacity();
+                made.reserve(room_size + 1);
+                while (list.data() == room)
+                    made.push_back(std::make_unique<CModel>());
+                fill.reserve(64);
+                for (int i = 0; i < 64; ++i)
+                    fill.emplace_back(room_size, &errand_model);
+                for (const std::unique_ptr<CModel>& model : made)
+                    shown(*model);
+            };
+            first_walk = {before_at, &errand_model, after_at, &last};
+            break;
+        case let_go_the_one_before:
+            errand = [&] { before.reset(); };
+            first_walk = {before_at, &errand_model, after_at, &last};
+            second_walk = {&errand_model, after_at, &last};
+            break;
+        case let_go_the_one_after:
+            errand = [&] { after.reset(); };
+            first_walk = {before_at, &errand_model, &last};
+            second_walk = {before_at, &errand_model, &last};
+            break;
+        }
+        errand_model.drawHook = errand_hook;
+        errand_model.drawHookData = &errand;
+        g_drawn_models.clear();
+        DrawFieldLayer(1, 0, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(g_drawn_models, first_walk) << "the walk the errand ran in";
+        EXPECT_FALSE(errand) << "the errand ran";
+        if (c.errand == make_one || c.errand == make_past_the_room) {
+            ASSERT_FALSE(made.empty());
+            second_walk = {before_at, &errand_model, after_at, &last};
+            for (const std::unique_ptr<CModel>& model : made)
+                second_walk.push_back(model.get());
+        }
+        g_drawn_models.clear();
+        DrawFieldLayer(1, 0, 0xFFFFFFFFu, nullptr);
+        EXPECT_EQ(g_drawn_models, second_walk) << "the next walk";
+        errand_model.drawHook = nullptr;
+        errand_model.drawHookData = nullptr;
     }
     end_frame();
 }
