@@ -121,10 +121,45 @@ namespace {
 
 const float kUpAxis[3] = {0.0f, 1.0f, 0.0f};
 
-void upper_pair_row(const float* position, float scale, float height, std::uint32_t second, double delay)
+// The two pictures of a recipe's pillars, looked up by name once for all of them and shared with
+// each as it is made: a pillar otherwise looks its own up at its first tube and its first streak,
+// and the star's 157 pillars start one after another over two seconds (some six lookups a frame,
+// each with a heap block for its key). A picture that did not load is left to each pillar to look
+// up again, as it would have.
+class pillar_pictures_t {
+public:
+    pillar_pictures_t()
+    {
+        LoadEffectTexture(tube_, L"effect09");
+        LoadEffectTexture(streak_, L"ball_02");
+    }
+    ~pillar_pictures_t()
+    {
+        ReleaseEffectTexture(tube_);
+        ReleaseEffectTexture(streak_);
+    }
+    pillar_pictures_t(const pillar_pictures_t&) = delete;
+    pillar_pictures_t& operator=(const pillar_pictures_t&) = delete;
+
+    efEffect::CUpper* give(efEffect::CUpper* pillar) const
+    {
+        if (tube_)
+            ShareEffectTexture(pillar->m_tubeTexture, tube_);
+        if (streak_)
+            ShareEffectTexture(pillar->m_streakTexture, streak_);
+        return pillar;
+    }
+
+private:
+    D3DTexture* tube_ = nullptr;
+    D3DTexture* streak_ = nullptr;
+};
+
+void upper_pair_row(const pillar_pictures_t& pictures, const float* position, float scale, float height,
+                    std::uint32_t second, double delay)
 {
     for (std::uint32_t colour : {0xC8000000u, second}) {
-        auto* pillar = new efEffect::CUpper(position, scale, colour, height, false, 2);
+        auto* pillar = pictures.give(new efEffect::CUpper(position, scale, colour, height, false, 2));
         pillar->m_elapsed = -delay;
     }
 }
@@ -161,15 +196,17 @@ void SpawnUpperWhite(const float* position, float scale)
 
 void SpawnUpperTriple(const float* position, float scale)
 {
+    const pillar_pictures_t pictures;
     for (int i = 0; i < 3; ++i)
-        upper_pair_row(position, scale, 1.0f, 0xC8C85032u, 0.3 * i);
+        upper_pair_row(pictures, position, scale, 1.0f, 0xC8C85032u, 0.3 * i);
     efEffect::kit::PlaySounds({L"ef026", L"ef098"});
 }
 
 void SpawnUpperTripleLow(const float* position, float scale)
 {
+    const pillar_pictures_t pictures;
     for (int i = 0; i < 3; ++i)
-        upper_pair_row(position, scale, 0.3f, 0xC8C83232u, 0.3 * i);
+        upper_pair_row(pictures, position, scale, 0.3f, 0xC8C83232u, 0.3 * i);
     efEffect::kit::PlaySounds({L"ef026", L"ef098", L"sb022", L"sb023"});
 }
 
@@ -185,13 +222,14 @@ void SpawnUpperPentagram(const float* position, float scale)
         circle->m_tweens[kTweenColor].Set(TweenLerpVec4, EaseLinear, green, 4);
         Fade(circle, 0.4f, 0.8f);
     }
+    const pillar_pictures_t pictures;
     const float star[5] = {0.5f * kPi, 1.7f * kPi, 0.9f * kPi, 2.1f * kPi, 1.3f * kPi};
     for (int j = 0; j <= 10; ++j) {
         const float f = static_cast<float>(j) / 10.0f;
         const std::uint32_t colour = argb(200.0, 200.0, 50.0 + 30.0 * f, 50.0);
         for (float angle : star) {
             const float at[3] = {position[0] + f * big * Cos(angle), position[1], position[2] + f * big * Sin(angle)};
-            auto* pillar = new efEffect::CUpper(at, scale, colour, 1.0f, false, 5);
+            auto* pillar = pictures.give(new efEffect::CUpper(at, scale, colour, 1.0f, false, 5));
             pillar->m_elapsed = -0.5 * f;
         }
     }
@@ -202,7 +240,7 @@ void SpawnUpperPentagram(const float* position, float scale)
         const std::uint32_t colour = argb(200.0, 200.0 - 150.0 * g, 50.0 + 150.0 * g, 50.0);
         for (float side : {1.0f, -1.0f}) {
             const float at[3] = {position[0] + side * o[0], position[1], position[2] + side * o[2]};
-            auto* pillar = new efEffect::CUpper(at, scale, colour, 1.0f, false, 5);
+            auto* pillar = pictures.give(new efEffect::CUpper(at, scale, colour, 1.0f, false, 5));
             pillar->m_elapsed = -0.04 * i;
         }
     }

@@ -79,6 +79,40 @@ TEST_F(EffectResourcesOnDevice, APillarsStreaksEachHoldTheBallPicture)
     ReleaseEffectTexture(ball);
 }
 
+// The star's 157 pillars are given their two pictures as the star is cast, looked up by name once
+// for all of them, so none looks its own up as it starts in the frames that follow; each holds its
+// own references, which go with it.
+TEST_F(EffectResourcesOnDevice, TheStarsPillarsAreGivenTheirPicturesAtTheCast)
+{
+    ASSERT_TRUE(device_ok);
+    D3DTexture* tube = nullptr;
+    D3DTexture* ball = nullptr;
+    ASSERT_TRUE(LoadEffectTexture(tube, L"effect09"));
+    ASSERT_TRUE(LoadEffectTexture(ball, L"ball_02"));
+    const int tube_held = tube->refcount, ball_held = ball->refcount;
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    SpawnUpperPentagram(at, 1.0f);
+    std::vector<efEffect::CUpper*> pillars;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+        if (auto* pillar = dynamic_cast<efEffect::CUpper*>(g_effectSlots.entries[i]))
+            pillars.push_back(pillar);
+    ASSERT_EQ(pillars.size(), 157u);
+    for (const efEffect::CUpper* pillar : pillars) {
+        EXPECT_EQ(pillar->m_tubeTexture, tube);
+        EXPECT_EQ(pillar->m_streakTexture, ball);
+    }
+    EXPECT_EQ(tube->refcount, tube_held + 157);
+    EXPECT_EQ(ball->refcount, ball_held + 157);
+    UpdateEffects(0.0);
+    for (int frame = 0; frame < 600 && LiveEffectCount() > 0; ++frame)
+        UpdateEffects(1.0 / 60);
+    EXPECT_EQ(LiveEffectCount(), 0u);
+    EXPECT_EQ(tube->refcount, tube_held);
+    EXPECT_EQ(ball->refcount, ball_held);
+    ReleaseEffectTexture(tube);
+    ReleaseEffectTexture(ball);
+}
+
 TEST_F(EffectResourcesOnDevice, TextureQualityDividesTheLoadedSize)
 {
     ASSERT_TRUE(device_ok);
