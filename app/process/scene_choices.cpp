@@ -140,8 +140,9 @@ void ensure_menu()
     }
 }
 
-// The menu lies on the list menus' screen: centred on the visible part of it (the picture's
-// area), at the position fractions of that area.
+// The menu is centred on the screen, moved by its position fractions of the letter box the
+// game's picture fills. Its rows stop short of the text band above the message window: the band's
+// limit is a row of the back buffer, so the room is counted down to it from the box's top row.
 void place_menu()
 {
     CMenu* menu = g_menu;
@@ -150,7 +151,7 @@ void place_menu()
     if (!CurrentMessageWindowLaidOut())
         CreateMessageFrame();
     const ui::host_t& screen = ui::host();
-    const RECT& area = screen.visible_screen;
+    const tovel::host::int_rect_t& area = tovel::host::record.game_area;
     const int32_t top = area.top;
     int32_t bottom = area.bottom;
     if (IsMessageWindowReady() && GetButtonBar().text_band_limit > 0)

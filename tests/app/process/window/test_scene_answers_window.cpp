@@ -3,8 +3,9 @@
 // held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
 // being read, a link's sprite that moves sends the window a mouse move for its hover look, the
 // frame ends on the back buffer, a script's _capture keeps refreshing its picture, two wheel
-// notches in one poll advance once, the auto mode waits for a playing voice, and a choice over
-// the camp lies on the blurred screen.
+// notches in one poll advance once, the auto mode waits for a playing voice, a choice over the
+// camp lies on the blurred screen, and a long choice stops above the text band on a screen of
+// any shape.
 #include "app/main_window.h"
 #include "app/shell_globals.h"
 #include "app/toolkit_link.h"
@@ -12,6 +13,7 @@
 #include "engine/core/registry.h"
 #include "engine/process/mode_process.h"
 #include "ui/legacy/menu.h"
+#include "ui/ui_host.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/folders.h"
@@ -655,6 +657,53 @@ TEST_F(SceneAnswersWindow, AChoiceOverTheCampLiesOnTheBlur)
     EXPECT_GT(blurred.black_side, plain.black_side + 32) << "the black side stayed sharp: " << blurred.black_side;
     camp.reset();
     ClearScriptObjects(nullptr);
+}
+
+// On a screen of another shape (1280 x 1024: the picture's box from row 152 to row 872, the menus'
+// own screen still 1280 x 720) a long choice gets the rows that lie between the box's top and the
+// text band over the message window, both rows of the back buffer: the nine it gets on a 16:9
+// screen, centred as there (counted from the top of the menus' own screen it took fourteen).
+TEST_F(SceneAnswersWindow, OnAScreenOfAnotherShapeAChoiceStopsAboveTheTextBand)
+{
+    struct screen_t {
+        const char* name;
+        tovel::host::int_rect_t box;
+        int height;
+        int rows;
+    };
+    const screen_t screens[] = {{"16:9", {0, 0, 1280, 720}, 720, 9}, {"5:4", {0, 152, 1280, 872}, 1024, 9}};
+    // The demo's message frame: the text band is its windows'.
+    marovel::test::use_program_folder(marovel::test::build_path(L"demo"));
+    ScriptContext* c = GetScriptContext();
+    std::string choose = "_select(1, false, 0";
+    for (int i = 1; i <= 16; ++i)
+        choose += ", 'Road " + std::to_string(i) + "'";
+    choose += ")";
+    for (const screen_t& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        tovel::host::record.game_area = screen.box;
+        tovel::host::record.screen_size = {1280, screen.height};
+        ui::host().visible_screen = RECT{0, 0, 1280, 720};
+        // The windows are laid out again in this box.
+        SetMessageFrame(L"message", CurrentMessageWindow().back_name, true);
+        ASSERT_TRUE(CreateMessageFrame());
+        ShowWaitingPage();
+        ASSERT_TRUE(IsMessageWindowReady());
+        const int band = GetButtonBar().text_band_limit;
+        ASSERT_GT(band, screen.box.top);
+        ASSERT_TRUE(RunScriptBuffer(c->state, c->error_handler, choose.data(), choose.size(), L"test chunk"));
+        ASSERT_FALSE(CMenu::List().empty()) << "no choice";
+        CMenu* menu = CMenu::List().back();
+        const int h = int(1.2 * MessageBaseTextSize());
+        // The room between the box's top and the band, less four rows.
+        EXPECT_EQ((band - screen.box.top) / h - 4, screen.rows) << "band " << band << ", row " << h;
+        EXPECT_EQ(menu->height, h * screen.rows) << "band " << band << ", row " << h;
+        EXPECT_EQ(menu->y, (720 - menu->height) / 2);
+        delete menu;
+    }
+    SetMessageFrame(L"", CurrentMessageWindow().back_name, true);
+    tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
+    tovel::host::record.screen_size = {int(kWidth), int(kHeight)};
 }
 
 // The centre pixel of the back buffer after the scene alone is drawn.
